@@ -1,0 +1,26 @@
+#pragma once
+// Decoding of JPEG pictures from bytes in memory into 32-bit pixels (blue,
+// green, red, 0), rows without padding.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class RowOrder { bottomUp, topDown };
+
+// Largest picture any reader accepts; beyond it a size field is taken as corrupt.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
+
+// Decodes into out (resized to width x height pixels). Returns false, with out,
+// width and height untouched, when the bytes cannot be decoded.
+bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
+                        std::vector<uint32_t>& out, int32_t& width, int32_t& height);
+
+// The logo converter's form: top-down rows written to the start of a store of
+// capacity pixels. Returns false, writing nothing, when the picture cannot be
+// decoded or does not fit.
+bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, size_t capacity,
+                   int32_t& width, int32_t& height);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool readFileBytes(const char* path, std::vector<uint8_t>& bytes);

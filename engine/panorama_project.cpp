@@ -1,0 +1,121 @@
+#include "engine/panorama_project.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/projection.h"
+#include "engine/ui_hooks.h"
+#include "shell/settings_record.h"
+#include "views/zentra_state.h"
+
+PanoramaProject project;
+
+int32_t roundHalfEven(double value)
+{
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+namespace {
+
+// Colours of the Tools dialogs' step labels.
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kStepBackground{170, 170, 120};
+constexpr Rgb kGrey{128, 128, 128};
+
+std::string formatFixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+void resetToolsDialogs()
+{
+    callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
+    callHook(uiHooks.setToolsText, 4006, std::string("1.00"));
+    callHook(uiHooks.setToolsLabelColours, 551, kBlue, kStepBackground);
+    callHook(uiHooks.setToolsLabelColours, 552, kBlue, kStepBackground);
+    callHook(uiHooks.setToolsLabelColours, 553, kGreen, kGrey);
+    callHook(uiHooks.setToolsText, 4004, formatFixed(project.verticalDistance, 3));
+    callHook(uiHooks.setToolsText, 4005, formatFixed(project.horizontalDistance, 3));
+    callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
+    for (int slider : {599, 600, 601})
+        callHook(uiHooks.moveToolsSlider, slider, 127);
+}
+
+} // namespace
+
+void resetColourLevels()
+{
+    project.colourLevels = {127, 127, 127};
+    for (int slider : {490, 491, 492})
+        callHook(uiHooks.moveToolsSlider, slider, 127);
+}
+
+void resetPanoramaState()
+{
+    callHook(uiHooks.resetViewer, project.panoramaWidth, project.panoramaHeight);
+    project.multiMode = 0;
+    callHook(uiHooks.setToolsText, 596, std::string("single"));
+    project.partBrightness = {127, 127, 127};
+
+    const double n = project.partWidth;
+    project.part3X = roundHalfEven(n / 6 + settings.part3Offset);
+    project.part2X = roundHalfEven(n - n / 6 + settings.part2Offset);
+    project.part2Y = 1;
+    project.part3Y = 1;
+
+    project.workArea = 2;
+    project.partRotation = {0.0f, 0.0f, 0.0f};
+    zentraView.zoomFactor = 1.0f;
+    project.loadScaleX = project.loadScaleY = 1.0f;
+
+    if (viewsCreated)
+        resetToolsDialogs();
+}
+
+void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
+{
+    resetColourLevels();
+    project.angleSpan = 1.0;
+    project.verticalDistance = project.horizontalDistance = 1.0f;
+
+    const int32_t n = pictureHeight;
+    project.partWidth = n;
+    project.panoramaHeight = n;
+    project.part1LeftEnd = n / 2;
+    project.panoramaWidth = 2 * n;
+    project.part1RightStart = 2 * n - project.part1LeftEnd;
+    updateProjection();
+    project.stageCode = 0;
+
+    for (int p = 0; p < 3; ++p) {
+        project.partSource[p].allocate(n, n, kSpareRows);
+        project.partImage[p].allocate(n, n, kSpareRows);
+    }
+    project.panorama.allocate(2 * n, n, kSpareRows);
+    project.impositionMask.allocate(2 * n, n, kSpareRows);
+    project.fisheyeFrame.allocate(n, n);
+
+    project.workArea = 2;
+    resetPanoramaState();
+    callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);
+
+    project.panoramaHeader = BitmapInfoHeader{};
+    project.panoramaHeader.width = project.panoramaWidth;
+    project.panoramaHeader.height = project.panoramaHeight;
+}
+
+void clearAllBuffers()
+{
+    if (!viewsCreated)
+        return;
+    for (int p = 0; p < 3; ++p) {
+        project.partSource[p].clear();
+        project.partImage[p].clear();
+    }
+    project.panorama.clear();
+    project.impositionMask.clear();
+    callHook(uiHooks.clearViews);
+}

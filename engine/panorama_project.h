@@ -1,0 +1,87 @@
+#pragma once
+// The engine's global state: part geometry, pixel buffers, corrections and the
+// flags that sequence the work.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/pixel_buffer.h"
+
+// Zero rows kept after the last row of the part buffers, the panorama and the mask.
+constexpr int32_t kSpareRows = 100;
+
+// Device-independent bitmap information header, as the views and savers use it.
+struct BitmapInfoHeader {
+    uint32_t size = 40;
+    int32_t width = 0;
+    int32_t height = 0; // positive: rows bottom-up
+    uint16_t planes = 1;
+    uint16_t bitCount = 32;
+    uint32_t compression = 0;
+    uint32_t sizeImage = 0;
+    int32_t xPelsPerMeter = 0;
+    int32_t yPelsPerMeter = 0;
+    uint32_t clrUsed = 0;
+    uint32_t clrImportant = 0;
+};
+
+struct PanoramaProject {
+    int32_t partWidth = 0;      // N
+    int32_t panoramaWidth = 0;  // 2N
+    int32_t panoramaHeight = 0; // N
+    int32_t part1LeftEnd = 0;   // N / 2 rounded down
+    int32_t part1RightStart = 0;
+
+    PixelBuffer fisheyeFrame;
+    std::array<PixelBuffer, 3> partSource; // committed state of parts 1, 2, 3
+    std::array<PixelBuffer, 3> partImage;  // working state (what the panorama shows)
+    PixelBuffer panorama;
+    PixelBuffer impositionMask; // strength in bits 0-15, pen kind from bit 16
+    BitmapInfoHeader panoramaHeader;
+
+    int32_t part2X = 0, part2Y = 0;
+    int32_t part3X = 0, part3Y = 0;
+
+    int32_t workArea = 2; // 2 part 1, 3 part 2, 4 part 3
+    int32_t multiMode = 0;
+    int32_t busyFlag = 0;
+    int32_t setLoadAccepted = 0;
+    int32_t stageCode = 0;
+    int32_t previousStage = 0;
+    int32_t warpMode = 0; // 0 stitch, 1 rotation, 2 load scale, 4 uniform scale
+
+    std::array<float, 3> partRotation{}; // degrees, parts 1, 2, 3
+    float horizontalDistance = 1.0f;
+    float verticalDistance = 1.0f;
+    double angleSpan = 1.0;
+    float pixelsPerRadian = 0.0f;
+    float radiansPerPixel = 0.0f;
+    float fisheyeScaleX = 0.0f;
+    float fisheyeScaleY = 0.0f;
+    float loadScaleX = 1.0f;
+    float loadScaleY = 1.0f;
+
+    std::array<int32_t, 3> partBrightness{127, 127, 127};
+    std::array<int32_t, 3> colourLevels{127, 127, 127}; // red, green, blue
+
+    float seamSize = 0.40f;
+    int32_t morphOn = 0;
+    int32_t gaussianOn = 0;
+    int32_t clearLogicOn = 0;
+    int32_t clearLogicValue = 15;
+    int32_t clearLogicFill = 0;
+    int32_t penKind = 0; // 0 standard, 1-3 the part pens, 4 the eraser
+};
+
+extern PanoramaProject project;
+
+// Index 0, 1, 2 of the part the current work area addresses.
+inline int workAreaPart() { return project.workArea - 2; }
+
+void preparePanorama(int32_t pictureWidth, int32_t pictureHeight);
+void resetPanoramaState();
+void clearAllBuffers();
+void resetColourLevels();
+
+// Rounds to the nearest integer, halves to even (the engine's rounding).
+int32_t roundHalfEven(double value);

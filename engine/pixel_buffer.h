@@ -1,0 +1,53 @@
+#pragma once
+// 32-bit pixel buffers shared by the whole engine.
+//
+// Pixels are stored row after row without gaps, bottom row first. In memory a
+// pixel is blue, green, red and a fourth byte that nothing reads; as a value it
+// is red * 65536 + green * 256 + blue. The engine counts columns and rows from
+// 1: pixel (c, r) is element (r - 1) * width + (c - 1). Some buffers carry zero
+// spare rows after the last row so that loops reading a little past the end
+// stay inside the allocation.
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+struct PixelBuffer {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t spareRows = 0;
+    std::vector<uint32_t> pixels;
+
+    // Releases the old store first so that a rebuild never holds two copies.
+    void allocate(int32_t w, int32_t h, int32_t spare = 0)
+    {
+        std::vector<uint32_t>().swap(pixels);
+        width = w;
+        height = h;
+        spareRows = spare;
+        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h + spare), 0u);
+    }
+    void release()
+    {
+        std::vector<uint32_t>().swap(pixels);
+        width = height = spareRows = 0;
+    }
+    void clear() { std::fill(pixels.begin(), pixels.end(), 0u); }
+
+    uint32_t* data() { return pixels.data(); }
+    const uint32_t* data() const { return pixels.data(); }
+    size_t rowBytes() const { return static_cast<size_t>(width) * 4; }
+
+    // 1-based access, as the engine's loops count.
+    uint32_t& at(int c, int r) { return pixels[static_cast<size_t>(r - 1) * width + (c - 1)]; }
+    uint32_t at(int c, int r) const { return pixels[static_cast<size_t>(r - 1) * width + (c - 1)]; }
+};
+
+inline uint32_t packPixel(int red, int green, int blue)
+{
+    return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue);
+}
+inline int pixelRed(uint32_t p) { return (p >> 16) & 0xFF; }
+inline int pixelGreen(uint32_t p) { return (p >> 8) & 0xFF; }
+inline int pixelBlue(uint32_t p) { return p & 0xFF; }

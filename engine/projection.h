@@ -1,0 +1,4 @@
+#pragma once
+
+// Recomputes the derived projection values from angleSpan and the distances.
+void updateProjection();

@@ -1,0 +1,4 @@
+#include "engine/ui_hooks.h"
+
+UiHooks uiHooks;
+int viewsCreated = 0;

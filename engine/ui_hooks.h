@@ -1,0 +1,60 @@
+#pragma once
+// The hooks through which the engine reaches the windows. Each one is a no-op
+// until the desktop program installs it, so the engine runs the same without
+// windows (tests, velmora-cli): a call that addresses a window or control that
+// does not exist has no effect.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct Rgb {
+    uint8_t red = 0, green = 0, blue = 0;
+};
+
+enum class SoundMode { asynchronous, synchronous, looped };
+
+struct UiHooks {
+    // Repaint the Zentra view and the [360] viewer after a change of the panorama.
+    std::function<void()> refreshViews;
+    // Erase both views and repaint the main window's Tools dialog (new set).
+    std::function<void()> clearViews;
+    // Repaint the three top-level windows.
+    std::function<void()> repaintWindows;
+    // Let pending window messages be processed during a long step.
+    std::function<void()> processPendingMessages;
+
+    // Label 441 of the main window, caption and progress bar of long steps.
+    // Sizes are main-window dialog units.
+    std::function<void(const std::string& caption, Rgb text, Rgb background)> setProgressCaption;
+    std::function<void(int width, int height)> resizeProgressBar;
+
+    // Tools dialogs: the control id is the same in all three dialogs and the
+    // update reaches every dialog that exists.
+    std::function<void(int id, const std::string& text)> setToolsText;
+    std::function<void(int id, Rgb text, Rgb background)> setToolsLabelColours;
+    std::function<void(int id, int position)> moveToolsSlider;
+    // The part values (offsets, rotation, brightness) on the Zentra view's Tools dialog.
+    std::function<void()> showPartValues;
+
+    // The [360] viewer: its copy of the panorama size and start values, and
+    // its lookup tables for a new panorama width.
+    std::function<void(int width, int height)> resetViewer;
+    std::function<void(int width)> rebuildViewerTables;
+
+    // Play a WAV resource named by type and name ("sound11", "mouse").
+    std::function<void(const std::string& type, const std::string& name, SoundMode mode)> playSound;
+};
+
+extern UiHooks uiHooks;
+
+// Set once the Zentra view and the [360] viewer have been created.
+extern int viewsCreated;
+
+// Calls a hook when it is installed.
+template <typename Hook, typename... Args>
+inline void callHook(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}

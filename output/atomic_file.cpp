@@ -1,0 +1,38 @@
+#include "output/atomic_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size)
+{
+    if (path.empty())
+        return false;
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    // mkstemp creates the file private; give it the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+
+    bool ok = true;
+    size_t written = 0;
+    while (ok && written < size) {
+        const ssize_t n = write(fd, data + written, size - written);
+        if (n > 0)
+            written += static_cast<size_t>(n);
+        else
+            ok = false;
+    }
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        std::remove(temporary.c_str());
+    return ok;
+}

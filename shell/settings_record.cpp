@@ -1,0 +1,223 @@
+#include "shell/settings_record.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+SettingsRecord settings;
+SettingsRecord defaultSettings;
+std::string fisheyeFolder;
+std::string settingsFolder;
+
+namespace {
+
+class RecordWriter {
+public:
+    explicit RecordWriter(uint8_t* out) : out_(out) {}
+    void u32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            *out_++ = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+    void f32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    }
+    void bytes(const void* data, size_t n)
+    {
+        std::memcpy(out_, data, n);
+        out_ += n;
+    }
+
+private:
+    uint8_t* out_;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(const uint8_t* in) : in_(in) {}
+    uint32_t u32()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(*in_++) << (8 * i);
+        return v;
+    }
+    int32_t i32() { return static_cast<int32_t>(u32()); }
+    float f32()
+    {
+        const uint32_t bits = u32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+    void bytes(void* data, size_t n)
+    {
+        std::memcpy(data, in_, n);
+        in_ += n;
+    }
+
+private:
+    const uint8_t* in_;
+};
+
+std::string settingsFilePath()
+{
+    return withTrailingSlash(settingsFolder) + kSettingsFileName;
+}
+
+} // namespace
+
+std::array<uint8_t, kSettingsRecordSize> encodeSettings(const SettingsRecord& r)
+{
+    std::array<uint8_t, kSettingsRecordSize> out{};
+    RecordWriter w(out.data());
+    w.i32(r.part3Offset);
+    w.i32(r.part2Offset);
+    w.f32(r.storedRotation);
+    w.f32(r.storedHorizontalDistance);
+    w.f32(r.storedVerticalDistance);
+    w.i32(r.seamIndex);
+    w.i32(r.compileMode);
+    w.i32(r.orientation);
+    w.i32(r.viewerSizeIndex);
+    w.i32(r.autoStitchOn);
+    w.i32(r.autoRotateOn);
+    w.i32(r.jpegQualityIndex);
+    w.i32(r.savedOffsetX);
+    w.i32(r.savedOffsetY);
+    w.f32(r.savedFocus);
+    w.bytes(r.loadFolder.data(), kTextFieldSize);
+    w.bytes(r.saveFolder.data(), kTextFieldSize);
+    w.i32(r.soundOff);
+    w.i32(r.autoLock);
+    w.i32(r.autoNormaliseOn);
+    w.f32(r.reservedReal);
+    w.bytes(r.reservedBytes.data(), r.reservedBytes.size());
+    return out;
+}
+
+SettingsRecord decodeSettings(const uint8_t* bytes)
+{
+    SettingsRecord r;
+    RecordReader in(bytes);
+    r.part3Offset = in.i32();
+    r.part2Offset = in.i32();
+    r.storedRotation = in.f32();
+    r.storedHorizontalDistance = in.f32();
+    r.storedVerticalDistance = in.f32();
+    r.seamIndex = in.i32();
+    r.compileMode = in.i32();
+    r.orientation = in.i32();
+    r.viewerSizeIndex = in.i32();
+    r.autoStitchOn = in.i32();
+    r.autoRotateOn = in.i32();
+    r.jpegQualityIndex = in.i32();
+    r.savedOffsetX = in.i32();
+    r.savedOffsetY = in.i32();
+    r.savedFocus = in.f32();
+    in.bytes(r.loadFolder.data(), kTextFieldSize);
+    in.bytes(r.saveFolder.data(), kTextFieldSize);
+    r.soundOff = in.i32();
+    r.autoLock = in.i32();
+    r.autoNormaliseOn = in.i32();
+    r.reservedReal = in.f32();
+    in.bytes(r.reservedBytes.data(), r.reservedBytes.size());
+    return r;
+}
+
+std::string textOf(const TextField& field)
+{
+    const void* zero = std::memchr(field.data(), 0, kTextFieldSize - 1);
+    const size_t length = zero ? static_cast<const char*>(zero) - field.data() : kTextFieldSize - 1;
+    return std::string(field.data(), length);
+}
+
+void storeText(TextField& field, const std::string& text)
+{
+    const size_t length = std::min(text.size(), kTextFieldSize - 1);
+    std::memcpy(field.data(), text.data(), length);
+    field[length] = 0;
+}
+
+std::string trimBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string withTrailingSlash(std::string folder)
+{
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    return folder + "/";
+}
+
+std::string currentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::current_path(error);
+    return withTrailingSlash(error ? std::string(".") : path.string());
+}
+
+void initDefaultSettings()
+{
+    defaultSettings = SettingsRecord{};
+    storeText(defaultSettings.loadFolder, currentFolder());
+    storeText(defaultSettings.saveFolder, currentFolder());
+}
+
+void loadSettingsFile()
+{
+    initDefaultSettings();
+    settings = defaultSettings;
+    std::error_code error;
+    const std::filesystem::path path = kSettingsFileName;
+    if (std::filesystem::is_regular_file(path, error)) {
+        const auto length = std::filesystem::file_size(path, error);
+        if (!error && length == kSettingsRecordSize) {
+            std::array<uint8_t, kSettingsRecordSize> bytes{};
+            if (FILE* file = std::fopen(kSettingsFileName, "rb")) {
+                if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size())
+                    settings = decodeSettings(bytes.data());
+                std::fclose(file);
+            }
+        } else if (!error) {
+            std::filesystem::remove(path, error);
+        }
+    }
+    updateFisheyeFolder();
+}
+
+void writeSettingsFile(SettingsWriteMode mode)
+{
+    const std::string path = settingsFilePath();
+    FILE* file = nullptr;
+    if (mode == SettingsWriteMode::truncate)
+        file = std::fopen(path.c_str(), "wb");
+    else if (!(file = std::fopen(path.c_str(), "r+b")))
+        file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return;
+    const auto bytes = encodeSettings(settings);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+void resetSettingsToDefaults()
+{
+    settings = defaultSettings;
+}
+
+void updateFisheyeFolder()
+{
+    const std::string folder = trimBlanks(textOf(settings.loadFolder));
+    fisheyeFolder = folder.empty() ? currentFolder() : withTrailingSlash(folder);
+}

@@ -1,0 +1,10 @@
+#include "shell/sound_cues.h"
+
+#include "shell/settings_record.h"
+
+void playSoundCue(const std::string& type, const std::string& name, SoundMode mode)
+{
+    if (settings.soundOff == 1)
+        return;
+    callHook(uiHooks.playSound, type, name, mode);
+}

@@ -1,0 +1,179 @@
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "shell/settings_record.h"
+#include "tests/test_support.h"
+
+namespace {
+
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+float leFloat(const uint8_t* p)
+{
+    const uint32_t bits = le32(p);
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    CurrentDirectory inFolder{folder.path()};
+    std::string iniPath = folder.file(kSettingsFileName);
+
+    void SetUp() override { settingsFolder = folder.path().string(); }
+};
+
+} // namespace
+
+TEST(SettingsRecord, DefaultsByteForByte)
+{
+    SettingsRecord record;
+    storeText(record.loadFolder, "/photos/");
+    storeText(record.saveFolder, "/out/");
+    const auto bytes = encodeSettings(record);
+    ASSERT_EQ(bytes.size(), 608u);
+
+    struct IntField { size_t offset; int32_t value; };
+    for (const IntField f : {IntField{0x000, 0}, {0x004, 0}, {0x014, 1}, {0x018, 1}, {0x01C, 2}, {0x020, 4},
+                             {0x024, 1}, {0x028, 0}, {0x02C, 7}, {0x030, 207}, {0x034, 6}, {0x244, 0},
+                             {0x248, 0}, {0x24C, 0}})
+        EXPECT_EQ(static_cast<int32_t>(le32(&bytes[f.offset])), f.value) << "offset " << f.offset;
+    struct RealField { size_t offset; float value; };
+    for (const RealField f : {RealField{0x008, 0.0f}, {0x00C, 1.0f}, {0x010, 1.02f}, {0x038, 0.967f}, {0x250, 7.5f}})
+        EXPECT_EQ(leFloat(&bytes[f.offset]), f.value) << "offset " << f.offset;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[0x03C])), "/photos/");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[0x140])), "/out/");
+    for (size_t i = 0x254; i < 608; ++i)
+        EXPECT_EQ(bytes[i], 0) << "reserved byte " << i;
+    // 1.02 and 0.967 as their exact single-precision patterns.
+    EXPECT_EQ(le32(&bytes[0x010]), 0x3F828F5Cu);
+    EXPECT_EQ(le32(&bytes[0x038]), 0x3F778D50u);
+}
+
+TEST(SettingsRecord, EveryFieldRoundTrips)
+{
+    SettingsRecord r;
+    r.part3Offset = -100;
+    r.part2Offset = 100;
+    r.storedRotation = -1.75f;
+    r.storedHorizontalDistance = 0.8f;
+    r.storedVerticalDistance = 1.2f;
+    r.seamIndex = 3;
+    r.compileMode = 2;
+    r.orientation = 1;
+    r.viewerSizeIndex = 6;
+    r.autoStitchOn = 0;
+    r.autoRotateOn = 1;
+    r.jpegQualityIndex = 8;
+    r.savedOffsetX = -5;
+    r.savedOffsetY = 1234;
+    r.savedFocus = 1.125f;
+    storeText(r.loadFolder, "/home/user/fisheyes/");
+    storeText(r.saveFolder, "/home/user/panoramas/");
+    r.soundOff = 1;
+    r.autoLock = 1;
+    r.autoNormaliseOn = 1;
+    r.reservedReal = -3.0f;
+    r.reservedBytes[11] = 0xAB;
+
+    const auto bytes = encodeSettings(r);
+    const SettingsRecord back = decodeSettings(bytes.data());
+    EXPECT_EQ(encodeSettings(back), bytes);
+    EXPECT_EQ(back.savedOffsetY, 1234);
+    EXPECT_EQ(back.savedFocus, 1.125f);
+    EXPECT_EQ(textOf(back.saveFolder), "/home/user/panoramas/");
+    EXPECT_EQ(back.reservedBytes[11], 0xAB);
+}
+
+TEST(SettingsRecord, TextFieldLimits)
+{
+    TextField field;
+    field.fill('x');
+    storeText(field, "ab");
+    EXPECT_EQ(textOf(field), "ab");
+    EXPECT_EQ(field[2], 0);
+    EXPECT_EQ(field[3], 'x') << "bytes after the terminator stay as they were";
+
+    storeText(field, std::string(259, 'a'));
+    EXPECT_EQ(field[259], 0);
+    storeText(field, std::string(300, 'b'));
+    EXPECT_EQ(textOf(field), std::string(259, 'b'));
+
+    // A field without any zero byte ends at byte 259.
+    field.fill('c');
+    EXPECT_EQ(textOf(field), std::string(259, 'c'));
+}
+
+TEST_F(SettingsFileTest, WrongLengthFileIsDeletedAndDefaultsApply)
+{
+    for (size_t length : {607u, 609u, 0u}) {
+        writeBytes(iniPath, std::vector<uint8_t>(length, 0x11));
+        settings.jpegQualityIndex = 99;
+        loadSettingsFile();
+        EXPECT_FALSE(std::filesystem::exists(iniPath)) << length;
+        EXPECT_EQ(encodeSettings(settings), encodeSettings(defaultSettings)) << length;
+    }
+    writeSettingsFile();
+    EXPECT_EQ(std::filesystem::file_size(iniPath), 608u);
+}
+
+TEST_F(SettingsFileTest, NoFileMeansDefaultsAndNoFileCreated)
+{
+    loadSettingsFile();
+    EXPECT_FALSE(std::filesystem::exists(iniPath));
+    EXPECT_EQ(textOf(settings.loadFolder), currentFolder());
+    EXPECT_EQ(fisheyeFolder, currentFolder());
+}
+
+TEST_F(SettingsFileTest, ExactLengthFileIsReadAsItIs)
+{
+    SettingsRecord stored;
+    stored.compileMode = 2;
+    stored.jpegQualityIndex = 1234; // out of range, used as it is
+    storeText(stored.loadFolder, "  /pictures  ");
+    const auto bytes = encodeSettings(stored);
+    writeBytes(iniPath, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    loadSettingsFile();
+    EXPECT_EQ(settings.compileMode, 2);
+    EXPECT_EQ(settings.jpegQualityIndex, 1234);
+    EXPECT_EQ(fisheyeFolder, "/pictures/");
+}
+
+TEST_F(SettingsFileTest, WriteModesTruncateOrKeepTheTail)
+{
+    loadSettingsFile();
+    settings.seamIndex = 2;
+    std::vector<uint8_t> longer(700, 0x55);
+    writeBytes(iniPath, longer);
+
+    writeSettingsFile(SettingsWriteMode::overwrite);
+    auto bytes = readBytes(iniPath);
+    ASSERT_EQ(bytes.size(), 700u);
+    EXPECT_EQ(le32(&bytes[0x014]), 2u);
+    EXPECT_EQ(bytes[650], 0x55) << "the options dialog's save keeps the tail";
+
+    writeSettingsFile(SettingsWriteMode::truncate);
+    bytes = readBytes(iniPath);
+    ASSERT_EQ(bytes.size(), 608u);
+    EXPECT_EQ(le32(&bytes[0x014]), 2u);
+}
+
+TEST_F(SettingsFileTest, SettingsGoToTheSettingsFolderWhateverTheCurrentDirectory)
+{
+    ScratchFolder elsewhere;
+    CurrentDirectory moved(elsewhere.path());
+    writeSettingsFile();
+    EXPECT_TRUE(std::filesystem::exists(iniPath));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file(kSettingsFileName)));
+}
+
+TEST(SettingsRecord, ResetCopiesTheDefaults)
+{
+    initDefaultSettings();
+    settings.autoLock = 1;
+    resetSettingsToDefaults();
+    EXPECT_EQ(encodeSettings(settings), encodeSettings(defaultSettings));
+}

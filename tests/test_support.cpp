@@ -1,0 +1,40 @@
+#include "tests/test_support.h"
+
+#include <fstream>
+#include <random>
+
+ScratchFolder::ScratchFolder()
+{
+    std::random_device seed;
+    path_ = std::filesystem::temp_directory_path() / ("velmora-test-" + std::to_string(seed()));
+    std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+CurrentDirectory::CurrentDirectory(const std::filesystem::path& folder)
+    : previous_(std::filesystem::current_path())
+{
+    std::filesystem::current_path(folder);
+}
+
+CurrentDirectory::~CurrentDirectory()
+{
+    std::filesystem::current_path(previous_);
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

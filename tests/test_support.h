@@ -1,0 +1,34 @@
+#pragma once
+// Helpers shared by the test suites.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh empty folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes the scratch folder the current directory for the object's life.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& folder);
+    ~CurrentDirectory();
+
+private:
+    std::filesystem::path previous_;
+};
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readBytes(const std::string& path);

@@ -1,0 +1,3 @@
+#include "views/zentra_state.h"
+
+ZentraViewState zentraView;
