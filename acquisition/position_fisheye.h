@@ -1,0 +1,9 @@
+#pragma once
+// Positioning of a fisheye picture: decode, detect the image circle (first
+// picture of a set), let the positioning dialog confirm it, and cut the square
+// frame into project.fisheyeFrame.
+
+#include <string>
+
+// Returns 0 when the user abandoned the positioning, else 1.
+int positionFisheye(const std::string& path, int pictureNumber);
