@@ -1,7 +1,9 @@
 #include "engine/seams.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -119,9 +121,11 @@ inline uint32_t floorAverage(uint32_t a, uint32_t b)
     return (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu);
 }
 
+// Rounded to the nearest integer, halves to even (the processor's default
+// rounding, as std::nearbyint), and held in 0 .. 255.
 inline uint32_t channelByte(double value)
 {
-    return static_cast<uint32_t>(std::clamp<long>(std::lrint(value), 0, 255));
+    return static_cast<uint32_t>(std::clamp(_mm_cvtsd_si32(_mm_set_sd(value)), 0, 255));
 }
 
 // a + w (b - a) for blue, green and red; the fourth byte is a's.
@@ -146,6 +150,40 @@ inline uint32_t pullTowards(uint32_t o, uint32_t p, double a)
         out |= channelByte((1 - a) * vo + a * vp) << shift;
     }
     return out;
+}
+
+// Consecutive seam columns of one band; t is monotonic along a seam, so there
+// are at most three.
+struct BandRun {
+    Band band;
+    size_t begin, end;
+};
+
+std::vector<BandRun> bandRuns(const std::vector<SeamColumn>& columns)
+{
+    std::vector<BandRun> runs;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (runs.empty() || runs.back().band != columns[i].band)
+            runs.push_back({columns[i].band, i, i});
+        runs.back().end = i + 1;
+    }
+    return runs;
+}
+
+// out[i] = row[read(i)] over a run: one block copy where the columns read are
+// consecutive, which they are except where reads were held at a part's edge.
+template <typename Read>
+void copyRun(uint32_t* out, const uint32_t* row, const std::vector<SeamColumn>& columns, const BandRun& run,
+             Read read)
+{
+    const size_t count = run.end - run.begin;
+    const int64_t first = read(columns[run.begin]);
+    if (read(columns[run.end - 1]) - first == static_cast<int64_t>(count) - 1) {
+        std::memcpy(out + run.begin, row + first, count * sizeof(uint32_t));
+        return;
+    }
+    for (size_t i = run.begin; i < run.end; ++i)
+        out[i] = row[read(columns[i])];
 }
 
 void prepareBlocks(BlockMeans& blocks, const std::vector<SeamColumn>& columns, Soften side, int part)
@@ -218,6 +256,7 @@ void blendSeam(const SeamGeometry& g)
         prepareBlocks(blocksB, columns, Soften::sideB, g.partB);
     }
 
+    const std::vector<BandRun> runs = bandRuns(columns);
     const PixelOffsets offsets = colourOffsets();
     std::vector<uint32_t> out(columns.size());
     const int64_t firstX = g.firstX + firstC - 1;
@@ -234,41 +273,46 @@ void blendSeam(const SeamGeometry& g)
         if (softenB)
             moveBlocksTo(blocksB, rowB);
 
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const SeamColumn& column = columns[i];
-            const uint32_t pa = a[column.readA];
-            const uint32_t pb = b[column.readB];
-            if (morph) {
-                out[i] = floorAverage(pa, pb);
-                continue;
-            }
-            uint32_t o;
-            if (column.band == Band::partA) {
-                o = pa;
-            } else if (column.band == Band::partB) {
-                o = pb;
-            } else {
-                uint32_t fa = pa, fb = pb;
-                if (column.soften == Soften::sideA && softenA)
-                    fa = blocksA.means[column.columnA - blocksA.first];
-                else if (column.soften == Soften::sideB && softenB)
-                    fb = blocksB.means[column.columnB - blocksB.first];
-                o = crossFade(fa, fb, column.w, pa);
-            }
-            if (clearLogic) {
-                const uint32_t entry = mask[i];
-                const uint32_t strength = entry & 0xFFFFu;
-                if (strength > 0) {
-                    const uint32_t kind = entry >> 16;
-                    if (kind == 0)
-                        o = pullTowards(o, column.t <= 0.5 ? pa : pb, strength * 0.0039215679);
-                    else if (kind == static_cast<uint32_t>(g.numberA))
-                        o = pullTowards(o, pa, strength * 0.0039215679);
-                    else if (kind == static_cast<uint32_t>(g.numberB))
-                        o = pullTowards(o, pb, strength * 0.0039215679);
+        if (morph) {
+            for (size_t i = 0; i < columns.size(); ++i)
+                out[i] = floorAverage(a[columns[i].readA], b[columns[i].readB]);
+        } else {
+            for (const BandRun& run : runs) {
+                if (run.band == Band::partA) {
+                    copyRun(out.data(), a, columns, run, [](const SeamColumn& column) { return column.readA; });
+                } else if (run.band == Band::partB) {
+                    copyRun(out.data(), b, columns, run, [](const SeamColumn& column) { return column.readB; });
+                } else {
+                    for (size_t i = run.begin; i < run.end; ++i) {
+                        const SeamColumn& column = columns[i];
+                        const uint32_t pa = a[column.readA];
+                        uint32_t fa = pa, fb = b[column.readB];
+                        if (column.soften == Soften::sideA && softenA)
+                            fa = blocksA.means[column.columnA - blocksA.first];
+                        else if (column.soften == Soften::sideB && softenB)
+                            fb = blocksB.means[column.columnB - blocksB.first];
+                        out[i] = crossFade(fa, fb, column.w, pa);
+                    }
                 }
             }
-            out[i] = o;
+            if (clearLogic)
+                for (size_t i = 0; i < columns.size(); ++i) {
+                    const uint32_t entry = mask[i];
+                    const uint32_t strength = entry & 0xFFFFu;
+                    if (strength == 0)
+                        continue;
+                    const SeamColumn& column = columns[i];
+                    const uint32_t kind = entry >> 16;
+                    const uint32_t pa = a[column.readA];
+                    const uint32_t pb = b[column.readB];
+                    const double weight = strength * 0.0039215679;
+                    if (kind == 0)
+                        out[i] = pullTowards(out[i], column.t <= 0.5 ? pa : pb, weight);
+                    else if (kind == static_cast<uint32_t>(g.numberA))
+                        out[i] = pullTowards(out[i], pa, weight);
+                    else if (kind == static_cast<uint32_t>(g.numberB))
+                        out[i] = pullTowards(out[i], pb, weight);
+                }
         }
         addPixelOffsets(project.panorama.data() + (y - 1) * pw + (firstX - 1), out.data(), out.size(), offsets);
     }
