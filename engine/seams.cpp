@@ -3,8 +3,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/assembly.h"

@@ -49,7 +49,7 @@ const SeamView kSeams[] = {
 
 int greenAt(int x, int y) { return pixelGreen(project.panorama.at(x, y)); }
 
-// ---- a literal per-pixel reading of the seam table, for comparison ----
+// ---- the seams computed pixel by pixel from their geometry, for comparison ----
 
 uint32_t partPixel(int part, long c, long r)
 {

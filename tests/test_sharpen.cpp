@@ -12,7 +12,7 @@ protected:
     void SetUp() override { prepare(24); } // a 48 x 24 panorama
 };
 
-// The filter as the text gives it, with a whole temporary buffer.
+// The filter computed directly, into a whole copy of the panorama.
 std::vector<uint32_t> referenceSharpen()
 {
     const int w = project.panoramaWidth, h = project.panoramaHeight;
