@@ -1,0 +1,79 @@
+#include "engine/assembly.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/panorama_project.h"
+#include "engine/process_priority.h"
+#include "engine/seams.h"
+#include "engine/ui_hooks.h"
+
+namespace {
+
+uint32_t* panoramaPixel(int64_t column, int64_t row)
+{
+    return project.panorama.data() + (row - 1) * project.panoramaWidth + (column - 1);
+}
+
+// Lays a part whose pixel (c, j) belongs at panorama (partX + c - 1, partY + j);
+// targets left of column 2, below row 2 or beyond the panorama are skipped.
+void layShiftedPart(const PixelBuffer& part, int64_t partX, int64_t partY)
+{
+    const int64_t n = project.partWidth;
+    const int64_t firstColumn = std::max<int64_t>(1, 3 - partX);
+    const int64_t lastColumn = std::min<int64_t>(n, project.panoramaWidth - partX + 1);
+    const int64_t firstRow = std::max<int64_t>(1, 2 - partY);
+    const int64_t lastRow = std::min<int64_t>(n, project.panoramaHeight - partY);
+    if (firstColumn > lastColumn)
+        return;
+    const PixelOffsets offsets = colourOffsets();
+    const size_t count = static_cast<size_t>(lastColumn - firstColumn + 1);
+    for (int64_t j = firstRow; j <= lastRow; ++j) {
+        const uint32_t* source = part.data() + (j - 1) * n + (firstColumn - 1);
+        addPixelOffsets(panoramaPixel(partX + firstColumn - 1, partY + j), source, count, offsets);
+    }
+}
+
+} // namespace
+
+PixelOffsets colourOffsets()
+{
+    const auto& levels = project.colourLevels; // red, green, blue
+    return makePixelOffsets(128 - levels[2], 128 - levels[1], 128 - levels[0], 0);
+}
+
+void layPart1()
+{
+    const int64_t n = project.partWidth;
+    const int64_t leftEnd = project.part1LeftEnd;
+    const PixelOffsets offsets = colourOffsets();
+    for (int64_t j = 1; j <= n; ++j) {
+        const uint32_t* row = project.partImage[0].data() + (j - 1) * n;
+        // The right half opens the panorama, the left half closes it.
+        addPixelOffsets(panoramaPixel(1, j), row + leftEnd, static_cast<size_t>(n - leftEnd), offsets);
+        addPixelOffsets(panoramaPixel(project.part1RightStart + 1, j), row, static_cast<size_t>(leftEnd),
+                        offsets);
+    }
+}
+
+void layPart2()
+{
+    layShiftedPart(project.partImage[1], project.part2X, project.part2Y);
+}
+
+void layPart3()
+{
+    layShiftedPart(project.partImage[2], project.part3X, project.part3Y);
+}
+
+void assemblePanorama()
+{
+    setProcessPriority(PriorityClass::realtime);
+    // Part 2 is laid last so that it shows over part 3 until the seams are recomposed.
+    layPart1();
+    layPart3();
+    layPart2();
+    blendSeams();
+    callHook(uiHooks.showPartValues);
+    setProcessPriority(PriorityClass::normal);
+}

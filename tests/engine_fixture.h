@@ -1,0 +1,54 @@
+#pragma once
+// A small prepared panorama for the engine's assembly tests, with every seam
+// and Clear Logic switch off, neutral levels and no window hooks.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/panorama_project.h"
+#include "engine/seams.h"
+#include "engine/ui_hooks.h"
+#include "shell/settings_record.h"
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void prepare(int n)
+    {
+        settings = SettingsRecord{};
+        uiHooks = UiHooks{};
+        preparePanorama(n * 4 / 3, n);
+        project.seamSize = 0.40f;
+        project.morphOn = 0;
+        project.gaussianOn = 0;
+        project.clearLogicOn = 0;
+        seamSlope = 0.0f;
+    }
+    void TearDown() override
+    {
+        uiHooks = UiHooks{};
+        settings = SettingsRecord{};
+    }
+
+    // Level 128 gives colour offsets of 0, so panorama pixels equal part pixels.
+    static void zeroColourOffsets() { project.colourLevels = {128, 128, 128}; }
+
+    // part is 0, 1, 2 for parts 1, 2, 3.
+    static void fillPart(int part, const std::function<uint32_t(int c, int r)>& value)
+    {
+        const int n = project.partWidth;
+        for (int r = 1; r <= n; ++r)
+            for (int c = 1; c <= n; ++c)
+                project.partImage[part].at(c, r) = value(c, r);
+    }
+    static void fillPart(int part, uint32_t value)
+    {
+        fillPart(part, [value](int, int) { return value; });
+    }
+    static void fillPanorama(uint32_t value)
+    {
+        std::fill(project.panorama.pixels.begin(), project.panorama.pixels.end(), value);
+    }
+    static uint32_t grey(int v) { return packPixel(v, v, v); }
+};
