@@ -80,42 +80,37 @@ bool synthSceneFromPicture(const PixelBuffer& picture, SynthScene& scene)
 {
     if (picture.width < 2 || picture.height < 2)
         return false;
-    std::array<float, 256> table{};
-    for (int i = 0; i < 256; ++i)
-        table[i] = static_cast<float>(srgbToLinear(i / 255.0));
-    scene.width = picture.width;
-    scene.height = picture.height;
-    scene.linear.resize(size_t(picture.width) * picture.height * 3);
-    float* out = scene.linear.data();
-    for (int32_t row = picture.height; row >= 1; --row)
-        for (int32_t column = 1; column <= picture.width; ++column) {
-            const uint32_t p = picture.at(column, row);
-            *out++ = table[pixelRed(p)];
-            *out++ = table[pixelGreen(p)];
-            *out++ = table[pixelBlue(p)];
-        }
+    scene.picture = picture;
     return true;
 }
 
 Rgb sceneRadiance(const SynthScene& scene, Vec3 d)
 {
-    if (scene.linear.empty())
+    const PixelBuffer& p = scene.picture;
+    if (p.pixels.empty())
         return interiorRadiance(d);
-    // Bilinear between pixel centres; columns wrap around, rows stop at the poles.
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[i] = srgbToLinear(i / 255.0);
+        return table;
+    }();
+    // Bilinear between pixel centres, in linear light; columns wrap around,
+    // rows stop at the poles.
     double heading = std::atan2(d.x, d.z);
     if (heading < 0)
         heading += 2 * kPi;
     const double colatitude = std::acos(std::clamp(d.y, -1.0, 1.0));
-    const double x = heading / (2 * kPi) * scene.width - 0.5;
-    const double y = std::clamp(colatitude / kPi * scene.height - 0.5, 0.0, scene.height - 1.0);
+    const double x = heading / (2 * kPi) * p.width - 0.5;
+    const double y = std::clamp(colatitude / kPi * p.height - 0.5, 0.0, p.height - 1.0);
     const double fx = x - std::floor(x), fy = y - std::floor(y);
-    const int32_t x0 = (static_cast<int32_t>(std::floor(x)) + scene.width) % scene.width;
-    const int32_t x1 = (x0 + 1) % scene.width;
+    const int32_t x0 = (static_cast<int32_t>(std::floor(x)) + p.width) % p.width;
+    const int32_t x1 = (x0 + 1) % p.width;
     const int32_t y0 = static_cast<int32_t>(y);
-    const int32_t y1 = std::min(y0 + 1, scene.height - 1);
-    auto texel = [&](int32_t cx, int32_t cy) {
-        const float* p = &scene.linear[(size_t(cy) * scene.width + cx) * 3];
-        return Rgb{p[0], p[1], p[2]};
+    const int32_t y1 = std::min(y0 + 1, p.height - 1);
+    auto texel = [&](int32_t column, int32_t rowFromTop) {
+        const uint32_t v = p.at(column + 1, p.height - rowFromTop);
+        return Rgb{linear[pixelRed(v)], linear[pixelGreen(v)], linear[pixelBlue(v)]};
     };
     return mix(mix(texel(x0, y0), texel(x1, y0), fx), mix(texel(x0, y1), texel(x1, y1), fx), fy);
 }

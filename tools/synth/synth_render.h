@@ -11,22 +11,18 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/pixel_buffer.h"
 #include "tools/synth/synth_math.h"
 
 // What the camera looks at: the built-in interior when the picture is empty,
-// otherwise an equirectangular picture in linear light (RGB triples, top row
-// first, laid out like the ground truth).
+// otherwise an equirectangular picture (sRGB, bottom row first as the readers
+// deliver it, laid out like the ground truth).
 struct SynthScene {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<float> linear;
+    PixelBuffer picture;
 };
 
-// Takes a decoded picture (bottom row first, as the readers deliver it) as
-// the scene. False when it is smaller than 2 x 2.
+// Takes a decoded picture as the scene. False when it is smaller than 2 x 2.
 bool synthSceneFromPicture(const PixelBuffer& picture, SynthScene& scene);
 
 // Linear radiance seen in a unit direction.
@@ -56,7 +52,7 @@ SynthCamera defaultSynthCamera(int32_t width, int32_t height);
 double loadStepFieldOfView(double diameter, int32_t height);
 
 struct SynthQuality {
-    int32_t supersampling = 3; // samples per pixel along each axis
+    int32_t supersampling = 3; // samples per pixel along each axis, at least 1
     double noise = 0;          // standard deviation in 8-bit levels
     uint32_t seed = 1;
 };
