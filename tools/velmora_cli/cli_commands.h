@@ -7,3 +7,5 @@
 
 using Arguments = std::vector<std::string>;
 
+// velmora-cli synth [SCENE] [options]: renders a synthetic fisheye set.
+int synthCommand(const Arguments& args);

@@ -9,13 +9,16 @@
 namespace {
 
 const char* const kUsage =
-    "usage: velmora-cli COMMAND ...\n";
+    "usage: velmora-cli COMMAND ...\n"
+    "  synth [SCENE.jpg|SCENE.tif] [options]   render a synthetic fisheye set and its\n"
+    "                                          ground truth (synth --help)\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::map<std::string, int (*)(const Arguments&)> commands = {
+        {"synth", synthCommand},
     };
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::cout << kUsage;
