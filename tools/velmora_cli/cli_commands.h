@@ -7,3 +7,6 @@
 
 using Arguments = std::vector<std::string>;
 
+
+// detect FIRST_FILE [--settings FILE.INI]: prints the detected image circle.
+int detectCommand(const Arguments& arguments);

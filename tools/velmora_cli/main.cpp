@@ -9,13 +9,16 @@
 namespace {
 
 const char* const kUsage =
-    "usage: velmora-cli COMMAND ...\n";
+    "usage: velmora-cli COMMAND ...\n"
+    "  detect FIRST_FILE [--settings FILE.INI]\n"
+    "      print the image circle of the set FIRST_FILE starts, as one JSON line\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::map<std::string, int (*)(const Arguments&)> commands = {
+        {"detect", detectCommand},
     };
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::cout << kUsage;
