@@ -50,18 +50,16 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     }
 
     callHook(uiHooks.processPendingMessages);
-    {
-        // The slot takes the cut frame afterwards, so its picture moves into
-        // the working picture instead of being copied.
-        PixelBuffer working = std::move(currentPicture);
+    // Landscape: the working picture is the slot's picture itself, lent for
+    // the dialog and the cut and given back afterwards.
+    const bool portrait = settings.orientation == 1;
+    if (portrait) {
+        positioning.shownPicture = turnQuarterLeft(currentPicture);
+        positioning.displayHeader.width = h;
+        positioning.displayHeader.height = w;
+    } else {
+        positioning.shownPicture = std::move(currentPicture);
         currentPicture.release();
-        if (settings.orientation == 1) {
-            positioning.shownPicture = turnQuarterLeft(working);
-            positioning.displayHeader.width = h;
-            positioning.displayHeader.height = w;
-        } else {
-            positioning.shownPicture = std::move(working);
-        }
     }
     callHook(uiHooks.processPendingMessages);
 
@@ -74,14 +72,13 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     }
 
     cutFisheyeFrame();
-    // The slot now holds the frame, so that its recorded size N x N matches its pixels.
-    currentPicture.width = project.fisheyeFrame.width;
-    currentPicture.height = project.fisheyeFrame.height;
-    currentPicture.spareRows = 0;
-    currentPicture.pixels = project.fisheyeFrame.pixels;
+    // The slot keeps the decoded picture at its own size, so that a next
+    // picture that does not decode is cut as this one.
+    if (!portrait)
+        currentPicture = std::move(positioning.shownPicture);
+    positioning.shownPicture.release();
 
     callHook(uiHooks.repaintMainWindow);
-    positioning.shownPicture.release();
     callHook(uiHooks.processPendingMessages);
     return dialogResult == -1 ? 0 : 1;
 }

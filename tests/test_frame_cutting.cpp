@@ -176,15 +176,13 @@ TEST_F(PositioningTest, HeadlessPositioningTakesTheDialogsDefaults)
                 EXPECT_EQ(positioning.workingFocus, positioning.detectedFocus);
                 EXPECT_EQ(settings.savedFocus, positioning.detectedFocus);
             }
-            // The detected circle is in the shown orientation, and the frame shows the disc
-            // around its centre while the slot holds the frame.
+            // The detected circle is in the shown orientation; the slot keeps the decoded picture.
             const double shownX = orientation == 1 ? circle.height - circle.centreY : circle.centreX;
             const double shownY = orientation == 1 ? circle.centreX : circle.centreY;
             EXPECT_NEAR(positioning.circleCentreX, shownX, 4);
             EXPECT_NEAR(positioning.circleCentreY, shownY, 4);
-            ASSERT_EQ(currentPicture.width, 600);
-            ASSERT_EQ(currentPicture.height, 600);
-            EXPECT_EQ(currentPicture.pixels, project.fisheyeFrame.pixels);
+            EXPECT_EQ(currentPicture.width, 800);
+            EXPECT_EQ(currentPicture.height, 600);
             EXPECT_EQ(positioning.shownPicture.pixels.size(), 0u);
         }
 }
@@ -223,10 +221,10 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
 
     ASSERT_EQ(positionFisheye(fisheyePaths[1], 2), 1);
     expectCutOf(decodedSecond);
-    // Picture 3 does not decode: the slot still holds the frame of picture 2 (300 x 300).
-    const PixelBuffer frameOfSecond = project.fisheyeFrame;
+    // Picture 3 does not decode: it is cut as picture 2, which the slot still holds.
+    project.fisheyeFrame.clear();
     ASSERT_EQ(positionFisheye(fisheyePaths[2], 3), 1);
-    expectCutOf(frameOfSecond);
+    expectCutOf(decodedSecond);
 }
 
 TEST_F(PositioningTest, MissingPathChangesNothing)
