@@ -60,6 +60,6 @@ struct CircleTrial {
 CircleDetection combineCircleTrials(const std::array<CircleTrial, 8>& trials, int32_t width, int32_t height,
                                     int32_t orientation);
 
-// The diameter over the picture height, rounded up to the next 0.001 step;
-// 1.0 outside 0.2 to 2.0.
+// The diameter over the picture height as floor(D x 1000 / H + 1) / 1000, the
+// 0.001 step above it; 1.0 when that is below 0.2 or above 2.0.
 float focusFromDiameter(int32_t diameter, int32_t height);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -35,10 +36,6 @@ std::vector<WalkPoint> straightWalk(size_t size, int g, int u, int direction, do
         walk[t] = {g + direction * int(t), int(std::nearbyint(u + slope * double(t)))};
     return walk;
 }
-
-struct DiscCase {
-    DrawnCircle circle;
-};
 
 // The edge points lie up to the 20-column window outside the disc, so the
 // detected diameter is larger than the drawn one by up to about 40 pixels.

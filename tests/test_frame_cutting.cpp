@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "acquisition/circle_detection.h"
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
@@ -199,7 +198,7 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
     settings.savedOffsetX = 50;
     settings.savedOffsetY = 20;
 
-    // Each picture is cut as the text has it for the picture in the slot:
+    // Each picture is cut from the picture in the slot:
     // frame (i, j) = source (50 + i, j - 20), black outside the source.
     auto expectCutOf = [](const PixelBuffer& source) {
         const PixelBuffer& frame = project.fisheyeFrame;
