@@ -42,6 +42,20 @@ struct UiHooks {
     std::function<void(int width, int height)> resetViewer;
     std::function<void(int width)> rebuildViewerTables;
 
+    // Fisheye positioning. The positioning dialog on positioning.shownPicture:
+    // shows it, waits for it to end and returns -1 when it was closed with its
+    // close box, 1 after its stop button. It leaves the frame offsets, the
+    // working focus and the live settings' saved focus and Auto Lock.
+    std::function<int()> runPositioningDialog;
+    // Text of a label of the main window (505: the size of the loaded fisheye).
+    std::function<void(int id, const std::string& text)> setMainWindowText;
+    // The Zentra view recomputes its scale for a new picture size; and its
+    // pending repaint is done at once.
+    std::function<void()> rescaleZentraView;
+    std::function<void()> updateZentraView;
+    // Repaint the main window.
+    std::function<void()> repaintMainWindow;
+
     // Play a WAV resource named by type and name ("sound11", "mouse").
     std::function<void(const std::string& type, const std::string& name, SoundMode mode)> playSound;
 };

@@ -7,5 +7,14 @@
 
 using Arguments = std::vector<std::string>;
 
-// velmora-cli synth [SCENE] [options]: renders a synthetic fisheye set.
+// convert IN OUT [--quality Q]: reads a picture, writes JPEG or BMP.
+int convertCommand(const Arguments& args);
+
+// detect FIRST_FILE [--settings FILE.INI]: prints the detected image circle.
+int detectCommand(const Arguments& args);
+
+// logo IN.jpg OUT.jpg: the logo converter's strip of a 500 x 500 logo.
+int logoCommand(const Arguments& args);
+
+// synth [SCENE] [options]: renders a synthetic fisheye set.
 int synthCommand(const Arguments& args);

@@ -10,14 +10,23 @@ namespace {
 
 const char* const kUsage =
     "usage: velmora-cli COMMAND ...\n"
-    "  synth [SCENE.jpg|SCENE.tif] [options]   render a synthetic fisheye set and its\n"
-    "                                          ground truth (synth --help)\n";
+    "  convert IN OUT [--quality Q]\n"
+    "      read a JPEG or TIFF picture, write it as JPEG (.jpg) or BMP (.bmp)\n"
+    "  detect FIRST_FILE [--settings FILE.INI]\n"
+    "      print the image circle of the set FIRST_FILE starts, as one JSON line\n"
+    "  logo IN.jpg OUT.jpg\n"
+    "      unwrap a 500 x 500 logo into the strip laid over the nadir\n"
+    "  synth [SCENE.jpg|SCENE.tif] [options]\n"
+    "      render a synthetic fisheye set and its ground truth (synth --help)\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::map<std::string, int (*)(const Arguments&)> commands = {
+        {"convert", convertCommand},
+        {"detect", detectCommand},
+        {"logo", logoCommand},
         {"synth", synthCommand},
     };
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {

@@ -1,0 +1,35 @@
+#include "acquisition/fisheye_positioning.h"
+
+#include "shell/settings_record.h"
+
+FisheyePositioning positioning;
+
+void startPositioning()
+{
+    positioning.frameOffsetX = settings.savedOffsetX;
+    positioning.frameOffsetY = settings.savedOffsetY;
+    positioning.workingFocus = settings.savedFocus;
+    if (settings.autoLock == 1) {
+        positioning.workingFocus = positioning.detectedFocus;
+        settings.savedFocus = positioning.workingFocus;
+    }
+}
+
+float positioningDisplayScale()
+{
+    const PixelBuffer& shown = positioning.shownPicture;
+    const double side = settings.orientation == 1 ? shown.width : shown.height;
+    return static_cast<float>(side / 480);
+}
+
+void lockFrameOnCircle()
+{
+    const double scale = positioningDisplayScale();
+    if (!(scale > 0))
+        return;
+    const double shownHeight = positioning.shownPicture.height;
+    const int32_t dx = roundHalfEven(positioning.circleCentreX / scale - 240);
+    const int32_t dy = roundHalfEven((shownHeight - positioning.circleCentreY) / scale - 240);
+    positioning.frameOffsetX = roundHalfEven(scale * dx);
+    positioning.frameOffsetY = roundHalfEven(scale * dy);
+}

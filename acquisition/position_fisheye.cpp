@@ -1,0 +1,84 @@
+#include "acquisition/position_fisheye.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "acquisition/circle_detection.h"
+#include "acquisition/current_picture.h"
+#include "acquisition/fisheye_positioning.h"
+#include "acquisition/frame_cutting.h"
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+#include "shell/settings_record.h"
+
+namespace {
+
+// Without windows the dialog ends as it would without user action: at the
+// values it sets when it opens and, with Auto Lock on, at the square its
+// first paint centres on the detected circle.
+int positionWithoutDialog()
+{
+    startPositioning();
+    if (settings.autoLock == 1)
+        lockFrameOnCircle();
+    return 1;
+}
+
+} // namespace
+
+int positionFisheye(const std::string& path, int /*pictureNumber*/)
+{
+    const std::string trimmed = trimBlanks(path);
+    std::error_code error;
+    if (trimmed.empty() || !std::filesystem::is_regular_file(trimmed, error))
+        return 1;
+
+    if (positioning.positioningDone == 0)
+        detectFisheyeCircle();
+    loadPictureFile(trimmed);
+    const int32_t w = currentPicture.width, h = currentPicture.height;
+
+    if (positioning.positioningDone == 0) {
+        preparePanorama(w, h);
+        callHook(uiHooks.setMainWindowText, 505,
+                 " Size of fisheye:" + std::to_string(w) + " x " + std::to_string(h) + " pixel");
+        positioning.displayHeader = BitmapInfoHeader{};
+        positioning.displayHeader.width = w;
+        positioning.displayHeader.height = h;
+        callHook(uiHooks.rescaleZentraView);
+    }
+
+    callHook(uiHooks.processPendingMessages);
+    // Landscape: the working picture is the slot's picture itself, lent for
+    // the dialog and the cut and given back afterwards.
+    const bool portrait = settings.orientation == 1;
+    if (portrait) {
+        positioning.shownPicture = turnQuarterLeft(currentPicture);
+        positioning.displayHeader.width = h;
+        positioning.displayHeader.height = w;
+    } else {
+        positioning.shownPicture = std::move(currentPicture);
+        currentPicture.release();
+    }
+    callHook(uiHooks.processPendingMessages);
+
+    int dialogResult = 1;
+    if (positioning.positioningDone == 0) {
+        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog();
+        callHook(uiHooks.repaintWindows);
+        callHook(uiHooks.updateZentraView);
+        positioning.positioningDone = 1;
+    }
+
+    cutFisheyeFrame();
+    // The slot keeps the decoded picture at its own size, so that a next
+    // picture that does not decode is cut as this one.
+    if (!portrait)
+        currentPicture = std::move(positioning.shownPicture);
+    positioning.shownPicture.release();
+
+    callHook(uiHooks.repaintMainWindow);
+    callHook(uiHooks.processPendingMessages);
+    return dialogResult == -1 ? 0 : 1;
+}

@@ -1,0 +1,61 @@
+#include "acquisition/set_naming.h"
+
+#include <algorithm>
+#include <cctype>
+
+std::array<std::string, 3> fisheyePaths;
+
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+} // namespace
+
+std::string setMemberPath(const std::string& firstPath, int step)
+{
+    const size_t length = firstPath.size();
+    const size_t baseLength = length >= 8 ? length - 8 : 0;
+    const size_t extensionStart = length >= 4 ? length - 4 : 0;
+    const std::string base = firstPath.substr(0, baseLength);
+    const std::string numberPart = firstPath.substr(baseLength, extensionStart - baseLength);
+    const std::string extension = firstPath.substr(extensionStart);
+
+    int number = 0;
+    for (const char c : numberPart) {
+        if (c < '0' || c > '9')
+            break;
+        number = number * 10 + (c - '0');
+    }
+    std::string digits = std::to_string(number + step);
+    if (digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), '0');
+    return base + digits + extension;
+}
+
+bool qualifiesAsSetMember(const std::string& name)
+{
+    const std::string stem = name.substr(0, name.find('.'));
+    return stem.size() > 4 && std::isdigit(static_cast<unsigned char>(stem.back()));
+}
+
+std::vector<std::string> setListItems(const std::vector<std::string>& fileNames, bool memberRule)
+{
+    std::vector<std::string> items;
+    for (const std::string& name : fileNames) {
+        const std::string item = lowerCase(name);
+        if ((endsWith(item, ".jpg") || endsWith(item, ".tif")) && (!memberRule || qualifiesAsSetMember(item)))
+            items.push_back(item);
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+}

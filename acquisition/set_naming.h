@@ -1,0 +1,29 @@
+#pragma once
+// A fisheye set is three pictures whose names differ by a running number. The
+// set being loaded, the rule that proposes members 2 and 3 from member 1, and
+// the filter that decides which files the set list shows.
+
+#include <array>
+#include <string>
+#include <vector>
+
+// Full paths of pictures 1, 2 and 3 of the set being loaded.
+extern std::array<std::string, 3> fisheyePaths;
+
+// Member 1 + step (step 1 or 2) of the set that firstPath starts: the path
+// without its last 8 characters, the number the four characters before the
+// last four begin with plus step, written with at least four digits, and the
+// last four characters. dscn0041.jpg gives dscn0042.jpg and dscn0043.jpg;
+// img9999.jpg gives img10000.jpg and img10001.jpg. The rule expects four
+// digits before a four-character extension; a path shorter than 8 characters
+// keeps what it has of each piece.
+std::string setMemberPath(const std::string& firstPath, int step);
+
+// Whether a file name qualifies as a set member in the list: the part before
+// its first "." is longer than four characters and ends in a digit.
+bool qualifiesAsSetMember(const std::string& name);
+
+// The list items for the file names of a folder: the names ending in ".jpg"
+// or ".tif" in any case, lower-cased, kept only when they qualify as set
+// members if memberRule is set, and sorted.
+std::vector<std::string> setListItems(const std::vector<std::string>& fileNames, bool memberRule);

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "acquisition/set_naming.h"
+
+TEST(SetNaming, MembersFollowTheNumberOfTheFirst)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* third;
+    };
+    const Case cases[] = {
+        {"dscn0041.jpg", "dscn0042.jpg", "dscn0043.jpg"},
+        {"img9999.jpg", "img10000.jpg", "img10001.jpg"},
+        {"/photos/set 2/pano0998.tif", "/photos/set 2/pano0999.tif", "/photos/set 2/pano1000.tif"},
+        {"/a/b0007.JPG", "/a/b0008.JPG", "/a/b0009.JPG"},
+        {"shot12ab.jpg", "shot0013.jpg", "shot0014.jpg"}, // the number the four characters begin with
+        {"set1_1.jpg", "se0001.jpg", "se0002.jpg"},       // no leading digit: 0
+        {"a1.jpg", "0001.jpg", "0002.jpg"},               // shorter than the rule expects
+        {"", "0001", "0002"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(setMemberPath(c.first, 1), c.second) << c.first;
+        EXPECT_EQ(setMemberPath(c.first, 2), c.third) << c.first;
+    }
+}
+
+TEST(SetNaming, ListShowsQualifyingPicturesLowerCased)
+{
+    const std::vector<std::string> folder = {"dscn0043.jpg", "dscn0041.jpg", "notes.txt", "pic1.jpg",
+                                             "DSCN0042.JPG", "scan00017.tif", "scan0001x.tif", "photo.tiff",
+                                             "long1.name.jpg", "abcd.9.jpg"};
+    EXPECT_EQ(setListItems(folder, true),
+              (std::vector<std::string>{"dscn0041.jpg", "dscn0042.jpg", "dscn0043.jpg", "long1.name.jpg",
+                                        "scan00017.tif"}));
+    // Without the name rule (the logo list) every picture name is listed.
+    EXPECT_EQ(setListItems(folder, false),
+              (std::vector<std::string>{"abcd.9.jpg", "dscn0041.jpg", "dscn0042.jpg", "dscn0043.jpg",
+                                        "long1.name.jpg", "pic1.jpg", "scan00017.tif", "scan0001x.tif"}));
+
+    struct Case {
+        const char* name;
+        bool qualifies;
+    };
+    const Case names[] = {{"dscn0041.jpg", true}, {"pic1.jpg", false}, {"pic12.jpg", true},
+                          {"picture.jpg", false}, {"abcd5", true},     {".jpg", false}};
+    for (const Case& c : names)
+        EXPECT_EQ(qualifiesAsSetMember(c.name), c.qualifies) << c.name;
+}
