@@ -1,0 +1,139 @@
+// The JFIF file: headers, tables, the one scan, assembled in memory and
+// written in one piece.
+
+#include "output/jpeg_encoder.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "output/atomic_file.h"
+#include "output/jpeg_internals.h"
+
+const char kJpegComment[] = "Velmora panorama stitcher";
+
+namespace {
+
+void putMarker(std::vector<uint8_t>& out, uint8_t marker)
+{
+    out.push_back(0xFF);
+    out.push_back(marker);
+}
+
+void putWord(std::vector<uint8_t>& out, size_t value)
+{
+    out.push_back(uint8_t(value >> 8));
+    out.push_back(uint8_t(value));
+}
+
+void putBytes(std::vector<uint8_t>& out, const void* bytes, size_t count)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    out.insert(out.end(), p, p + count);
+}
+
+void putHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndNumber, const HuffmanTable& table)
+{
+    putMarker(out, 0xC4);
+    putWord(out, 2 + 1 + 16 + size_t(table.count));
+    out.push_back(classAndNumber);
+    putBytes(out, table.bits + 1, 16);
+    putBytes(out, table.huffval, size_t(table.count));
+}
+
+// Bytes of coded data the statistics promise, stuffing not counted.
+size_t estimateScanBytes(const SymbolCounts& counts, const HuffmanTable dc[2], const HuffmanTable ac[2])
+{
+    uint64_t bits = 0;
+    for (int t = 0; t < 2; ++t)
+        for (int symbol = 0; symbol < 256; ++symbol) {
+            bits += counts.dc[t][symbol] * uint64_t(dc[t].length[symbol] + symbol);
+            bits += counts.ac[t][symbol] * uint64_t(ac[t].length[symbol] + (symbol & 15));
+        }
+    return size_t((bits + 7) / 8);
+}
+
+} // namespace
+
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, std::vector<uint8_t>& file)
+{
+    if (pixels == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535 ||
+        (bitsPerPixel != 32 && bitsPerPixel != 24))
+        return false;
+
+    QuantTables tables;
+    makeQuantTables(quality, tables);
+    CoefficientStore store;
+    SymbolCounts counts;
+    transformPicture(pixels, width, height, bitsPerPixel, tables, store, counts);
+    HuffmanTable dc[2], ac[2];
+    for (int t = 0; t < 2; ++t) {
+        buildHuffmanTable(counts.dc[t], dc[t]);
+        buildHuffmanTable(counts.ac[t], ac[t]);
+    }
+
+    std::vector<uint8_t> out;
+    putMarker(out, 0xD8); // SOI
+
+    putMarker(out, 0xE0); // APP0: JFIF 1.01, no units, aspect 1:1, no thumbnail
+    putWord(out, 16);
+    putBytes(out, "JFIF", 5);
+    const uint8_t jfif[] = {1, 1, 0, 0, 1, 0, 1, 0, 0};
+    putBytes(out, jfif, sizeof jfif);
+
+    putMarker(out, 0xFE); // COM
+    const size_t commentLength = std::strlen(kJpegComment);
+    putWord(out, commentLength + 2);
+    putBytes(out, kJpegComment, commentLength);
+
+    for (int t = 0; t < 2; ++t) { // DQT, 8-bit entries in zigzag order
+        putMarker(out, 0xDB);
+        putWord(out, 67);
+        out.push_back(uint8_t(t));
+        for (int zz = 0; zz < 64; ++zz)
+            out.push_back(uint8_t(tables.quantTable[t][zz]));
+    }
+
+    putMarker(out, 0xC0); // SOF0: three components, no subsampling
+    putWord(out, 17);
+    out.push_back(8);
+    putWord(out, size_t(height));
+    putWord(out, size_t(width));
+    const uint8_t frameComponents[] = {3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1};
+    putBytes(out, frameComponents, sizeof frameComponents);
+
+    putHuffmanTable(out, 0x00, dc[0]);
+    putHuffmanTable(out, 0x10, ac[0]);
+    putHuffmanTable(out, 0x01, dc[1]);
+    putHuffmanTable(out, 0x11, ac[1]);
+
+    putMarker(out, 0xDA); // SOS: all three components, full spectrum
+    putWord(out, 12);
+    const uint8_t scanComponents[] = {3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0};
+    putBytes(out, scanComponents, sizeof scanComponents);
+
+    const size_t header = out.size();
+    const double estimate = double(estimateScanBytes(counts, dc, ac));
+    out.resize(header + size_t(std::nearbyint(1.3 * estimate + 1000)));
+    out.resize(codeScan(store, dc, ac, out, header));
+    putMarker(out, 0xD9); // EOI
+
+    file.swap(out);
+    return true;
+}
+
+int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+             int32_t bitsPerPixel, int32_t quality)
+{
+    if (fileName == nullptr)
+        return 1;
+    try {
+        std::vector<uint8_t> file;
+        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, file))
+            return 1;
+        return writeFileAtomically(fileName, file.data(), file.size()) ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}

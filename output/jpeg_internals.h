@@ -1,0 +1,69 @@
+#pragma once
+// The stages of the JPEG encoder (output/jpeg_encoder.h), shared by its source
+// files and open to the tests: quantisation tables, the block transform with
+// its symbol statistics, Huffman table building and the scan coder.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Zigzag index of the coefficient at natural position [row][column].
+extern const uint8_t ZigzagIndex[8][8];
+
+struct QuantTables {
+    int32_t quantTable[2][64]; // zigzag order; 0 luminance, 1 chrominance
+    float reciprocal[2][64];   // zigzag order; also removes the DCT's scaling
+};
+
+// A quality outside 50 to 100 is taken as 75.
+int32_t effectiveQuality(int32_t quality);
+void makeQuantTables(int32_t quality, QuantTables& tables);
+
+// Symbol frequencies per Huffman table number (0 luminance, 1 chrominance).
+struct SymbolCounts {
+    uint64_t dc[2][256];
+    uint64_t ac[2][256];
+};
+
+// The quantised coefficients of each component (Y, Cb, Cr): its blocks in
+// raster order, 64 coefficients in zigzag order each.
+struct CoefficientStore {
+    int32_t blocksWide = 0;
+    int32_t blocksHigh = 0;
+    std::unique_ptr<int16_t[]> component[3];
+
+    size_t blockCount() const { return size_t(blocksWide) * size_t(blocksHigh); }
+    const int16_t* block(int c, size_t index) const { return component[c].get() + index * 64; }
+};
+
+// Converts the picture (bottom row first; 32 bits per pixel blue, green, red,
+// unused, or 24 bits per pixel with rows padded to 4 bytes) to Y, Cb, Cr,
+// pads it with black to whole blocks, transforms and quantises every block
+// and counts the symbols the scan will code. The caller checks the sizes.
+void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                      const QuantTables& tables, CoefficientStore& store, SymbolCounts& counts);
+
+struct HuffmanTable {
+    uint8_t bits[17];     // bits[l]: number of codes of length l, 1 to 16
+    uint8_t huffval[256]; // symbols in code order
+    int32_t count;        // entries used in huffval
+    uint16_t code[256];   // per symbol
+    uint8_t length[256];  // per symbol; 0 for a symbol without a code
+};
+
+// Optimal code lengths limited to 16 bits, with no code of all ones.
+void buildHuffmanTable(const uint64_t frequency[256], HuffmanTable& table);
+
+// Appends the entropy-coded data of the interleaved scan at out[position],
+// growing out as needed; returns the position after the last byte.
+size_t codeScan(const CoefficientStore& store, const HuffmanTable dc[2], const HuffmanTable ac[2],
+                std::vector<uint8_t>& out, size_t position);
+
+// Text of the COM segment.
+extern const char kJpegComment[];
+
+// The whole JFIF file in memory. False, with file untouched, when the pixels
+// are missing, a size is outside 1 to 65535 or the depth is not 24 or 32.
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, std::vector<uint8_t>& file);
