@@ -1,0 +1,36 @@
+#pragma once
+// The logo converter's work without its window: a square 500 x 500 logo is
+// unwrapped around its centre into a strip whose columns are directions and
+// whose rows are distances. Laid along the bottom rows of a panorama, the strip
+// shows as a flat disc at the nadir.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t kLogoSide = 500;
+constexpr size_t kLogoSourceRows = 20000;
+
+// 500 columns per row, top row first; room for 20000 rows.
+extern std::vector<uint32_t> logoSourceBuffer;
+extern int32_t logoWidth;
+extern int32_t logoHeight;
+
+// Decodes a picture file's bytes into logoSourceBuffer and applies the size
+// check. Returns the status line: "" for an admissible 500 x 500 picture,
+// otherwise " Inadmissible size of the image: WxH" (the sizes then become 480).
+// A picture that cannot be decoded leaves the buffer and the sizes unchanged.
+std::string loadLogoPicture(const std::vector<uint8_t>& bytes);
+
+struct LogoStrip {
+    int32_t width = 0;  // W + 1 = 3143 for a 500-pixel logo
+    int32_t height = 0; // H = 250
+    std::vector<uint32_t> pixels; // row 0 the ring nearest the centre
+};
+
+// The strip of the picture in logoSourceBuffer (height h = logoHeight).
+LogoStrip buildLogoStrip();
+
+// Builds the strip and writes it as JPEG at quality 80. Requires a 500 x 500
+// logo; returns 0 when the file was written, non-zero otherwise.
+int convertLogo(const std::string& outputFile);

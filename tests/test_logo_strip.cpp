@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include "acquisition/decode_picture.h"
+#include "engine/pixel_buffer.h"
+#include "logo_converter/logo_strip.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// Every source pixel carries its own position, so a strip pixel tells where it came from.
+void fillLogoWithPositions()
+{
+    logoSourceBuffer.assign(kLogoSide * kLogoSourceRows, 0u);
+    for (uint32_t y = 0; y < 500; ++y)
+        for (uint32_t x = 0; x < 500; ++x)
+            logoSourceBuffer[y * 500 + x] = y * 500 + x;
+    logoWidth = logoHeight = 500;
+}
+
+uint32_t source(uint32_t x, uint32_t y) { return y * 500 + x; }
+
+std::vector<uint8_t> flatJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = r;
+        rgb[i + 1] = g;
+        rgb[i + 2] = b;
+    }
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, rgb.data(), w, w * 3, h, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100, 0);
+    std::vector<uint8_t> bytes(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return bytes;
+}
+
+} // namespace
+
+TEST(LogoStrip, UnwrapsAroundTheCentreMirrored)
+{
+    fillLogoWithPositions();
+    const LogoStrip strip = buildLogoStrip();
+    ASSERT_EQ(strip.width, 3143);
+    ASSERT_EQ(strip.height, 250);
+    auto at = [&](int c, int r) { return strip.pixels[static_cast<size_t>(r) * 3143 + c]; };
+
+    struct Case { int c, r; uint32_t expected; const char* what; };
+    const Case cases[] = {
+        {0, 0, source(249, 249), "column 0 keeps distance 0: the centre"},
+        {0, 249, source(249, 498), "column 0, direction 0 points down the picture"},
+        {3142, 0, source(249, 250), "last column is direction 1 at distance 1"},
+        {3143 - 786, 249, source(499, 249), "direction pi/2 points right, rim clamped to 500"},
+        {3143 - 1571, 249, source(249, 0), "direction pi points up, clamped to row 1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(at(c.c, c.r), c.expected) << c.what;
+}
+
+TEST(LogoStrip, SizeCheckAndFlatLogo)
+{
+    EXPECT_EQ(loadLogoPicture(flatJpeg(640, 480, 0, 0, 0)), " Inadmissible size of the image: 640x480");
+    EXPECT_EQ(logoWidth, 480);
+    EXPECT_EQ(logoHeight, 480);
+    ScratchFolder folder;
+    EXPECT_NE(convertLogo(folder.file("refused.jpg")), 0);
+
+    EXPECT_EQ(loadLogoPicture(flatJpeg(500, 500, 200, 40, 90)), "");
+    const std::string out = folder.file("strip.jpg");
+    ASSERT_EQ(convertLogo(out), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readFileBytes(out.c_str(), bytes));
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(decodePictureBytes(bytes.data(), bytes.size(), RowOrder::topDown, pixels, w, h));
+    EXPECT_EQ(w, 3143);
+    EXPECT_EQ(h, 250);
+    // Away from the last block row and column, where the encoder's black
+    // padding rings, the strip keeps the logo's colour.
+    for (int y = 8; y < 240; y += 7)
+        for (int x = 0; x < 3136; x += 13) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * 3143 + x];
+            ASSERT_NEAR(pixelRed(p), 200, 3);
+            ASSERT_NEAR(pixelGreen(p), 40, 3);
+            ASSERT_NEAR(pixelBlue(p), 90, 3);
+        }
+
+    // A file that does not decode keeps the previous picture and sizes.
+    EXPECT_EQ(loadLogoPicture({1, 2, 3}), "");
+    EXPECT_EQ(logoWidth, 500);
+}
