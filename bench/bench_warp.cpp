@@ -23,7 +23,7 @@ PixelBuffer noisePicture(int n)
     return picture;
 }
 
-void runWarp(benchmark::State& state, int mode)
+void runWarp(benchmark::State& state, int mode, bool wideVectors = true)
 {
     const int n = static_cast<int>(state.range(0));
     project = PanoramaProject{};
@@ -33,6 +33,7 @@ void runWarp(benchmark::State& state, int mode)
     updateProjection();
     project.loadScaleX = project.loadScaleY = loadScaleFor(0.967f);
     project.warpMode = mode;
+    warpWideVectors = wideVectors;
 
     const PixelBuffer source = noisePicture(n);
     PixelBuffer destination;
@@ -43,14 +44,18 @@ void runWarp(benchmark::State& state, int mode)
         benchmark::DoNotOptimize(destination.pixels.data());
     }
     project.warpMode = 0;
+    warpWideVectors = true;
     state.counters["pixels/s"] =
         benchmark::Counter(static_cast<double>(n) * n * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_WarpStitch(benchmark::State& state) { runWarp(state, 0); }
 void BM_WarpLoadScale(benchmark::State& state) { runWarp(state, 2); }
+// The 128-bit sampling that processors without 256-bit vectors run.
+void BM_WarpStitchBaselineVectors(benchmark::State& state) { runWarp(state, 0, false); }
 
 } // namespace
 
 BENCHMARK(BM_WarpStitch)->Arg(1536)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WarpLoadScale)->Arg(1536)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WarpStitchBaselineVectors)->Arg(1536)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
