@@ -9,3 +9,9 @@ void updateProjection()
     project.fisheyeScaleY = project.pixelsPerRadian / project.verticalDistance;
     project.fisheyeScaleX = project.pixelsPerRadian / project.horizontalDistance;
 }
+
+float loadScaleFor(float focus)
+{
+    const double f = focus;
+    return static_cast<float>(f < 1.0 ? f - f / 20 : f - f / 30);
+}

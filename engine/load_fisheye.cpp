@@ -1,0 +1,48 @@
+#include "engine/load_fisheye.h"
+
+#include "acquisition/position_fisheye.h"
+#include "engine/panorama_project.h"
+#include "engine/projection.h"
+#include "engine/ui_hooks.h"
+#include "engine/warp.h"
+#include "shell/settings_record.h"
+
+namespace {
+
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kBlue{0, 0, 255};
+
+// Index of the part that picture k of a set feeds: the pictures go to
+// parts 1, 3, 2 in this order.
+int partForPicture(int pictureNumber)
+{
+    return pictureNumber == 1 ? 0 : pictureNumber == 2 ? 2 : 1;
+}
+
+} // namespace
+
+int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
+{
+    callHook(uiHooks.repaintWindows);
+    const int positioned = positionFisheye(trimBlanks(path), pictureNumber);
+    if (positioned == 0 && pictureNumber == 1) {
+        project.setLoadAccepted = 0;
+        return -1;
+    }
+    if (pictureNumber > 1 && project.setLoadAccepted == 0)
+        return -1;
+    project.setLoadAccepted = 1;
+
+    project.workArea = 2;
+    project.loadScaleX = project.loadScaleY = loadScaleFor(settings.savedFocus);
+    callHook(uiHooks.setProgressCaption, std::string(" Loading"), kYellow, kBlue);
+
+    const int part = partForPicture(pictureNumber);
+    WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
+    project.warpMode = 2;
+    warpImage(job);
+    project.warpMode = 0;
+
+    project.partImage[part] = project.partSource[part];
+    return 0;
+}

@@ -1,0 +1,490 @@
+#include "engine/warp.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+
+int32_t warpProgressRows = 0;
+bool warpWideVectors = true;
+
+namespace {
+
+// The lens axis lies in the horizon: the 32-bit float 1.570796, slightly below pi / 2.
+constexpr double kAxisColatitude = 1.570796f;
+constexpr double kRadiansPerDegree = 0.01745329f;
+
+// The progress bar: full width and height in main-window dialog units, and
+// the number of rows between two updates.
+constexpr int kProgressBarWidth = 112;
+constexpr int kProgressBarHeight = 8;
+constexpr int32_t kRowsPerProgressStep = 64;
+
+// Nearest integer, halves to even, under the default rounding mode. Exact for
+// |value| < 2^51; anything larger is far outside every source anyway.
+inline __m128d roundToEven(__m128d value)
+{
+    const __m128d shift = _mm_set1_pd(6755399441055744.0); // 1.5 x 2^52
+    return _mm_sub_pd(_mm_add_pd(value, shift), shift);
+}
+
+// The stitch projection split into what depends on the column only, on the
+// row only, and on both, so that the warp evaluates each part once.
+struct StitchColumn {
+    double sinLon;
+    double cosLon;
+};
+struct StitchRow {
+    double sinCol;
+    double cosColSquared;
+    double cosColScaled; // cos(col) x fisheyeScaleY
+};
+
+StitchColumn stitchColumn(double dx)
+{
+    const double lon = dx * project.radiansPerPixel;
+    return {std::sin(lon), std::cos(lon)};
+}
+
+StitchRow stitchRow(double dy)
+{
+    const double col = kAxisColatitude - dy * project.radiansPerPixel;
+    const double c = std::cos(col);
+    return {std::sin(col), c * c, c * project.fisheyeScaleY};
+}
+
+// The axis direction has cos(col) = cos(1.570796) != 0, so r never becomes 0,
+// not even at the exact centre of an odd-sized part.
+inline SourceOffset stitchOffset(const StitchColumn& column, const StitchRow& row, double scaleX)
+{
+    const double a = column.sinLon * row.sinCol;
+    const double r = std::sqrt(row.cosColSquared + a * a);
+    const double theta = std::atan(r / (column.cosLon * row.sinCol));
+    const double k = theta / r;
+    return {a * scaleX * k, row.cosColScaled * k};
+}
+
+// Cubic Lagrange weights through the nodes -1, 0, 1, 2 for the fractions in
+// each lane, in the order of evaluation that fixes the results (0.16667f is
+// 0.16666999, 0.33333f is 0.33333001).
+struct CubicWeights {
+    __m128 w0, w1, w2, w3;
+};
+
+inline CubicWeights cubicWeights(__m128 f)
+{
+    const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+    const __m128 sixth = _mm_set1_ps(0.16667f), third = _mm_set1_ps(0.33333f);
+    return {_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(sixth, f)), f), third), f),
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(half, f), one), f), half), f), one),
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(one, f), f), half), one), f),
+            _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(f, f), one), f), sixth)};
+}
+
+template <int lane>
+inline __m128 broadcast(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
+}
+
+// Weighted sum of four neighbouring pixels, all four bytes at once; each lane
+// does the scalar sum ((w0 p0 + w1 p1) + w2 p2) + w3 p3 in float.
+inline __m128 weightedRow(const uint32_t* pixels, __m128 w0, __m128 w1, __m128 w2, __m128 w3)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    const __m128 p0 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero));
+    const __m128 p1 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero));
+    const __m128 p2 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero));
+    const __m128 p3 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero));
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(w0, p0), _mm_mul_ps(w1, p1)), _mm_mul_ps(w2, p2)),
+                      _mm_mul_ps(w3, p3));
+}
+
+// Each channel of the sum rounded to the nearest integer (halves to even) and
+// saturated to 0..255 by the conversion and the packs, without branches; the
+// fourth byte is taken from `previous`.
+inline uint32_t toPixel(__m128 sum, uint32_t previous)
+{
+    const __m128i rounded = _mm_cvtps_epi32(sum);
+    const __m128i words = _mm_packs_epi32(rounded, rounded);
+    const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    return (bytes & 0x00FFFFFFu) | (previous & 0xFF000000u);
+}
+
+// The interpolated pixel over the 4 x 4 stencil whose bottom-left pixel is
+// `stencil`, for the fractions (fx, fy) in lanes 0 and 1 of `fraction`.
+inline uint32_t cubicSample(const uint32_t* stencil, ptrdiff_t stride, __m128 fraction, uint32_t previous)
+{
+    const CubicWeights w = cubicWeights(fraction);
+    const __m128 x0 = broadcast<0>(w.w0), x1 = broadcast<0>(w.w1);
+    const __m128 x2 = broadcast<0>(w.w2), x3 = broadcast<0>(w.w3);
+    const __m128 r0 = weightedRow(stencil, x0, x1, x2, x3);
+    const __m128 r1 = weightedRow(stencil + stride, x0, x1, x2, x3);
+    const __m128 r2 = weightedRow(stencil + 2 * stride, x0, x1, x2, x3);
+    const __m128 r3 = weightedRow(stencil + 3 * stride, x0, x1, x2, x3);
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(broadcast<1>(w.w0), r0),
+                                                        _mm_mul_ps(broadcast<1>(w.w1), r1)),
+                                             _mm_mul_ps(broadcast<1>(w.w2), r2)),
+                                  _mm_mul_ps(broadcast<1>(w.w3), r3));
+    return toPixel(sum, previous);
+}
+
+// The same with 256-bit vectors: two stencil rows side by side, one in each
+// half, so every lane still computes exactly the sums above.
+template <char i>
+__attribute__((target("avx2"))) inline __m256 pixelOfPair(__m256i bytes)
+{
+    // Byte k of pixel i of each half to lane k as a 32-bit integer.
+    constexpr char b = 4 * i;
+    const __m256i pick = _mm256_setr_epi8(b, -1, -1, -1, b + 1, -1, -1, -1, b + 2, -1, -1, -1, b + 3, -1, -1, -1, b,
+                                          -1, -1, -1, b + 1, -1, -1, -1, b + 2, -1, -1, -1, b + 3, -1, -1, -1);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, pick));
+}
+
+__attribute__((target("avx2"))) inline __m256 weightedRowPair(const uint32_t* lower, const uint32_t* upper,
+                                                              __m256 w0, __m256 w1, __m256 w2, __m256 w3)
+{
+    const __m256i bytes = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper)), 1);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, pixelOfPair<0>(bytes)),
+                                                     _mm256_mul_ps(w1, pixelOfPair<1>(bytes))),
+                                       _mm256_mul_ps(w2, pixelOfPair<2>(bytes))),
+                         _mm256_mul_ps(w3, pixelOfPair<3>(bytes)));
+}
+
+__attribute__((target("avx2"))) inline uint32_t cubicSampleWide(const uint32_t* stencil, ptrdiff_t stride,
+                                                                __m128 fraction, uint32_t previous)
+{
+    const CubicWeights w = cubicWeights(fraction);
+    const __m256 x0 = _mm256_broadcastss_ps(w.w0), x1 = _mm256_broadcastss_ps(w.w1);
+    const __m256 x2 = _mm256_broadcastss_ps(w.w2), x3 = _mm256_broadcastss_ps(w.w3);
+    const __m256 rows01 = weightedRowPair(stencil, stencil + stride, x0, x1, x2, x3);
+    const __m256 rows23 = weightedRowPair(stencil + 2 * stride, stencil + 3 * stride, x0, x1, x2, x3);
+    const __m256 m01 = _mm256_mul_ps(_mm256_set_m128(broadcast<1>(w.w1), broadcast<1>(w.w0)), rows01);
+    const __m256 m23 = _mm256_mul_ps(_mm256_set_m128(broadcast<1>(w.w3), broadcast<1>(w.w2)), rows23);
+    const __m128 sum = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm256_castps256_ps128(m01), _mm256_extractf128_ps(m01, 1)),
+                   _mm256_castps256_ps128(m23)),
+        _mm256_extractf128_ps(m23, 1));
+    return toPixel(sum, previous);
+}
+
+// Everything a row of the warp needs, fixed before the first row. Rows only
+// read it, so they can be computed in any order.
+struct WarpPlan {
+    int32_t mode = 0;
+    bool wideVectors = false; // 256-bit sampling
+    int32_t width = 0;
+    uint32_t* destination = nullptr;
+    ptrdiff_t destinationStride = 0;
+    size_t destinationCapacity = 0;
+    const uint32_t* source = nullptr;
+    ptrdiff_t sourceStride = 0;
+    double cyd = 0.0, cxs = 0.0, cys = 0.0;
+    double lastColumn = 0.0, lastRow = 0.0; // largest C and R whose stencil stays inside
+    // Per column: stitch sin/cos of the longitude, rotation dx cos/sin phi,
+    // scales dx x scale (columnA only).
+    std::vector<double> columnA, columnB;
+    // Stitch: from this column on, every column lies right of the centre and
+    // its offset is its mirror column's with u negated.
+    int32_t mirrorStart = 0;
+    double scaleX = 0.0, scaleY = 0.0;
+    double cosPhi = 0.0, sinPhi = 0.0;
+};
+
+// Per-row scratch: the source offsets (u, v) of the row's pixels.
+struct RowOffsets {
+    std::vector<double> u, v;
+    std::vector<double> radius; // stitch only
+};
+
+// The stitch offsets of a row: the operations of stitchOffset pixel by
+// pixel, in passes over the computed columns so that the square roots and
+// divisions run two at a time and the arctangents follow each other without
+// waiting. The tables hold an even number of entries, so the pairs may run
+// one column past the computed ones; that column is rewritten afterwards.
+void mapStitchRow(const WarpPlan& plan, double dy, RowOffsets& offsets)
+{
+    const StitchRow row = stitchRow(dy);
+    double* a = offsets.u.data();      // a, then u
+    double* q = offsets.v.data();      // r / (cos(lon) s), then theta, then v
+    double* r = offsets.radius.data();
+    const int32_t computed = plan.mirrorStart;
+
+    const __m128d sinCol = _mm_set1_pd(row.sinCol);
+    const __m128d cosColSquared = _mm_set1_pd(row.cosColSquared);
+    for (int32_t x = 0; x < computed; x += 2) {
+        const __m128d ax = _mm_mul_pd(_mm_loadu_pd(&plan.columnA[x]), sinCol);
+        const __m128d rx = _mm_sqrt_pd(_mm_add_pd(cosColSquared, _mm_mul_pd(ax, ax)));
+        _mm_storeu_pd(a + x, ax);
+        _mm_storeu_pd(r + x, rx);
+        _mm_storeu_pd(q + x, _mm_div_pd(rx, _mm_mul_pd(_mm_loadu_pd(&plan.columnB[x]), sinCol)));
+    }
+    for (int32_t x = 0; x < computed; ++x)
+        q[x] = std::atan(q[x]);
+    const __m128d scaleX = _mm_set1_pd(plan.scaleX);
+    const __m128d cosColScaled = _mm_set1_pd(row.cosColScaled);
+    for (int32_t x = 0; x < computed; x += 2) {
+        const __m128d k = _mm_div_pd(_mm_loadu_pd(q + x), _mm_loadu_pd(r + x));
+        _mm_storeu_pd(a + x, _mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(a + x), scaleX), k));
+        _mm_storeu_pd(q + x, _mm_mul_pd(cosColScaled, k));
+    }
+    for (int32_t x = computed; x < plan.width; ++x) {
+        a[x] = -a[plan.width - 1 - x];
+        q[x] = q[plan.width - 1 - x];
+    }
+}
+
+// mapRotate: (dx cos phi - dy sin phi, dx sin phi + dy cos phi).
+void mapRotateRow(const WarpPlan& plan, double dy, RowOffsets& offsets)
+{
+    const double dySin = dy * plan.sinPhi;
+    const double dyCos = dy * plan.cosPhi;
+    for (int32_t x = 0; x < plan.width; ++x) {
+        offsets.u[x] = plan.columnA[x] - dySin;
+        offsets.v[x] = plan.columnB[x] + dyCos;
+    }
+}
+
+// mapLoadScale and mapScale: (dx x scaleX, dy x scaleY); u is the column table.
+void mapScaleRow(const WarpPlan& plan, double dy, RowOffsets& offsets)
+{
+    std::fill(offsets.v.begin(), offsets.v.end(), dy * plan.scaleY);
+}
+
+// Columns of row y that lie inside the destination's capacity.
+int32_t writableColumns(const WarpPlan& plan, int32_t y)
+{
+    const size_t start = static_cast<size_t>(y) * static_cast<size_t>(plan.destinationStride);
+    if (start >= plan.destinationCapacity)
+        return 0;
+    return static_cast<int32_t>(std::min<size_t>(plan.width, plan.destinationCapacity - start));
+}
+
+// Where the pixel with source offset (u, v) samples: columns and rows are the
+// two lanes of one vector for the position (px, py), its nearest integers
+// (C, R), the bounds test and the fractions. False when the stencil would
+// leave the source.
+inline bool locate(const WarpPlan& plan, double u, double v, const uint32_t*& stencil, __m128& fraction)
+{
+    const __m128d position = _mm_add_pd(_mm_set_pd(plan.cys, plan.cxs), _mm_set_pd(v, u));
+    const __m128d nearest = roundToEven(position);
+    const __m128d inside = _mm_and_pd(_mm_cmpge_pd(nearest, _mm_set1_pd(1.0)),
+                                      _mm_cmple_pd(nearest, _mm_set_pd(plan.lastRow, plan.lastColumn)));
+    if (_mm_movemask_pd(inside) != 3)
+        return false;
+    const __m128i index = _mm_cvttpd_epi32(nearest);
+    const ptrdiff_t c = _mm_cvtsi128_si32(index);
+    const ptrdiff_t r = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, _MM_SHUFFLE(1, 1, 1, 1)));
+    stencil = plan.source + (r - 1) * plan.sourceStride + (c - 1);
+    fraction = _mm_cvtpd_ps(_mm_sub_pd(position, nearest));
+    return true;
+}
+
+void sampleRow(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
+{
+    for (int32_t x = 0; x < columns; ++x) {
+        const uint32_t* stencil;
+        __m128 fraction;
+        if (locate(plan, u[x], v[x], stencil, fraction))
+            row[x] = cubicSample(stencil, plan.sourceStride, fraction, row[x]);
+    }
+}
+
+__attribute__((target("avx2"))) void sampleRowWide(const WarpPlan& plan, const double* u, const double* v,
+                                                   int32_t columns, uint32_t* row)
+{
+    for (int32_t x = 0; x < columns; ++x) {
+        const uint32_t* stencil;
+        __m128 fraction;
+        if (locate(plan, u[x], v[x], stencil, fraction))
+            row[x] = cubicSampleWide(stencil, plan.sourceStride, fraction, row[x]);
+    }
+}
+
+// One destination row; depends on nothing but the plan and y.
+void warpRow(const WarpPlan& plan, int32_t y, RowOffsets& offsets)
+{
+    const int32_t columns = writableColumns(plan, y);
+    if (columns == 0)
+        return;
+    const double dy = y - plan.cyd;
+    const double* u = offsets.u.data();
+    switch (plan.mode) {
+    case 0:
+        mapStitchRow(plan, dy, offsets);
+        break;
+    case 1:
+        mapRotateRow(plan, dy, offsets);
+        break;
+    default:
+        mapScaleRow(plan, dy, offsets);
+        u = plan.columnA.data();
+        break;
+    }
+    uint32_t* row = plan.destination + y * plan.destinationStride;
+    if (plan.wideVectors)
+        sampleRowWide(plan, u, offsets.v.data(), columns, row);
+    else
+        sampleRow(plan, u, offsets.v.data(), columns, row);
+}
+
+// The rotation of the current work area, in radians; none for another work area.
+double currentRotation()
+{
+    const int part = workAreaPart();
+    if (part < 0 || part > 2)
+        return 0.0;
+    return project.partRotation[part] * kRadiansPerDegree;
+}
+
+// Tables with an even number of entries, for the stitch passes that take
+// two columns at a time.
+size_t pairedLength(int32_t width)
+{
+    return static_cast<size_t>(width) + (width & 1);
+}
+
+void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
+{
+    plan.columnA.assign(pairedLength(plan.width), 0.0);
+    plan.columnB.assign(pairedLength(plan.width), 1.0);
+    switch (plan.mode) {
+    case 0: {
+        plan.scaleX = project.fisheyeScaleX;
+        for (int32_t x = 0; x < plan.width; ++x) {
+            const StitchColumn column = stitchColumn(x - cxd);
+            plan.columnA[x] = column.sinLon;
+            plan.columnB[x] = column.cosLon;
+        }
+        // dx of column x and of its mirror are exact opposites; where the sine
+        // and cosine tables agree with that, the offsets do too.
+        auto mirrorsExactly = [&](int32_t x) {
+            const int32_t mirror = plan.width - 1 - x;
+            return plan.columnA[x] == -plan.columnA[mirror] && plan.columnB[x] == plan.columnB[mirror];
+        };
+        plan.mirrorStart = plan.width;
+        while (2 * (plan.mirrorStart - 1) > plan.width - 1 && mirrorsExactly(plan.mirrorStart - 1))
+            --plan.mirrorStart;
+        break;
+    }
+    case 1: {
+        const double phi = currentRotation();
+        plan.cosPhi = std::cos(phi);
+        plan.sinPhi = std::sin(phi);
+        for (int32_t x = 0; x < plan.width; ++x) {
+            plan.columnA[x] = (x - cxd) * plan.cosPhi;
+            plan.columnB[x] = (x - cxd) * plan.sinPhi;
+        }
+        break;
+    }
+    default:
+        plan.scaleX = plan.mode == 2 ? project.loadScaleX : jobScale;
+        plan.scaleY = plan.mode == 2 ? project.loadScaleY : jobScale;
+        for (int32_t x = 0; x < plan.width; ++x)
+            plan.columnA[x] = (x - cxd) * plan.scaleX;
+        break;
+    }
+}
+
+void advanceProgress(int32_t y, int32_t height)
+{
+    if (++warpProgressRows < kRowsPerProgressStep)
+        return;
+    warpProgressRows = 0;
+    // A one-row warp has nothing to divide by: its only row is the last.
+    const int width = height > 1 ? roundHalfEven(static_cast<double>(kProgressBarWidth) * y / (height - 1))
+                                 : kProgressBarWidth;
+    callHook(uiHooks.resizeProgressBar, width, kProgressBarHeight);
+    callHook(uiHooks.processPendingMessages);
+}
+
+bool knownMode(int32_t mode)
+{
+    return mode == 0 || mode == 1 || mode == 2 || mode == 4;
+}
+
+} // namespace
+
+SourceOffset mapStitch(double dx, double dy)
+{
+    return stitchOffset(stitchColumn(dx), stitchRow(dy), project.fisheyeScaleX);
+}
+
+WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source)
+{
+    WarpJob job;
+    job.destinationWidth = destination.width;
+    job.destinationHeight = destination.height;
+    job.destinationRowBytes = static_cast<int32_t>(destination.rowBytes());
+    job.destinationPixels = destination.data();
+    job.destinationCapacity = destination.pixels.size();
+    job.sourceWidth = source.width;
+    job.sourceHeight = source.height;
+    job.sourceRowBytes = static_cast<int32_t>(source.rowBytes());
+    job.sourcePixels = source.data();
+    job.sourceCapacity = source.pixels.size();
+    return job;
+}
+
+void warpImage(WarpJob& job)
+{
+    const int32_t width = job.destinationWidth;
+    const int32_t height = job.destinationHeight;
+    job.destinationWidth = width - 1;
+    job.destinationHeight = height - 1;
+
+    WarpPlan plan;
+    plan.mode = project.warpMode;
+    plan.wideVectors = warpWideVectors && __builtin_cpu_supports("avx2");
+    plan.width = std::max(width, 0);
+    plan.destination = job.destinationPixels;
+    plan.destinationStride = job.destinationRowBytes / 4;
+    plan.destinationCapacity = job.destinationPixels ? job.destinationCapacity : 0;
+    plan.sourceStride = job.sourceRowBytes / 4;
+    plan.cyd = height / 2.0 - 0.5;
+    plan.cxs = job.sourceWidth / 2.0 - 0.5;
+    plan.cys = job.sourceHeight / 2.0 - 0.5;
+    plan.lastColumn = job.sourceWidth - 3.0;
+    plan.lastRow = job.sourceHeight - 3.0;
+
+    // A source under 4 x 4 pixels has no stencil inside it.
+    const bool active = knownMode(plan.mode) && plan.width > 0 && job.sourceWidth >= 4 && job.sourceHeight >= 4 &&
+                        plan.destinationStride >= 0 && plan.sourceStride >= 0;
+
+    // Stencils reach from pixel (1, 1) to the last pixel of row Hs inside Ws
+    // columns; a source that ends before that is read through a zero-padded copy.
+    std::vector<uint32_t> paddedSource;
+    plan.source = job.sourcePixels;
+    if (active) {
+        const size_t reach =
+            static_cast<size_t>(job.sourceHeight - 1) * static_cast<size_t>(plan.sourceStride) + job.sourceWidth;
+        const size_t available = job.sourcePixels ? job.sourceCapacity : 0;
+        if (reach > available) {
+            paddedSource.assign(reach, 0u);
+            std::copy(job.sourcePixels, job.sourcePixels + available, paddedSource.begin());
+            plan.source = paddedSource.data();
+        }
+        buildColumnTables(plan, width / 2.0 - 0.5, job.scale);
+    }
+
+    RowOffsets offsets;
+    offsets.u.resize(pairedLength(plan.width));
+    offsets.v.resize(pairedLength(plan.width));
+    if (plan.mode == 0)
+        offsets.radius.resize(pairedLength(plan.width));
+    for (int32_t y = 0; y < height; ++y) {
+        if (active)
+            warpRow(plan, y, offsets);
+        advanceProgress(y, height);
+    }
+    callHook(uiHooks.resizeProgressBar, 0, kProgressBarHeight);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The engine's one resampler: every destination pixel is mapped to a source
+// position by the mapping project.warpMode selects and interpolated there with
+// a 4 x 4 cubic kernel.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/pixel_buffer.h"
+
+struct WarpJob {
+    int32_t destinationWidth = 0;
+    int32_t destinationHeight = 0;
+    int32_t destinationRowBytes = 0; // 4 x the destination buffer's row length
+    uint32_t* destinationPixels = nullptr; // pixel (1, 1)
+    size_t destinationCapacity = 0; // pixels from destinationPixels on that may be written
+    int32_t sourceWidth = 0; // width and height set the source centre and the bounds test
+    int32_t sourceHeight = 0;
+    int32_t sourceRowBytes = 0;
+    const uint32_t* sourcePixels = nullptr;
+    size_t sourceCapacity = 0; // pixels from sourcePixels on that may be read
+    float scale = 1.0f; // uniform scale (mode 4)
+};
+
+// A job whose destination and source are two whole buffers of the same size,
+// as the part warps use them.
+WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source);
+
+// Fills the destination with the mapping of project.warpMode (0 stitch,
+// 1 rotation, 2 load scale, 4 uniform scale; other values write nothing).
+// Pixels whose stencil would leave the source keep their value, and so does
+// the fourth byte of every pixel. Afterwards the job holds the destination's
+// last column and row index (width - 1, height - 1).
+void warpImage(WarpJob& job);
+
+// Offset of a source position from the source centre.
+struct SourceOffset {
+    double u = 0.0;
+    double v = 0.0;
+};
+
+// The stitch projection for the offset (dx, dy) of a destination pixel from
+// the destination centre, with the current projection values.
+SourceOffset mapStitch(double dx, double dy);
+
+// Rows warped since the progress bar was last moved; it runs on across warps.
+extern int32_t warpProgressRows;
+
+// The warp samples with 256-bit vectors where the processor has them; the
+// tests clear this to check that the baseline form gives the same bytes.
+extern bool warpWideVectors;
