@@ -27,6 +27,8 @@ struct FisheyePositioning {
     // 1 once the dialog of the current set has closed: pictures 2 and 3 of
     // the set skip detection and dialog and are cut at the same offsets.
     int32_t positioningDone = 0;
+    // Number of the first picture of the set the detection could not decode; 0 when all did.
+    int32_t unreadablePicture = 0;
 
     // The picture being positioned as it is shown and cut (turned a quarter
     // when portrait), and the header the dialog draws it with.

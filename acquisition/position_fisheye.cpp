@@ -35,7 +35,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
         return 1;
 
     if (positioning.positioningDone == 0)
-        detectFisheyeCircle();
+        positioning.unreadablePicture = detectFisheyeCircle();
     loadPictureFile(trimmed);
     const int32_t w = currentPicture.width, h = currentPicture.height;
 

@@ -9,7 +9,7 @@
 
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
-#include "engine/ui_hooks.h"
+#include "views/refresh_views.h"
 
 float seamSlope = 0.0f;
 
@@ -385,7 +385,7 @@ void blendSeams()
     blendSeam13();
     blendSeam21();
     blendSeam32();
-    callHook(uiHooks.refreshViews);
+    refreshViews();
 }
 
 void blendSeamAtColumn(int px)

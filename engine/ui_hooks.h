@@ -15,7 +15,8 @@ struct Rgb {
 enum class SoundMode { asynchronous, synchronous, looped };
 
 struct UiHooks {
-    // Repaint the Zentra view and the [360] viewer after a change of the panorama.
+    // Repaint the Zentra view and the [360] viewer after a change of the
+    // panorama (called by refreshViews once the nadir strip is laid).
     std::function<void()> refreshViews;
     // Erase both views and repaint the main window's Tools dialog (new set).
     std::function<void()> clearViews;
@@ -55,6 +56,10 @@ struct UiHooks {
     std::function<void()> updateZentraView;
     // Repaint the main window.
     std::function<void()> repaintMainWindow;
+    // Fit the Zentra view's zoom to its window (a set has just been loaded).
+    std::function<void()> fitZentraZoom;
+    // Enable the menu items and toolbar buttons that need a panorama.
+    std::function<void()> enablePanoramaCommands;
 
     // Play a WAV resource named by type and name ("sound11", "mouse").
     std::function<void(const std::string& type, const std::string& name, SoundMode mode)> playSound;

@@ -16,5 +16,8 @@ int detectCommand(const Arguments& args);
 // logo IN.jpg OUT.jpg: the logo converter's strip of a 500 x 500 logo.
 int logoCommand(const Arguments& args);
 
+// stitch FIRST_FILE -o OUT.jpg|OUT.bmp [options]: stitches a set into a panorama file.
+int stitchCommand(const Arguments& args);
+
 // synth [SCENE] [options]: renders a synthetic fisheye set.
 int synthCommand(const Arguments& args);

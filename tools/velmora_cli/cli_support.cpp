@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
+#include <vector>
+
+#include "acquisition/decode_picture.h"
+#include "acquisition/set_naming.h"
+#include "shell/settings_record.h"
 
 int failWith(const std::string& message)
 {
@@ -29,4 +36,44 @@ bool parseInteger(const std::string& text, int& value)
         return false;
     value = static_cast<int>(parsed);
     return true;
+}
+
+namespace {
+
+bool readSettingsRecord(const std::string& path, SettingsRecord& record)
+{
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path.c_str(), bytes) || bytes.size() != kSettingsRecordSize)
+        return false;
+    record = decodeSettings(bytes.data());
+    return true;
+}
+
+} // namespace
+
+std::string loadCliSettings(const std::string& settingsFile)
+{
+    initDefaultSettings();
+    settings = defaultSettings;
+    settingsFolder = currentFolder();
+    std::error_code error;
+    if (!settingsFile.empty()) {
+        if (!readSettingsRecord(settingsFile, settings))
+            return "cannot read the settings file " + settingsFile + " (608 bytes expected)";
+    } else if (std::filesystem::is_regular_file(kSettingsFileName, error)) {
+        if (!readSettingsRecord(kSettingsFileName, settings))
+            settings = defaultSettings;
+    }
+    updateFisheyeFolder();
+    return std::string();
+}
+
+std::string setFisheyePaths(const std::string& firstFile)
+{
+    fisheyePaths = {firstFile, setMemberPath(firstFile, 1), setMemberPath(firstFile, 2)};
+    std::error_code error;
+    for (const std::string& path : fisheyePaths)
+        if (!std::filesystem::is_regular_file(path, error))
+            return path;
+    return std::string();
 }

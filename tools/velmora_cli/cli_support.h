@@ -13,3 +13,13 @@ std::string fileEnding(const std::string& name);
 
 // Parses an integer option value; false when it is not a whole number.
 bool parseInteger(const std::string& text, int& value);
+
+// Fills settings from a 608-byte settings file: the one given, else
+// "Velmora.INI" in the current directory when there is one, else the defaults.
+// A damaged "Velmora.INI" is not deleted here; the defaults apply. Returns an
+// error message for a given file that cannot be read, else "".
+std::string loadCliSettings(const std::string& settingsFile);
+
+// Sets fisheyePaths to the set that firstFile starts; returns the first
+// member that is not a file, or "" when all three are there.
+std::string setFisheyePaths(const std::string& firstFile);

@@ -2,30 +2,12 @@
 // set that FIRST_FILE starts, as one JSON line.
 
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "acquisition/circle_detection.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
-#include "acquisition/decode_picture.h"
-#include "shell/settings_record.h"
 #include "tools/velmora_cli/cli_support.h"
-
-namespace {
-
-// The settings record of a 608-byte file; false when it cannot be read.
-bool readSettingsRecord(const std::string& path, SettingsRecord& record)
-{
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path.c_str(), bytes) || bytes.size() != kSettingsRecordSize)
-        return false;
-    record = decodeSettings(bytes.data());
-    return true;
-}
-
-} // namespace
 
 int detectCommand(const Arguments& arguments)
 {
@@ -41,21 +23,13 @@ int detectCommand(const Arguments& arguments)
     if (firstFile.empty())
         return failWith("usage: velmora-cli detect FIRST_FILE [--settings FILE.INI]");
 
-    initDefaultSettings();
-    settings = defaultSettings;
-    std::error_code error;
-    if (!settingsFile.empty()) {
-        if (!readSettingsRecord(settingsFile, settings))
-            return failWith("cannot read the settings file " + settingsFile + " (608 bytes expected)");
-    } else if (std::filesystem::is_regular_file(kSettingsFileName, error)) {
-        if (!readSettingsRecord(kSettingsFileName, settings))
-            settings = defaultSettings; // as the stitcher does with a damaged file, but without deleting it
-    }
+    const std::string settingsError = loadCliSettings(settingsFile);
+    if (!settingsError.empty())
+        return failWith(settingsError);
 
-    fisheyePaths = {firstFile, setMemberPath(firstFile, 1), setMemberPath(firstFile, 2)};
-    for (const std::string& path : fisheyePaths)
-        if (!std::filesystem::is_regular_file(path, error))
-            return failWith("set member missing: " + path);
+    const std::string missing = setFisheyePaths(firstFile);
+    if (!missing.empty())
+        return failWith("set member missing: " + missing);
     if (const int unread = detectFisheyeCircle())
         return failWith("cannot read picture " + fisheyePaths[static_cast<size_t>(unread - 1)]);
 

@@ -16,6 +16,9 @@ const char* const kUsage =
     "      print the image circle of the set FIRST_FILE starts, as one JSON line\n"
     "  logo IN.jpg OUT.jpg\n"
     "      unwrap a 500 x 500 logo into the strip laid over the nadir\n"
+    "  stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--quality Q]\n"
+    "         [--logo STRIP.jpg] [--sharpen] [--timings]\n"
+    "      stitch the set FIRST_FILE starts into a panorama\n"
     "  synth [SCENE.jpg|SCENE.tif] [options]\n"
     "      render a synthetic fisheye set and its ground truth (synth --help)\n";
 
@@ -27,6 +30,7 @@ int main(int argc, char** argv)
         {"convert", convertCommand},
         {"detect", detectCommand},
         {"logo", logoCommand},
+        {"stitch", stitchCommand},
         {"synth", synthCommand},
     };
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {

@@ -1,0 +1,266 @@
+#include "engine/compile_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/assembly.h"
+#include "engine/brightness.h"
+#include "engine/panorama_project.h"
+#include "engine/process_priority.h"
+#include "engine/projection.h"
+#include "engine/seams.h"
+#include "engine/ui_hooks.h"
+#include "engine/warp.h"
+#include "shell/settings_record.h"
+#include "shell/sound_cues.h"
+#include "views/refresh_views.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// The preview's degree factor, a little below pi / 180; the fix uses 0.01745329.
+constexpr double kPreviewRadiansPerDegree = 0.017451540;
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kYellow{255, 255, 0};
+
+std::string threeDecimals(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+void showDistances()
+{
+    callHook(uiHooks.setToolsText, 4004, threeDecimals(project.verticalDistance));
+    callHook(uiHooks.setToolsText, 4005, threeDecimals(project.horizontalDistance));
+}
+
+void commitImage(int part)
+{
+    project.partSource[part].pixels = project.partImage[part].pixels;
+}
+
+// Warps one part from its source into its image with the current warpMode and commits it.
+void warpPart(int part)
+{
+    WarpJob job = wholeBufferJob(project.partImage[part], project.partSource[part]);
+    warpImage(job);
+    commitImage(part);
+}
+
+void playAutoCue() { playSoundCue("sound3", "auto"); }
+
+} // namespace
+
+void stageSwitch()
+{
+    const int rememberedWorkArea = project.workArea;
+    if (settings.compileMode == 2)
+        return;
+    if (project.stageCode == project.previousStage)
+        return;
+    switch (project.previousStage) {
+    case kStageBrightness:
+        fixBrightness();
+        project.partBrightness = {127, 127, 127};
+        syncBrightnessSliders();
+        playAutoCue();
+        break;
+    case kStageRotatePart1:
+    case kStageRotatePart1 + 1:
+    case kStageRotatePart1 + 2:
+        project.workArea = project.previousStage - 10;
+        playAutoCue();
+        transformStep();
+        break;
+    case kStageStitch:
+        playAutoCue();
+        stitchFix();
+        break;
+    default:
+        break;
+    }
+    project.previousStage = project.stageCode;
+    project.stageCode = kStageNone;
+    assemblePanorama();
+    project.workArea = rememberedWorkArea;
+}
+
+void transformStep()
+{
+    project.busyFlag = 1;
+    callHook(uiHooks.setProgressCaption, std::string(" transform"), kRed, kWhite);
+    project.warpMode = 1;
+    if (project.multiMode == 0) {
+        if (project.workArea >= 2 && project.workArea <= 4)
+            warpPart(project.workArea - 2);
+    } else {
+        for (int part = 0; part < 3; ++part)
+            warpPart(part);
+    }
+    project.warpMode = 0;
+    assemblePanorama();
+    resetCorrections();
+    project.busyFlag = 0;
+}
+
+void rotationPreview()
+{
+    setProcessPriority(PriorityClass::high);
+    // A work area outside 2 to 4 keeps the angle of the previous preview.
+    static double angle = 0.0;
+    if (project.workArea >= 2 && project.workArea <= 4)
+        angle = project.partRotation[project.workArea - 2] * kPreviewRadiansPerDegree;
+
+    const int n = project.partWidth;
+    const int c = project.part1LeftEnd;
+    const int first = project.multiMode == 1 ? 0 : std::clamp(project.workArea - 2, 0, 2);
+    const int last = project.multiMode == 1 ? 2 : first;
+    auto sourceIndex = [n](int column, int row) {
+        return static_cast<size_t>(std::clamp(row, 3, n - 3)) * n + std::clamp(column, 3, n - 3);
+    };
+    auto destinationIndex = [n](int column, int row) {
+        return static_cast<size_t>(std::clamp(row, 1, n - 3)) * n + std::clamp(column, 1, n - 3);
+    };
+    for (int i = 1; i <= c; ++i) {
+        for (int j = 1; j <= c; ++j) {
+            const double r = std::sqrt(double(i) * i + double(j) * j);
+            const double phi = std::atan2(double(j), double(i)) + angle;
+            const int p = roundHalfEven(r * std::cos(phi));
+            const int q = roundHalfEven(r * std::sin(phi));
+            const size_t moves[4][2] = {
+                {sourceIndex(c + p, c + q), destinationIndex(c + i, c + j)},
+                {sourceIndex(c + 1 - p, c + 1 - q), destinationIndex(c + 1 - i, c + 1 - j)},
+                {sourceIndex(c + q, c + 1 - p), destinationIndex(c + j, c + 1 - i)},
+                {sourceIndex(c + 1 - q, c + p), destinationIndex(c + 1 - j, c + i)},
+            };
+            for (int part = first; part <= last; ++part) {
+                const uint32_t* source = project.partSource[part].data();
+                uint32_t* image = project.partImage[part].data();
+                for (const auto& move : moves)
+                    image[move[1]] = source[move[0]];
+            }
+        }
+    }
+    callHook(uiHooks.showPartValues);
+    assemblePanorama();
+    setProcessPriority(PriorityClass::normal);
+}
+
+void stitchPreview()
+{
+    const int n = project.partWidth;
+    const int centre = project.part1LeftEnd;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const SourceOffset offset = mapStitch(x - centre, y - centre);
+            const int sx = std::clamp(roundHalfEven(offset.u) + centre, 1, n);
+            const int sy = std::clamp(roundHalfEven(offset.v) + centre, 1, n);
+            // Row n reads the first spare row, column n the next row's first pixel.
+            const size_t from = static_cast<size_t>(sy) * n + sx;
+            const size_t to = static_cast<size_t>(y) * n + x;
+            for (int part = 0; part < 3; ++part)
+                project.partImage[part].pixels[to] = project.partSource[part].pixels[from];
+        }
+    }
+    assemblePanorama();
+}
+
+void restitch()
+{
+    project.horizontalDistance = std::clamp(project.horizontalDistance, 0.01f, 2.0f);
+    project.verticalDistance = std::clamp(project.verticalDistance, 0.01f, 2.0f);
+    project.angleSpan = std::clamp(project.angleSpan, 1.0, kTwoPi);
+    updateProjection();
+    showDistances();
+    callHook(uiHooks.setToolsText, 4007, std::string("Ready"));
+    stitchPreview();
+}
+
+void stitchFix()
+{
+    project.busyFlag = 1;
+    callHook(uiHooks.setProgressCaption, std::string(" Stitching"), kYellow, kRed);
+    project.warpMode = 0;
+    void (*const layPart[3])() = {layPart1, layPart2, layPart3};
+    for (int part = 0; part < 3; ++part) {
+        warpPart(part);
+        layPart[part]();
+    }
+    project.warpMode = 0;
+    resetCorrections();
+    blendSeams();
+    project.busyFlag = 0;
+}
+
+void resetCorrections()
+{
+    project.partRotation = {0.0f, 0.0f, 0.0f};
+    project.horizontalDistance = project.verticalDistance = 1.0f;
+    project.angleSpan = 1.0;
+    project.loadScaleX = project.loadScaleY = 1.0f;
+    updateProjection();
+    callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
+    showDistances();
+    callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
+}
+
+void undoPreview()
+{
+    callHook(uiHooks.repaintWindows);
+    for (int part = 0; part < 3; ++part)
+        project.partImage[part].pixels = project.partSource[part].pixels;
+    assemblePanorama();
+}
+
+void applyStoredRotation()
+{
+    if (settings.autoRotateOn == 0)
+        return;
+    project.partRotation[0] = settings.storedRotation;
+    project.workArea = 2;
+    project.multiMode = 1;
+    rotationPreview();
+    transformStep();
+    project.multiMode = 0;
+}
+
+void enablePanoramaCommands()
+{
+    callHook(uiHooks.enablePanoramaCommands);
+}
+
+void runSetLoadedSequence()
+{
+    project.stageCode = kStageStitch;
+    callHook(uiHooks.fitZentraZoom);
+    stageSwitch();
+
+    project.verticalDistance = settings.storedVerticalDistance;
+    project.horizontalDistance = settings.storedHorizontalDistance;
+    project.angleSpan = kTwoPi;
+    if (settings.autoStitchOn == 1) {
+        playSoundCue("sound3", "auto", SoundMode::synchronous);
+        restitch();
+        assemblePanorama();
+        refreshViews();
+        callHook(uiHooks.processPendingMessages);
+        stitchFix();
+    }
+
+    project.workArea = 2;
+    applyStoredRotation();
+    assemblePanorama();
+    if (settings.autoNormaliseOn != 0)
+        normaliseBrightness(1);
+    enablePanoramaCommands();
+
+    project.busyFlag = 0;
+    project.stageCode = kStageNone;
+    project.previousStage = kStageNone;
+}

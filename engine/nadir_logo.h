@@ -1,0 +1,36 @@
+#pragma once
+// The nadir logo: a strip picture made by the logo converter, scaled once to
+// the panorama width and laid over the panorama's bottom rows at every refresh,
+// where it shows as a flat disc at the nadir.
+
+#include <cstdint>
+#include <vector>
+
+struct NadirLogoPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    // Bottom row first; two rows more than the picture, zero, for the
+    // resampler's reach past the last row.
+    std::vector<uint32_t> pixels;
+};
+
+// The strip scaled to a panorama width: bottom row (the ring nearest the
+// logo's centre) first. Its byte count need not be whole rows.
+struct NadirStrip {
+    int32_t width = 0; // the panorama width it was scaled to
+    std::vector<uint8_t> bytes;
+};
+
+extern NadirLogoPicture nadirLogoPicture;
+extern int32_t nadirLogoChosen;
+extern NadirStrip nadirStrip;
+
+// Takes the pixels of a decoded picture (bottom-up, width x height) as the logo.
+void setNadirLogoPicture(const uint32_t* pixels, int32_t width, int32_t height);
+
+// Scales the chosen logo to the panorama width into nadirStrip and reassembles.
+void applyNadirLogo();
+
+// Copies the strip over the bottom rows of the panorama, never past it: a strip
+// kept from a panorama of another size is cut to the rows and width it covers.
+void layNadirStrip();

@@ -1,0 +1,12 @@
+#pragma once
+// Saving the assembled panorama; the name's ending chooses the format.
+
+#include <string>
+
+// JPEG at the quality the settings give (60 + 5 x jpegQualityIndex), or the
+// given quality. Returns 0 when the file was written, non-zero otherwise.
+int savePanoramaJpeg(const std::string& fileName);
+int savePanoramaJpeg(const std::string& fileName, int quality);
+
+// The JPEG quality the settings ask for.
+int settingsJpegQuality();
