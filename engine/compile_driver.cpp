@@ -1,6 +1,7 @@
 #include "engine/compile_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -156,18 +157,23 @@ void stitchPreview()
 {
     const int n = project.partWidth;
     const int centre = project.part1LeftEnd;
-    for (int y = 0; y < n; ++y) {
+    std::array<const uint32_t*, 3> sources{};
+    std::array<uint32_t*, 3> images{};
+    for (int part = 0; part < 3; ++part) {
+        sources[part] = project.partSource[part].data();
+        images[part] = project.partImage[part].data();
+    }
+    mapStitchRows(-centre, n, -centre, n, [&](int32_t y, const double* u, const double* v) {
+        const size_t rowStart = static_cast<size_t>(y) * n;
         for (int x = 0; x < n; ++x) {
-            const SourceOffset offset = mapStitch(x - centre, y - centre);
-            const int sx = std::clamp(roundHalfEven(offset.u) + centre, 1, n);
-            const int sy = std::clamp(roundHalfEven(offset.v) + centre, 1, n);
+            const int sx = std::clamp(roundHalfEven(u[x]) + centre, 1, n);
+            const int sy = std::clamp(roundHalfEven(v[x]) + centre, 1, n);
             // Row n reads the first spare row, column n the next row's first pixel.
             const size_t from = static_cast<size_t>(sy) * n + sx;
-            const size_t to = static_cast<size_t>(y) * n + x;
             for (int part = 0; part < 3; ++part)
-                project.partImage[part].pixels[to] = project.partSource[part].pixels[from];
+                images[part][rowStart + x] = sources[part][from];
         }
-    }
+    });
     assemblePanorama();
 }
 

@@ -419,6 +419,24 @@ SourceOffset mapStitch(double dx, double dy)
     return stitchOffset(stitchColumn(dx), stitchRow(dy), project.fisheyeScaleX);
 }
 
+void mapStitchRows(double firstDx, int32_t columns, double firstDy, int32_t rows,
+                   const std::function<void(int32_t y, const double* u, const double* v)>& useRow)
+{
+    std::vector<StitchColumn> columnTable(static_cast<size_t>(columns));
+    for (int32_t x = 0; x < columns; ++x)
+        columnTable[static_cast<size_t>(x)] = stitchColumn(firstDx + x);
+    std::vector<double> u(static_cast<size_t>(columns)), v(static_cast<size_t>(columns));
+    for (int32_t y = 0; y < rows; ++y) {
+        const StitchRow row = stitchRow(firstDy + y);
+        for (int32_t x = 0; x < columns; ++x) {
+            const SourceOffset offset = stitchOffset(columnTable[static_cast<size_t>(x)], row, project.fisheyeScaleX);
+            u[static_cast<size_t>(x)] = offset.u;
+            v[static_cast<size_t>(x)] = offset.v;
+        }
+        useRow(y, u.data(), v.data());
+    }
+}
+
 WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source)
 {
     WarpJob job;

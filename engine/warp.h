@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "engine/pixel_buffer.h"
 
@@ -42,6 +43,11 @@ struct SourceOffset {
 // The stitch projection for the offset (dx, dy) of a destination pixel from
 // the destination centre, with the current projection values.
 SourceOffset mapStitch(double dx, double dy);
+
+// mapStitch over a grid of offsets, row by row: columns dx = firstDx + x and
+// rows dy = firstDy + y; useRow receives each row's u and v.
+void mapStitchRows(double firstDx, int32_t columns, double firstDy, int32_t rows,
+                   const std::function<void(int32_t y, const double* u, const double* v)>& useRow);
 
 // Rows warped since the progress bar was last moved; it runs on across warps.
 extern int32_t warpProgressRows;

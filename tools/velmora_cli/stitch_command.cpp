@@ -152,6 +152,9 @@ int stitchCommand(const Arguments& args)
             return failWith("the set was abandoned in the positioning step");
     }
 
+    // Without windows nothing shows the decoded picture any more.
+    currentPicture.release();
+
     clock.run("stitch (set-loaded sequence)", [] {
         takeSeamSizeFromSettings();
         runSetLoadedSequence();
