@@ -42,8 +42,13 @@ struct UiHooks {
     std::function<void(int width, int height)> resetViewer;
     std::function<void(int width)> rebuildViewerTables;
 
-    // Play a WAV resource named by type and name ("sound11", "mouse").
+    // Play a WAV resource named by type and name ("sound11", "mouse"), and
+    // stop whatever is playing.
     std::function<void(const std::string& type, const std::string& name, SoundMode mode)> playSound;
+    std::function<void()> stopSound;
+
+    // Enable the main window's menu items and toolbar buttons that need a panorama.
+    std::function<void()> enablePanoramaCommands;
 };
 
 extern UiHooks uiHooks;
