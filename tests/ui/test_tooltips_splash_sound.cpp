@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -7,6 +8,7 @@
 
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "platform/bitmap_drawing.h"
 #include "platform/controls.h"
 #include "platform/resources.h"
 #include "platform/sound_player.h"
@@ -188,6 +190,28 @@ private slots:
     }
 };
 
+class DrawingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A bottom-up buffer shows its last row at the top, and stretches to the target.
+    void bottomUpBuffersAreDrawnTheRightWayUp()
+    {
+        const uint32_t pixels[] = {0x00FF0000u, 0x0000FF00u,  // bottom row: red, green
+                                   0x000000FFu, 0xAAFFFFFFu}; // top row: blue, white (fourth byte ignored)
+        QImage canvas(4, 4, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        drawBottomUpPixels(painter, pixels, 2, 2, QRectF(0, 0, 4, 4), false);
+        painter.end();
+        QCOMPARE(canvas.pixel(0, 0), qRgb(0, 0, 255));
+        QCOMPARE(canvas.pixel(3, 1), qRgb(255, 255, 255));
+        QCOMPARE(canvas.pixel(1, 3), qRgb(255, 0, 0));
+        QCOMPARE(canvas.pixel(2, 2), qRgb(0, 255, 0));
+    }
+};
+
+REGISTER_GUI_TEST(DrawingTest);
 REGISTER_GUI_TEST(TooltipTest);
 REGISTER_GUI_TEST(SplashAndSoundTest);
 #include "test_tooltips_splash_sound.moc"
