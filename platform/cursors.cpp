@@ -42,8 +42,3 @@ void setBusyCursor(bool busy)
     else
         QApplication::restoreOverrideCursor();
 }
-
-bool busyCursorShown()
-{
-    return busyShown;
-}

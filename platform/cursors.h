@@ -12,4 +12,3 @@ QCursor moveCursor(); // four-headed
 
 // Shows the hourglass over all windows while busy; calling it again with the same state changes nothing.
 void setBusyCursor(bool busy);
-bool busyCursorShown();

@@ -87,14 +87,6 @@ void releaseWindowSet()
     windowSet = WindowSet{};
 }
 
-int topWindowIndex(const QWidget* window)
-{
-    for (int p = 1; p <= 3; ++p)
-        if (window && windowSet.topWindows[p] == window)
-            return p;
-    return 0;
-}
-
 int toolsDialogIndex(const QWidget* dialog)
 {
     for (int p = 1; p <= 3; ++p)

@@ -28,6 +28,6 @@ void toolsSwitch(PlatformWindow* dialog, PlatformWindow* previous);
 // Forgets every window (they are being destroyed) and stops watching them.
 void releaseWindowSet();
 
-// The index (1 to 3) of a top-level window or of a Tools dialog; 0 for none.
-int topWindowIndex(const QWidget* window);
+// The index (1 to 3) of a Tools dialog, which tells the Tools commands the view
+// they act on; 0 for none.
 int toolsDialogIndex(const QWidget* dialog);
