@@ -58,11 +58,14 @@ struct UiHooks {
     std::function<void()> repaintMainWindow;
     // Fit the Zentra view's zoom to its window (a set has just been loaded).
     std::function<void()> fitZentraZoom;
-    // Enable the menu items and toolbar buttons that need a panorama.
-    std::function<void()> enablePanoramaCommands;
 
-    // Play a WAV resource named by type and name ("sound11", "mouse").
+    // Play a WAV resource named by type and name ("sound11", "mouse"), and
+    // stop whatever is playing.
     std::function<void(const std::string& type, const std::string& name, SoundMode mode)> playSound;
+    std::function<void()> stopSound;
+
+    // Enable the main window's menu items and toolbar buttons that need a panorama.
+    std::function<void()> enablePanoramaCommands;
 };
 
 extern UiHooks uiHooks;

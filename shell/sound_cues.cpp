@@ -8,3 +8,13 @@ void playSoundCue(const std::string& type, const std::string& name, SoundMode mo
         return;
     callHook(uiHooks.playSound, type, name, mode);
 }
+
+void playSplashLoop()
+{
+    callHook(uiHooks.playSound, std::string("sound0"), std::string("ocean0"), SoundMode::looped);
+}
+
+void stopSound()
+{
+    callHook(uiHooks.stopSound);
+}

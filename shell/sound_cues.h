@@ -9,3 +9,9 @@
 
 void playSoundCue(const std::string& type, const std::string& name,
                   SoundMode mode = SoundMode::asynchronous);
+
+// The splash screen's looped surf; it plays whatever the sound switch says.
+void playSplashLoop();
+
+// Stops whatever the player is playing.
+void stopSound();

@@ -1,0 +1,16 @@
+// velmora: the stitcher's desktop program. It reads no arguments.
+
+#include <QApplication>
+
+#include "platform/platform_init.h"
+#include "shell/ui/startup.h"
+
+int main(int, char** argv)
+{
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    initPlatform();
+    const int status = runStitcher();
+    closePlatform();
+    return status;
+}

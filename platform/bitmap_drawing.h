@@ -1,0 +1,14 @@
+#pragma once
+// Drawing the engine's 32-bit bottom-up pixel buffers into windows, without
+// copying them: the buffer is wrapped as an image and drawn through a
+// vertically flipped transform.
+
+#include <QRectF>
+#include <cstdint>
+
+class QPainter;
+
+// Stretches width x height pixels (bottom row first, blue, green, red, unused)
+// into target, smoothly when asked.
+void drawBottomUpPixels(QPainter& painter, const uint32_t* pixels, int width, int height, const QRectF& target,
+                        bool smooth = true);

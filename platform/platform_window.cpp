@@ -1,0 +1,214 @@
+#include "platform/platform_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/dialog_units.h"
+#include "platform/resources.h"
+
+std::function<void()> PlatformWindow::afterMessage;
+
+namespace {
+
+Qt::WindowFlags flagsOf(unsigned style)
+{
+    Qt::WindowFlags flags = (style & wsToolWindow) ? Qt::Tool : Qt::Window;
+    flags |= Qt::CustomizeWindowHint;
+    if (style & wsCaption)
+        flags |= Qt::WindowTitleHint;
+    if (style & wsSystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & wsMinimiseBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (style & wsMaximiseBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+} // namespace
+
+PlatformWindow::PlatformWindow(QWidget* owner, const WindowSpec& spec)
+    : QWidget(owner, flagsOf(spec.style)), client_(new QWidget(this))
+{
+    setWindowTitle(QString::fromStdString(spec.caption));
+    if (spec.icon)
+        setWindowIcon(resourceIcon(spec.icon));
+    if (spec.textColour != kNoColour || spec.backColour != kNoColour) {
+        QPalette palette = this->palette();
+        if (spec.textColour != kNoColour)
+            palette.setColor(QPalette::WindowText, QColor::fromRgb(spec.textColour));
+        if (spec.backColour != kNoColour)
+            palette.setColor(QPalette::Window, QColor::fromRgb(spec.backColour));
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+    const QSize size = dialogSize(spec.w, spec.h);
+    if (spec.style & wsSizingBorder)
+        resize(size);
+    else
+        setFixedSize(size);
+    client_->resize(size);
+
+    QPoint position = dialogRect(spec.x, spec.y, 0, 0).topLeft();
+    if (spec.centred) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        position = screen.center() - QPoint(size.width() / 2, size.height() / 2);
+    } else if (auto* ownerWindow = dynamic_cast<PlatformWindow*>(owner)) {
+        position += ownerWindow->client()->mapToGlobal(QPoint(0, 0));
+    }
+    move(position);
+}
+
+PlatformWindow::~PlatformWindow() = default;
+
+void PlatformWindow::setMenuBar(QMenuBar* bar)
+{
+    menuBar_ = bar;
+    bar->setParent(this);
+    setClientSize(client_->size());
+}
+
+void PlatformWindow::setClientSize(QSize size)
+{
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    const QSize whole(size.width(), size.height() + menuHeight);
+    if (minimumSize() == maximumSize())
+        setFixedSize(whole);
+    else
+        resize(whole);
+}
+
+void PlatformWindow::placeWindow(QPoint position, QSize size)
+{
+    if (minimumSize() == maximumSize())
+        setFixedSize(size);
+    else
+        resize(size);
+    move(position);
+}
+
+void PlatformWindow::resizeEvent(QResizeEvent* event)
+{
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    if (menuBar_)
+        menuBar_->setGeometry(0, 0, width(), menuHeight);
+    client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    QWidget::resizeEvent(event);
+}
+
+void PlatformWindow::addControl(int id, QWidget* control)
+{
+    if (id != -1)
+        controls_[id] = control;
+}
+
+QWidget* PlatformWindow::control(int id) const
+{
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+int PlatformWindow::controlId(const QWidget* control) const
+{
+    for (const auto& [id, widget] : controls_)
+        if (widget == control)
+            return id;
+    return 0;
+}
+
+void PlatformWindow::finishMessage()
+{
+    if (afterMessage)
+        afterMessage();
+}
+
+void PlatformWindow::command(int id, int code)
+{
+    if (onCommand)
+        onCommand(id, code);
+    finishMessage();
+}
+
+void PlatformWindow::scroll(int id, int code, int position)
+{
+    if (onScroll)
+        onScroll(id, code, position);
+    finishMessage();
+}
+
+void PlatformWindow::notify(TooltipRequest& request)
+{
+    if (onNotify)
+        onNotify(request);
+}
+
+void PlatformWindow::setWindowTimer(int id, int milliseconds)
+{
+    killWindowTimer(id);
+    auto* timer = new QTimer(this);
+    timer->setInterval(milliseconds);
+    QObject::connect(timer, &QTimer::timeout, this, [this, id] {
+        if (onTimer)
+            onTimer(id);
+        finishMessage();
+    });
+    timers_[id] = timer;
+    timer->start();
+}
+
+void PlatformWindow::killWindowTimer(int id)
+{
+    const auto found = timers_.find(id);
+    if (found == timers_.end())
+        return;
+    delete found->second;
+    timers_.erase(found);
+}
+
+bool PlatformWindow::hasWindowTimer(int id) const
+{
+    return timers_.count(id) != 0;
+}
+
+void PlatformWindow::closeEvent(QCloseEvent* event)
+{
+    if (!onClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    onClose();
+    finishMessage();
+}
+
+// Clickable labels send commands; panes are painted by the window's handler.
+bool PlatformWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    const int id = widget->property("velmoraId").toInt();
+    if (widget->property("velmoraNotify").toBool()) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            command(id, kClicked);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            command(id, kDoubleClicked);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Paint && widget->property("velmoraPane").toBool()) {
+        if (onPaint) {
+            QPainter painter(widget);
+            onPaint(id, painter);
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// A window of the program: a top-level widget whose controls are built from a
+// table and addressed by id, and whose messages go to one set of handlers,
+// each told the control id and the notification code.
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+
+class QMenuBar;
+class QPainter;
+class QTimer;
+
+// Colours as 0xRRGGBB; kNoColour keeps the inherited one.
+using Colour = int;
+constexpr Colour kNoColour = -1;
+constexpr Colour rgb(int red, int green, int blue)
+{
+    return red << 16 | green << 8 | blue;
+}
+
+// Window styles.
+enum WindowStyle : unsigned {
+    wsCaption = 1,
+    wsSystemMenu = 2, // and the close box
+    wsMinimiseBox = 4,
+    wsMaximiseBox = 8,
+    wsSizingBorder = 16,
+    wsToolWindow = 32, // stays above its owner, not in the task bar
+};
+
+struct WindowSpec {
+    std::string caption;
+    int x = 0, y = 0, w = 0, h = 0; // dialog units, relative to the owner's client area
+    unsigned style = wsCaption | wsSystemMenu;
+    Colour textColour = kNoColour;
+    Colour backColour = kNoColour;
+    const char* icon = nullptr; // icon resource name
+    bool centred = false;       // centred on the screen instead of placed at x, y
+};
+
+// A tooltip's request for text: the owner fills text, or leaves it empty to show nothing.
+constexpr int kNeedText = -520;
+struct TooltipRequest {
+    int code = kNeedText;
+    QWidget* control = nullptr;
+    const char* text = nullptr;
+};
+
+// Notification codes of the controls.
+enum NotifyCode {
+    kClicked = 0,            // buttons, check boxes, clickable labels
+    kDoubleClicked = 1,      // clickable labels
+    kAccelerator = 1,        // commands sent by an accelerator key
+    kSelectionChange = 1,    // lists and drop-down lists
+    kListDoubleClick = 2,    // list boxes
+    kSelectionAccepted = 9,  // drop-down lists: the user chose an item
+    kEditChange = 0x300,     // edit fields
+};
+// Trackbar codes.
+enum ScrollCode {
+    kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4,
+    kThumbTrack = 5, kTop = 6, kBottom = 7, kEndTrack = 8,
+};
+
+class PlatformWindow : public QWidget {
+public:
+    PlatformWindow(QWidget* owner, const WindowSpec& spec);
+    ~PlatformWindow() override;
+
+    // The area below the menu bar that holds the controls.
+    QWidget* client() const { return client_; }
+    void setMenuBar(QMenuBar* bar);
+    QMenuBar* menuBar() const { return menuBar_; }
+    // Sets the client area's size in pixels; the window grows by the menu bar.
+    void setClientSize(QSize size);
+    // Places the window's frame at a screen position, in pixels.
+    void placeWindow(QPoint position, QSize size);
+
+    void addControl(int id, QWidget* control);
+    QWidget* control(int id) const;
+    int controlId(const QWidget* control) const; // 0 for none
+
+    // Handlers; an unset handler ignores its message.
+    std::function<void(int id, int code)> onCommand;
+    std::function<void(int id, int code, int position)> onScroll;
+    std::function<void(TooltipRequest& request)> onNotify;
+    std::function<void(int timerId)> onTimer;
+    std::function<void(int paneId, QPainter& painter)> onPaint;
+    std::function<void()> onClose; // the close box; without it the window hides
+
+    // Deliver a message to the handlers.
+    void command(int id, int code);
+    void scroll(int id, int code, int position);
+    void notify(TooltipRequest& request);
+
+    void setWindowTimer(int id, int milliseconds);
+    void killWindowTimer(int id);
+    bool hasWindowTimer(int id) const;
+
+    // Runs after every message the handlers receive (the busy cursor follows the engine).
+    static std::function<void()> afterMessage;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void finishMessage();
+
+    QWidget* client_;
+    QMenuBar* menuBar_ = nullptr;
+    std::map<int, QWidget*> controls_;
+    std::map<int, QTimer*> timers_;
+};

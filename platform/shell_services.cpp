@@ -1,0 +1,112 @@
+#include "platform/shell_services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+std::string folderText(QString folder)
+{
+    while (folder.endsWith('/') && folder.size() > 1)
+        folder.chop(1);
+    return folder.isEmpty() ? std::string() : (folder == "/" ? folder : folder + "/").toStdString();
+}
+
+QString withoutTrailingSlash(const std::string& folder)
+{
+    QString text = QString::fromStdString(folder);
+    while (text.endsWith('/') && text.size() > 1)
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+int messageBox(QWidget* owner, const std::string& text, const std::string& caption, MessageButtons buttons,
+               MessageIcon icon)
+{
+    QMessageBox box(owner);
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (icon) {
+    case MessageIcon::none: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::error: box.setIcon(QMessageBox::Critical); break;
+    }
+    switch (buttons) {
+    case MessageButtons::ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::okCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MessageButtons::yesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return kAnswerYes;
+    case QMessageBox::No: return kAnswerNo;
+    case QMessageBox::Cancel: return kAnswerCancel;
+    default: break;
+    }
+    // The close box of a box without Cancel answers No or Ok.
+    return buttons == MessageButtons::yesNo ? kAnswerNo : (buttons == MessageButtons::okCancel ? kAnswerCancel : kAnswerOk);
+}
+
+void runModalLoop(const std::function<bool()>& running)
+{
+    while (running())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+}
+
+void processPendingMessages()
+{
+    QApplication::processEvents();
+}
+
+std::string openFileDialog(QWidget* owner, const std::string& title, const std::string& folder,
+                           const std::string& filter)
+{
+    return QFileDialog::getOpenFileName(owner, QString::fromStdString(title), withoutTrailingSlash(folder),
+                                        QString::fromStdString(filter))
+        .toStdString();
+}
+
+std::string saveFileDialog(QWidget* owner, const std::string& title, const std::string& folder,
+                           const std::string& filter)
+{
+    return QFileDialog::getSaveFileName(owner, QString::fromStdString(title), withoutTrailingSlash(folder),
+                                        QString::fromStdString(filter))
+        .toStdString();
+}
+
+std::string chooseFolder(QWidget* owner, const std::string& startFolder)
+{
+    return folderText(QFileDialog::getExistingDirectory(owner, "Select DIR", withoutTrailingSlash(startFolder),
+                                                        QFileDialog::ShowDirsOnly));
+}
+
+void shellOpenFile(const std::string& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void shellOpenAddress(const std::string& address)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+bool startProgram(const std::string& path)
+{
+    const QFileInfo program(QString::fromStdString(path));
+    if (!program.isFile() || !program.isExecutable())
+        return false;
+    return QProcess::startDetached(program.absoluteFilePath(), QStringList());
+}
+
+std::string programFolder()
+{
+    return folderText(QApplication::applicationDirPath());
+}

@@ -1,0 +1,12 @@
+#include "shell/shell_state.h"
+
+int setDialogOpen = 0;
+int exitConfirmOpen = 0;
+int infoBoxOpen = 0;
+int optionsOpen = 0;
+int logoDialogOpen = 0;
+int displayWasSwitched = 0;
+DisplayMode savedDisplay;
+std::vector<uint8_t> viewerImageMemory;
+std::string logoFolder;
+bool seamLinesOn = true;

@@ -1,0 +1,76 @@
+#include "shell/ui/about_box.h"
+
+#include <string>
+
+#include "platform/shell_services.h"
+#include "shell/program_info.h"
+#include "shell/ui/cursor_set.h"
+
+namespace {
+
+constexpr Colour kBack = rgb(20, 50, 195);
+constexpr Colour kLinkText = rgb(220, 210, 120);
+constexpr Colour kLinkBack = rgb(0, 0, 127);
+
+const std::string& titleText()
+{
+    static const std::string text = std::string(programTitle) + "\r\nby Korvane, " + programVersion;
+    return text;
+}
+
+const std::string& webLine()
+{
+    static const std::string text = std::string("web page: ") + makerWebAddress;
+    return text;
+}
+
+const std::string& mailLine()
+{
+    static const std::string text = std::string("email: ") + makerMailAddress;
+    return text;
+}
+
+} // namespace
+
+const std::vector<ControlSpec>& aboutControlTable()
+{
+    using K = ControlKind;
+    static const std::vector<ControlSpec> table = {
+        {-1, K::icon, 0, "VIDEO", 10, 5, 20, 20},
+        {2001, K::label, csCentred, titleText().c_str(), 67, 5, 96, 30, rgb(180, 170, 95), kBack},
+        {-1, K::etchedFrame, 0, "", 10, 35, 190, 2},
+        {-1, K::staticBitmap, 0, "PATENT", 5, 40, 0, 0},
+        {2003, K::label, 0, "contact info:", 49, 157, 50, 11, rgb(255, 255, 0), kBack},
+        {2004, K::label, csNotify, webLine().c_str(), 70, 169, 141, 11, kLinkText, kLinkBack},
+        {2005, K::label, 0, "Copyright (c) Korvane.\r\nAll rights reserved.", 106, 44, 98, 28, rgb(200, 210, 95), kBack},
+        {2002, K::label, csNotify, mailLine().c_str(), 0, 169, 70, 11, kLinkText, kLinkBack},
+    };
+    return table;
+}
+
+PlatformWindow* showAboutBox(PlatformWindow* owner)
+{
+    WindowSpec spec;
+    spec.caption = "Korvane TOOLS";
+    spec.w = 210;
+    spec.h = 220;
+    spec.style = wsCaption | wsSystemMenu;
+    spec.textColour = rgb(255, 0, 0);
+    spec.backColour = kBack;
+    spec.icon = "VIDEO";
+    spec.centred = true;
+    auto* box = new PlatformWindow(owner, spec);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    buildControls(box, aboutControlTable());
+    for (int id : {2002, 2004})
+        if (QWidget* link = box->control(id))
+            link->setCursor(cursorSet.point);
+    box->onCommand = [](int id, int) {
+        if (id == 2002)
+            shellOpenAddress(std::string("mailto:") + makerMailAddress);
+        else if (id == 2004)
+            shellOpenAddress(makerWebAddress);
+    };
+    box->show();
+    return box;
+}

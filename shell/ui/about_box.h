@@ -1,0 +1,12 @@
+#pragma once
+// The about box: a modeless window beside the main window with the program's
+// title, the patent picture, the notices and two links (e-mail and web page).
+
+#include <vector>
+
+#include "platform/controls.h"
+
+const std::vector<ControlSpec>& aboutControlTable();
+
+// Opens a new about box owned by owner; its close box destroys it.
+PlatformWindow* showAboutBox(PlatformWindow* owner);

@@ -1,0 +1,82 @@
+#include "shell/ui/gui_hooks.h"
+
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+#include "platform/controls.h"
+#include "platform/cursors.h"
+#include "platform/resources.h"
+#include "platform/shell_services.h"
+#include "platform/sound_player.h"
+#include "shell/ui/main_window.h"
+#include "views/ui/window_set.h"
+
+namespace {
+
+constexpr int kProgressBar = 441;
+
+Colour colourOf(Rgb colour)
+{
+    return rgb(colour.red, colour.green, colour.blue);
+}
+
+template <typename Update>
+void forEachToolsDialog(Update update)
+{
+    for (PlatformWindow* dialog : windowSet.toolsDialogs)
+        if (dialog)
+            update(dialog);
+}
+
+void followBusyFlag()
+{
+    setBusyCursor(project.busyFlag == 1);
+}
+
+} // namespace
+
+void installGuiHooks()
+{
+    uiHooks.setProgressCaption = [](const std::string& caption, Rgb text, Rgb background) {
+        setControlText(mainWindow, kProgressBar, caption);
+        setControlColours(mainWindow, kProgressBar, colourOf(text), colourOf(background));
+        if (QWidget* bar = mainWindow ? mainWindow->control(kProgressBar) : nullptr)
+            bar->repaint();
+    };
+    uiHooks.resizeProgressBar = [](int width, int height) {
+        resizeControl(mainWindow, kProgressBar, width, height);
+        if (QWidget* bar = mainWindow ? mainWindow->control(kProgressBar) : nullptr)
+            bar->repaint();
+    };
+    uiHooks.setToolsText = [](int id, const std::string& text) {
+        forEachToolsDialog([&](PlatformWindow* dialog) { setControlText(dialog, id, text); });
+    };
+    uiHooks.setToolsLabelColours = [](int id, Rgb text, Rgb background) {
+        forEachToolsDialog([&](PlatformWindow* dialog) {
+            setControlColours(dialog, id, colourOf(text), colourOf(background));
+        });
+    };
+    uiHooks.moveToolsSlider = [](int id, int position) {
+        forEachToolsDialog([&](PlatformWindow* dialog) { setSliderPosition(dialog, id, position); });
+    };
+    uiHooks.repaintWindows = [] {
+        for (PlatformWindow* window : windowSet.topWindows)
+            if (window)
+                window->repaint();
+    };
+    uiHooks.processPendingMessages = [] {
+        followBusyFlag();
+        processPendingMessages();
+    };
+    uiHooks.playSound = [](const std::string& type, const std::string& name, SoundMode mode) {
+        playWave(resourceBytes(type, name), mode);
+    };
+    uiHooks.stopSound = [] { stopWave(); };
+    uiHooks.enablePanoramaCommands = [] { enablePanoramaCommands(); };
+    PlatformWindow::afterMessage = followBusyFlag;
+}
+
+void removeGuiHooks()
+{
+    uiHooks = UiHooks{};
+    PlatformWindow::afterMessage = nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The main window: a wide, low strip at the top of the screen with the menu
+// bar, the toolbar and a few status labels; window 1 of the window set. Its
+// commands are dispatched to the parts that carry them out.
+
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/menus.h"
+
+extern PlatformWindow* mainWindow;
+// True from the main window's creation until the exit is confirmed.
+extern bool mainWindowOpen;
+
+const std::vector<MenuSpec>& mainMenuTable();
+const std::vector<Accelerator>& mainAccelerators();
+const std::vector<ControlSpec>& mainControlTable();
+
+// Builds and shows the main window (with its Tools dialog).
+PlatformWindow* createMainWindow();
+// Destroys the main window and with it every window it owns.
+void destroyMainWindow();
+
+void mainCommand(int id, int code);
+
+// Check marks of the fisheye mode, the compile mode and the sound switch from the settings.
+void syncModeMenus();
+// Enables the menu items and toolbar buttons that need a panorama.
+void enablePanoramaCommands();
+
+// Creates the Zentra view (window 2) and the [360] viewer (window 3), once.
+void createViews();
+
+// Asks "Are you sure?"; Yes ends the program.
+void confirmExit();
+void exitProgram();

@@ -1,0 +1,127 @@
+#include "shell/ui/splash_screen.h"
+
+#include <QPainter>
+#include <chrono>
+
+#include "acquisition/decode_picture.h"
+#include "platform/bitmap_drawing.h"
+#include "platform/resources.h"
+#include "platform/shell_services.h"
+#include "shell/program_info.h"
+#include "shell/sound_cues.h"
+#include "shell/splash_effect.h"
+
+PlatformWindow* splashWindow = nullptr;
+
+namespace {
+
+constexpr int kEnter = 2001;
+constexpr int kPicture = 2002;
+constexpr int kSplashTimer = 1465;
+
+// Seconds on a clock that never jumps (a clock of the day would stop the surf at midnight).
+double splashClock()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void loadTitle()
+{
+    const QByteArray jpeg = resourceBytes("JPEG", "TITLE");
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    splash.source.release();
+    if (decodePictureBytes(reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<size_t>(jpeg.size()),
+                           RowOrder::bottomUp, pixels, width, height)) {
+        splash.source.width = width;
+        splash.source.height = height;
+        splash.source.pixels.swap(pixels);
+    }
+    splash.display = splash.source;
+}
+
+void paintPicture(QPainter& painter)
+{
+    drawBottomUpPixels(painter, splash.display.data(), splash.display.width, splash.display.height,
+                       QRectF(0, 0, splash.display.width, splash.display.height), false);
+    moveSplashDots();
+    for (int x : splash.rightDots) {
+        painter.setPen(QColor::fromRgb(rightDotColour(x)));
+        painter.drawPoint(x, kDotRow);
+    }
+    for (int x : splash.leftDots) {
+        painter.setPen(QColor::fromRgb(leftDotColour(x)));
+        painter.drawPoint(x, kDotRow);
+    }
+}
+
+} // namespace
+
+const std::vector<ControlSpec>& splashControlTable()
+{
+    using K = ControlKind;
+    static const std::vector<ControlSpec> table = {
+        {kEnter, K::pushButton, 0, "Enter", 182, 127, 33, 14},
+        {kPicture, K::pane, 0, "", 1, 1, 215, 125},
+        {2004, K::label, csCentred, programVersion, 2, 128, 42, 13, rgb(255, 255, 0), rgb(127, 0, 0)},
+    };
+    return table;
+}
+
+SplashOutcome runSplashScreen()
+{
+    const double start = splashClock();
+    loadTitle();
+
+    WindowSpec spec;
+    spec.caption = programTitle;
+    spec.w = 217;
+    spec.h = 144;
+    spec.style = wsCaption | wsSystemMenu;
+    spec.backColour = rgb(128, 128, 128);
+    spec.icon = "VIDEO";
+    spec.centred = true;
+    auto* window = new PlatformWindow(nullptr, spec);
+    window->setWindowModality(Qt::ApplicationModal);
+    splashWindow = window;
+    buildControls(window, splashControlTable());
+    placeSplashDots();
+    splash.surfPlaying = false;
+
+    bool running = true;
+    SplashOutcome outcome = SplashOutcome::closed;
+    window->onPaint = [](int id, QPainter& painter) {
+        if (id == kPicture)
+            paintPicture(painter);
+    };
+    window->onTimer = [window, start](int id) {
+        if (id != kSplashTimer)
+            return;
+        splashWaterStep(splashClock() - start);
+        if (QWidget* picture = window->control(kPicture))
+            picture->repaint();
+    };
+    window->onCommand = [&](int id, int) {
+        if (id != kEnter)
+            return;
+        stopSound();
+        outcome = SplashOutcome::entered;
+        running = false;
+    };
+    window->onClose = [&] {
+        outcome = SplashOutcome::closed;
+        running = false;
+    };
+
+    window->setWindowTimer(kSplashTimer, 100);
+    playSplashLoop();
+    window->show();
+    runModalLoop([&] { return running; });
+
+    splashWindow = nullptr;
+    delete window;
+    splash.source.release();
+    splash.display.release();
+    return outcome;
+}

@@ -1,0 +1,53 @@
+#include "shell/ui/startup.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include "platform/shell_services.h"
+#include "shell/settings_record.h"
+#include "shell/shell_state.h"
+#include "shell/ui/cursor_set.h"
+#include "shell/ui/gui_hooks.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/pending_commands.h"
+#include "shell/ui/splash_screen.h"
+
+namespace {
+
+// The display is measured only: this platform offers no display-mode switch.
+void measureDisplay()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    savedDisplay.width = screen->geometry().width();
+    savedDisplay.height = screen->geometry().height();
+    savedDisplay.bitsPerPixel = screen->depth();
+    displayWasSwitched = 0;
+}
+
+} // namespace
+
+int runStitcher()
+{
+    installGuiHooks();
+    loadCursors();
+    initDefaultSettings();
+    QThread::msleep(100);
+    logoFolder = currentFolder();
+    loadSettingsFile();
+    pending::setViewerStartSize();
+
+    if (runSplashScreen() == SplashOutcome::closed) {
+        removeGuiHooks();
+        return 0;
+    }
+    measureDisplay();
+    viewerImageMemory.assign(kViewerImageBytes, 0);
+    settingsFolder = currentFolder();
+
+    createMainWindow();
+    runModalLoop([] { return mainWindowOpen; });
+    destroyMainWindow();
+    removeGuiHooks();
+    return 0;
+}
