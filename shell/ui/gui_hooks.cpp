@@ -71,7 +71,12 @@ void installGuiHooks()
         playWave(resourceBytes(type, name), mode);
     };
     uiHooks.stopSound = [] { stopWave(); };
-    uiHooks.enablePanoramaCommands = [] { enablePanoramaCommands(); };
+    uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
+    uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
+    uiHooks.repaintMainWindow = [] {
+        if (mainWindow)
+            mainWindow->repaint();
+    };
     PlatformWindow::afterMessage = followBusyFlag;
 }
 

@@ -1,6 +1,10 @@
 #include "shell/ui/main_window.h"
 
+#include "acquisition/fisheye_positioning.h"
+#include "engine/assembly.h"
+#include "engine/compile_driver.h"
 #include "engine/panorama_project.h"
+#include "engine/sharpen.h"
 #include "engine/ui_hooks.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
@@ -10,6 +14,7 @@
 #include "shell/sound_cues.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/pending_commands.h"
+#include "views/refresh_views.h"
 #include "views/tooltip_texts.h"
 #include "views/ui/tooltips.h"
 #include "views/ui/window_set.h"
@@ -43,7 +48,7 @@ void openFisheyeSet()
         pending::raiseSetDialog();
         return;
     }
-    pending::resetPositioning();
+    positioning.positioningDone = 0;
     setDialogOpen = 1;
     processPendingMessages();
     mainWindow->repaint();
@@ -56,7 +61,7 @@ void openFisheyeSet()
         setDialogOpen = 0;
         if (!viewsCreated)
             createViews();
-        pending::runSetLoadedSequence();
+        runSetLoadedSequence();
         playSoundCue("sound11", "mouse");
         if (PlatformWindow* zentra = windowSet.topWindows[2])
             zentra->activateWindow();
@@ -230,7 +235,7 @@ void syncModeMenus()
     checkMenuItem(mainWindow, 487, settings.soundOff == 1);
 }
 
-void enablePanoramaCommands()
+void enablePanoramaMenus()
 {
     for (int id : {429, 430, 410, 615, 618, 616, 617})
         enableMenuItem(mainWindow, id, true);
@@ -323,12 +328,12 @@ void mainCommand(int id, int)
     case 410:
         mainWindow->repaint();
         project.stageCode = 0;
-        pending::stageSwitch();
+        stageSwitch();
         pending::saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case 429:
         repaintTopWindows();
-        pending::undoPreview();
+        undoPreview();
         break;
     case 430:
         if (!logoDialogOpen)
@@ -370,15 +375,15 @@ void mainCommand(int id, int)
         startProgram(programFolder() + "nadirix");
         break;
     case 615:
-        pending::sharpenPanorama();
-        callHook(uiHooks.refreshViews);
+        sharpenPanorama();
+        refreshViews();
         break;
     case 616: pending::loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case 617: pending::saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case 618:
         project.gaussianOn = project.gaussianOn ? 0 : 1;
         toggleMenuItem(618);
-        pending::assemblePanorama();
+        assemblePanorama();
         break;
     case 3020:
         toggleMenuItem(3020);

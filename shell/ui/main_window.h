@@ -26,7 +26,7 @@ void mainCommand(int id, int code);
 // Check marks of the fisheye mode, the compile mode and the sound switch from the settings.
 void syncModeMenus();
 // Enables the menu items and toolbar buttons that need a panorama.
-void enablePanoramaCommands();
+void enablePanoramaMenus();
 
 // Creates the Zentra view (window 2) and the [360] viewer (window 3), once.
 void createViews();

@@ -38,23 +38,6 @@ int openFisheyeSetDialog()
 
 void raiseSetDialog() {}
 void closeWaitingSetDialog() {}
-void resetPositioning() {}
-void runSetLoadedSequence() {}
-
-void stageSwitch() {}
-
-void undoPreview()
-{
-    showNote("Undo");
-}
-
-void assemblePanorama() {}
-
-void sharpenPanorama()
-{
-    showNote("Sharpening");
-}
-
 void saveCommand(PlatformWindow*, const std::string&)
 {
     showNote("Saving the panorama");

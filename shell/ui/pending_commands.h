@@ -1,8 +1,7 @@
 #pragma once
 // Stand-ins for the parts of the stitcher that are built later: the fisheye
-// set dialog, the compile driver, the save flow, the logo dialog, the options
-// dialog, the user settings files, sharpening, panorama assembly, the views
-// and the Tools commands. A command that reaches one shows a note that it is
+// set dialog, the save flow, the logo dialog, the options dialog, the user
+// settings files, the views and the Tools commands. A command that reaches one shows a note that it is
 // not available yet (one non-modal box, reused); the steps that are not
 // commands do nothing. Each is replaced by the real call when its part exists.
 
@@ -20,13 +19,6 @@ std::string noteText();
 int openFisheyeSetDialog();
 void raiseSetDialog();
 void closeWaitingSetDialog(); // the set dialog ends as if its close box was pressed
-void resetPositioning();      // positioning of the next set starts afresh
-void runSetLoadedSequence();
-
-void stageSwitch();
-void undoPreview();
-void assemblePanorama();
-void sharpenPanorama();
 void saveCommand(PlatformWindow* owner, const std::string& startFolder);
 void openLogoDialog();
 void openOptionsDialog();

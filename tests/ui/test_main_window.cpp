@@ -73,7 +73,7 @@ private slots:
             QVERIFY(!controlEnabled(mainWindow, id));
         QCOMPARE(QString::fromStdString(controlText(mainWindow, 441)), QString(" transform"));
 
-        enablePanoramaCommands();
+        enablePanoramaMenus();
         for (int id : {429, 430, 410, 509, 512, 514, 615, 618, 616, 617})
             QVERIFY(menuItemEnabled(mainWindow, id));
         for (int id : {410, 429, 430, 615})
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(QString::fromStdString(pending::noteText()), QString());
         QVERIFY(!menuItemChecked(mainWindow, 618));
 
-        enablePanoramaCommands();
+        enablePanoramaMenus();
         press(QKeySequence("Ctrl+S"));
         QCOMPARE(QString::fromStdString(pending::noteText()), QString("Saving the panorama is not available yet."));
         press(QKeySequence("F9"));
