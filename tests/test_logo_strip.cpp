@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include "acquisition/decode_picture.h"
 #include "engine/pixel_buffer.h"
@@ -28,14 +27,7 @@ std::vector<uint8_t> flatJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b)
         rgb[i + 1] = g;
         rgb[i + 2] = b;
     }
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    tjCompress2(handle, rgb.data(), w, w * 3, h, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100, 0);
-    std::vector<uint8_t> bytes(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(handle);
-    return bytes;
+    return compressRgbJpeg(rgb, w, h, 100);
 }
 
 } // namespace

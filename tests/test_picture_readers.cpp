@@ -1,7 +1,6 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include "acquisition/current_picture.h"
 #include "acquisition/decode_picture.h"
@@ -122,14 +121,7 @@ std::vector<uint8_t> makeJpeg(int w, int h)
             p[1] = 40;
             p[2] = x < w / 2 ? 20 : 220; // blue on the right half
         }
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    tjCompress2(handle, rgb.data(), w, w * 3, h, TJPF_RGB, &jpeg, &size, TJSAMP_444, 98, 0);
-    std::vector<uint8_t> bytes(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(handle);
-    return bytes;
+    return compressRgbJpeg(rgb, w, h, 98);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <random>
 
+#include <turbojpeg.h>
+
 ScratchFolder::ScratchFolder()
 {
     std::random_device seed;
@@ -37,4 +39,16 @@ std::vector<uint8_t> readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> compressRgbJpeg(const std::vector<uint8_t>& rgb, int w, int h, int quality)
+{
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, rgb.data(), w, w * 3, h, TJPF_RGB, &jpeg, &size, TJSAMP_444, quality, 0);
+    std::vector<uint8_t> bytes(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return bytes;
 }

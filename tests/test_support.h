@@ -32,3 +32,6 @@ private:
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
+
+// A JPEG made by libjpeg-turbo from w x h RGB triples, top row first (4:4:4).
+std::vector<uint8_t> compressRgbJpeg(const std::vector<uint8_t>& rgb, int w, int h, int quality);
