@@ -113,14 +113,16 @@ void transformStep()
 void rotationPreview()
 {
     setProcessPriority(PriorityClass::high);
-    // A work area outside 2 to 4 keeps the angle of the previous preview.
+    // A work area outside 2 to 4 keeps the angle of the previous preview and,
+    // in single mode, copies into part 3.
     static double angle = 0.0;
-    if (project.workArea >= 2 && project.workArea <= 4)
+    const bool knownArea = project.workArea >= 2 && project.workArea <= 4;
+    if (knownArea)
         angle = project.partRotation[project.workArea - 2] * kPreviewRadiansPerDegree;
 
     const int n = project.partWidth;
     const int c = project.part1LeftEnd;
-    const int first = project.multiMode == 1 ? 0 : std::clamp(project.workArea - 2, 0, 2);
+    const int first = project.multiMode == 1 ? 0 : knownArea ? project.workArea - 2 : 2;
     const int last = project.multiMode == 1 ? 2 : first;
     auto sourceIndex = [n](int column, int row) {
         return static_cast<size_t>(std::clamp(row, 3, n - 3)) * n + std::clamp(column, 3, n - 3);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "acquisition/decode_picture.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/warp.h"
@@ -28,6 +29,10 @@ void applyNadirLogo()
     const int32_t pw = project.panoramaWidth;
     const float scale = static_cast<float>(nadirLogoPicture.width) / static_cast<float>(pw);
     const double rows = nadirLogoPicture.height / static_cast<double>(scale);
+    // A picture far taller than wide would scale to a strip larger than any
+    // picture the readers accept; such a strip is not made.
+    if (rows * pw > static_cast<double>(kMaxPicturePixels))
+        return;
     const int32_t stripRows = roundHalfEven(rows);
 
     // Each destination row runs four pixels into the next, which that row then
