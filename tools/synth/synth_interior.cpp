@@ -64,7 +64,7 @@ double fbm(double x, double y, int octaves, int32_t seed)
     return sum / total;
 }
 
-Rgb grey(double v) { return {v, v, v}; }
+LinearColour grey(double v) { return {v, v, v}; }
 
 // 1 inside [a, b], else 0.
 double band(double x, double a, double b) { return x >= a && x <= b ? 1 : 0; }
@@ -84,11 +84,11 @@ double edgeDistance(double u, double v, double u0, double u1, double v0, double 
 
 // What a ray sees at a surface: the light it reflects and any light it sends.
 struct Surface {
-    Rgb albedo;
-    Rgb emission;
+    LinearColour albedo;
+    LinearColour emission;
 };
 
-Rgb woodGrain(double along, double across, Rgb base, int32_t seed)
+LinearColour woodGrain(double along, double across, LinearColour base, int32_t seed)
 {
     const double rings = fbm(along * 0.8, across * 9, 3, seed);
     const double grain = 0.5 + 0.5 * std::sin(across * 90 + rings * 14);
@@ -96,13 +96,13 @@ Rgb woodGrain(double along, double across, Rgb base, int32_t seed)
     return base * (0.78 + 0.14 * grain + 0.16 * fine);
 }
 
-Rgb plaster(double u, double v, Rgb base, int32_t seed)
+LinearColour plaster(double u, double v, LinearColour base, int32_t seed)
 {
     return base * (0.92 + 0.08 * fbm(u * 3, v * 3, 3, seed)) * (0.97 + 0.05 * fbm(u * 35, v * 35, 2, seed + 9));
 }
 
 // Painted wooden frame with a bevel: lighter on its upper and left sides.
-Rgb bevelFrame(double u, double v, double u0, double u1, double v0, double v1, Rgb paint)
+LinearColour bevelFrame(double u, double v, double u0, double u1, double v0, double v1, LinearColour paint)
 {
     const double du = std::min(u - u0, u1 - u), dv = std::min(v - v0, v1 - v);
     double shade = 1;
@@ -114,9 +114,9 @@ Rgb bevelFrame(double u, double v, double u0, double u1, double v0, double v1, R
 }
 
 // The street outside the front windows: a row of houses behind trees, sky.
-Rgb outdoor(Vec3 d)
+LinearColour outdoor(Vec3 d)
 {
-    const Rgb zenith{0.38, 0.56, 1.05}, horizon{1.05, 1.1, 1.18};
+    const LinearColour zenith{0.38, 0.56, 1.05}, horizon{1.05, 1.1, 1.18};
     const double facadeZ = kFront + 14;
     if (d.z > 0.05) {
         const double t = facadeZ / d.z;
@@ -126,29 +126,29 @@ Rgb outdoor(Vec3 d)
         if (y < treeTop) {
             const double leaves = fbm(x * 3.2, y * 3.2, 4, 43);
             const double dark = fbm(x * 0.7, y * 0.7, 2, 47);
-            return Rgb{0.10, 0.19, 0.06} * (0.45 + 1.4 * leaves * (0.6 + 0.8 * dark));
+            return LinearColour{0.10, 0.19, 0.06} * (0.45 + 1.4 * leaves * (0.6 + 0.8 * dark));
         }
         const int32_t house = static_cast<int32_t>(std::floor((x + 40) / 7.3));
         const double roof = 2.2 + 2.8 * hash01(house, 3);
         if (y < roof) {
             const double hx = x + 40 - house * 7.3;
-            const Rgb stucco = Rgb{0.85, 0.75, 0.6} * (0.7 + 0.35 * hash01(house, 5)) *
-                               Rgb{1, 0.95 + 0.1 * hash01(house, 6), 0.9 + 0.15 * hash01(house, 7)};
+            const LinearColour stucco = LinearColour{0.85, 0.75, 0.6} * (0.7 + 0.35 * hash01(house, 5)) *
+                               LinearColour{1, 0.95 + 0.1 * hash01(house, 6), 0.9 + 0.15 * hash01(house, 7)};
             if (hx < 0.12)
                 return grey(0.35); // the gap between two houses
             const double wx = wrap(hx, 1.45), wy = wrap(y, 2.9);
             if (wx > 0.35 && wx < 1.1 && wy > 0.9 && wy < 2.3) {
                 if (wx < 0.4 || wx > 1.05 || wy < 0.95 || wy > 2.25 || std::fabs(wx - 0.725) < 0.025)
                     return grey(0.95); // window frames
-                return Rgb{0.16, 0.2, 0.28} * (0.8 + 0.5 * (wy - 0.9)); // glass mirroring the sky
+                return LinearColour{0.16, 0.2, 0.28} * (0.8 + 0.5 * (wy - 0.9)); // glass mirroring the sky
             }
             if (roof - y < 0.35)
-                return Rgb{0.42, 0.22, 0.16} * (0.8 + 0.3 * fbm(x * 5, y * 5, 2, 49)); // eaves
+                return LinearColour{0.42, 0.22, 0.16} * (0.8 + 0.3 * fbm(x * 5, y * 5, 2, 49)); // eaves
             return stucco * (0.85 + 0.2 * fbm(x * 2, y * 2, 3, 51));
         }
     }
     const double up = std::max(d.y, 0.0);
-    Rgb sky = mix(horizon, zenith, std::sqrt(up));
+    LinearColour sky = mix(horizon, zenith, std::sqrt(up));
     if (d.y > 0.02) {
         const double cloud = fbm(d.x / d.y * 1.6, d.z / d.y * 1.6, 5, 53);
         const double amount = std::clamp((cloud - 0.52) * 3.5, 0.0, 1.0);
@@ -177,7 +177,7 @@ bool glassAt(double u, double v)
     return false;
 }
 
-Rgb skirtingAndCornice(double v, Rgb wall)
+LinearColour skirtingAndCornice(double v, LinearColour wall)
 {
     if (v < 0.12)
         return grey(v > 0.105 ? 0.62 : v < 0.02 ? 0.74 : 0.84); // skirting board
@@ -190,11 +190,11 @@ Rgb skirtingAndCornice(double v, Rgb wall)
 
 Surface frontWall(double u, double v)
 {
-    Rgb wall = plaster(u, v, Rgb{0.80, 0.72, 0.58}, 11);
+    LinearColour wall = plaster(u, v, LinearColour{0.80, 0.72, 0.58}, 11);
     for (const Window& w : kWindows) {
         if (inside(u, v, w.u0, w.u1, w.v0, w.v1)) {
             if (glassAt(u, v))
-                return {Rgb{}, outdoor(normalised(Vec3{u, v + kFloor, kFront})) * 0.93};
+                return {LinearColour{}, outdoor(normalised(Vec3{u, v + kFloor, kFront})) * 0.93};
             if (edgeDistance(u, v, w.u0, w.u1, w.v0, w.v1) < kWindowFrame)
                 return {bevelFrame(u, v, w.u0, w.u1, w.v0, w.v1, grey(0.86)), {}};
             return {grey(std::fabs(u - (w.u0 + w.u1) / 2) < kMullion ? 0.8 : 0.9), {}}; // mullion and transom
@@ -215,9 +215,9 @@ Surface frontWall(double u, double v)
             if (inside(u, v, side, side + 0.32, 0.55, 2.5)) {
                 const double fold = std::sin((u - side) * 58 + 0.8 * std::sin(v * 2.3));
                 const double weave = 0.9 + 0.12 * fbm(u * 60, v * 15, 2, 15);
-                Rgb cloth = Rgb{0.55, 0.16, 0.1} * (0.72 + 0.28 * fold) * weave;
+                LinearColour cloth = LinearColour{0.55, 0.16, 0.1} * (0.72 + 0.28 * fold) * weave;
                 if (v < 0.6 || std::fabs(v - 2.35) < 0.02)
-                    cloth = Rgb{0.75, 0.6, 0.3}; // hem and tie-back
+                    cloth = LinearColour{0.75, 0.6, 0.3}; // hem and tie-back
                 return {cloth, {}};
             }
     if (inside(u, v, -2.2, 2.2, 2.5, 2.54))
@@ -232,7 +232,7 @@ Surface frontWall(double u, double v)
 }
 
 // Framed paintings of the papered wall.
-Rgb mondrian(double s, double t) // s, t from 0 to 1
+LinearColour mondrian(double s, double t) // s, t from 0 to 1
 {
     const double lines[] = {0.22, 0.61, 0.8};
     const double rows[] = {0.3, 0.52, 0.85};
@@ -243,23 +243,23 @@ Rgb mondrian(double s, double t) // s, t from 0 to 1
         if (std::fabs(t - r) < 0.012)
             return grey(0.04);
     const int cell = (s > 0.22) + (s > 0.61) + (s > 0.8) + 4 * ((t > 0.3) + (t > 0.52) + (t > 0.85));
-    const Rgb palette[] = {{0.7, 0.05, 0.03}, {0.82, 0.8, 0.74}, {0.05, 0.12, 0.5}, {0.85, 0.65, 0.05},
+    const LinearColour palette[] = {{0.7, 0.05, 0.03}, {0.82, 0.8, 0.74}, {0.05, 0.12, 0.5}, {0.85, 0.65, 0.05},
                            {0.82, 0.8, 0.74}, {0.82, 0.8, 0.74}};
     return palette[hashInts(cell, 2, 3) % 6] * (0.95 + 0.08 * fbm(s * 30, t * 30, 2, 17));
 }
 
-Rgb landscape(double s, double t)
+LinearColour landscape(double s, double t)
 {
     const double hill1 = 0.45 + 0.08 * std::sin(s * 7 + 1) + 0.04 * std::sin(s * 19);
     const double hill2 = 0.3 + 0.06 * std::sin(s * 11 + 2);
     const double paint = 0.9 + 0.15 * fbm(s * 25, t * 25, 3, 19);
     if (t < hill2)
-        return Rgb{0.3, 0.38, 0.1} * paint;
+        return LinearColour{0.3, 0.38, 0.1} * paint;
     if (t < hill1)
-        return Rgb{0.12, 0.3, 0.16} * paint;
+        return LinearColour{0.12, 0.3, 0.16} * paint;
     if (std::hypot(s - 0.72, t - 0.78) < 0.08)
-        return Rgb{0.95, 0.7, 0.2};
-    return mix(Rgb{0.85, 0.55, 0.35}, Rgb{0.25, 0.4, 0.7}, (t - hill1) / (1 - hill1)) * paint;
+        return LinearColour{0.95, 0.7, 0.2};
+    return mix(LinearColour{0.85, 0.55, 0.35}, LinearColour{0.25, 0.4, 0.7}, (t - hill1) / (1 - hill1)) * paint;
 }
 
 Surface rightWall(double u, double v)
@@ -275,22 +275,22 @@ Surface rightWall(double u, double v)
         const double e = edgeDistance(u, v, p.u0, p.u1, p.v0, p.v1);
         if (e < 0.06) {
             const double ridge = 0.8 + 0.3 * std::cos(e / 0.06 * 2 * kPi);
-            return {bevelFrame(u, v, p.u0, p.u1, p.v0, p.v1, Rgb{0.72, 0.55, 0.25} * ridge), {}}; // gilt frame
+            return {bevelFrame(u, v, p.u0, p.u1, p.v0, p.v1, LinearColour{0.72, 0.55, 0.25} * ridge), {}}; // gilt frame
         }
         const double s = (u - p.u0 - 0.06) / (p.u1 - p.u0 - 0.12), t = (v - p.v0 - 0.06) / (p.v1 - p.v0 - 0.12);
         return {p.abstract ? mondrian(s, t) : landscape(s, t), {}};
     }
     // Wallpaper: sage stripes with a small lozenge pattern and gold pinstripes.
     const double period = 0.16, stripe = wrap(u, period) / period;
-    Rgb paper{0.46, 0.56, 0.44};
+    LinearColour paper{0.46, 0.56, 0.44};
     if (stripe > 0.5) {
         const double su = (stripe - 0.75) * 4, sv = wrap(v, 0.2) / 0.2 - 0.5;
-        paper = Rgb{0.58, 0.66, 0.53};
+        paper = LinearColour{0.58, 0.66, 0.53};
         if (std::fabs(su) + 2 * std::fabs(sv) < 0.55)
-            paper = Rgb{0.66, 0.7, 0.58};
+            paper = LinearColour{0.66, 0.7, 0.58};
     }
     if (std::fabs(stripe - 0.5) < 0.02 || stripe < 0.02)
-        paper = Rgb{0.72, 0.6, 0.3};
+        paper = LinearColour{0.72, 0.6, 0.3};
     paper = paper * (0.93 + 0.1 * fbm(u * 2, v * 2, 3, 21));
     return {skirtingAndCornice(v, paper), {}};
 }
@@ -303,10 +303,10 @@ Surface backWall(double u, double v)
         if (!inside(u, v, d0, d1, 0, top))
             return {bevelFrame(u, v, d0 - 0.08, d1 + 0.08, -1, top + 0.08, grey(0.86)), {}};
         if (std::hypot(u - 1.2, v - 1.0) < 0.025)
-            return {Rgb{0.85, 0.62, 0.25}, {}}; // handle
+            return {LinearColour{0.85, 0.62, 0.25}, {}}; // handle
         if (inside(u, v, 1.18, 1.22, 0.86, 1.14))
-            return {Rgb{0.6, 0.45, 0.18}, {}}; // escutcheon
-        Rgb wood = woodGrain(v, u, Rgb{0.48, 0.28, 0.14}, 23);
+            return {LinearColour{0.6, 0.45, 0.18}, {}}; // escutcheon
+        LinearColour wood = woodGrain(v, u, LinearColour{0.48, 0.28, 0.14}, 23);
         // Four recessed panels with bevelled edges.
         const double pu[2][2] = {{d0 + 0.1, (d0 + d1) / 2 - 0.05}, {(d0 + d1) / 2 + 0.05, d1 - 0.1}};
         const double pv[2][2] = {{0.15, 0.9}, {1.05, top - 0.15}};
@@ -329,8 +329,8 @@ Surface backWall(double u, double v)
             return {grey(0.9), {}}; // mount
         const double land = fbm(u * 3.1 + 7, v * 3.1, 5, 75);
         const bool meridian = std::fabs(std::remainder(u, 0.125)) < 0.0015 || std::fabs(std::remainder(v, 0.125)) < 0.0015;
-        Rgb paper = land > 0.55 ? mix(Rgb{0.55, 0.62, 0.3}, Rgb{0.7, 0.55, 0.35}, std::min((land - 0.55) * 5, 1.0))
-                                : Rgb{0.5, 0.68, 0.78} * (0.9 + 0.2 * land);
+        LinearColour paper = land > 0.55 ? mix(LinearColour{0.55, 0.62, 0.3}, LinearColour{0.7, 0.55, 0.35}, std::min((land - 0.55) * 5, 1.0))
+                                : LinearColour{0.5, 0.68, 0.78} * (0.9 + 0.2 * land);
         if (std::fabs(land - 0.55) < 0.006)
             paper = grey(0.25); // coastline
         return {meridian ? paper * 0.6 : paper, {}};
@@ -353,18 +353,18 @@ Surface backWall(double u, double v)
         if (hand(-kPi / 6 * (2 - 10.0 / 60), radius * 0.55, 0.007) || hand(kPi / 3, radius * 0.8, 0.005))
             return {grey(0.04), {}};
         if (hand(2 * kPi / 12 * 7, radius * 0.85, 0.0015))
-            return {Rgb{0.7, 0.05, 0.04}, {}};
+            return {LinearColour{0.7, 0.05, 0.04}, {}};
         return {grey(0.9 - 0.2 * r / radius), {}};
     }
     if (inside(u, v, 1.47, 1.55, 1.2, 1.28)) // light switch
         return {grey(edgeDistance(u, v, 1.47, 1.55, 1.2, 1.28) < 0.004 ? 0.7 : 0.92), {}};
-    return {skirtingAndCornice(v, plaster(u, v, Rgb{0.52, 0.58, 0.66}, 25)), {}};
+    return {skirtingAndCornice(v, plaster(u, v, LinearColour{0.52, 0.58, 0.66}, 25)), {}};
 }
 
 Surface leftWall(double u, double v)
 {
     if (v < 0.12 || v > kRoomHeight - 0.09)
-        return {skirtingAndCornice(v, Rgb{}), {}};
+        return {skirtingAndCornice(v, LinearColour{}), {}};
     // Running-bond brickwork with mortar joints.
     const double course = 0.075, brick = 0.225, joint = 0.011;
     const int32_t row = static_cast<int32_t>(std::floor(v / course));
@@ -373,17 +373,17 @@ Surface leftWall(double u, double v)
     const double bu = shifted - column * brick, bv = v - row * course;
     const double texture = fbm(u * 40, v * 40, 3, 27);
     if (bu < joint || bv < joint)
-        return {grey(0.5 + 0.15 * texture) * Rgb{1, 0.97, 0.9}, {}};
+        return {grey(0.5 + 0.15 * texture) * LinearColour{1, 0.97, 0.9}, {}};
     const double h = hash01(row, column, 29);
-    Rgb colour = Rgb{0.45, 0.2, 0.12} * (0.65 + 0.6 * hash01(row, column, 31));
+    LinearColour colour = LinearColour{0.45, 0.2, 0.12} * (0.65 + 0.6 * hash01(row, column, 31));
     if (h < 0.12)
-        colour = Rgb{0.22, 0.12, 0.09}; // a burnt brick
+        colour = LinearColour{0.22, 0.12, 0.09}; // a burnt brick
     else if (h > 0.9)
-        colour = Rgb{0.55, 0.38, 0.25};
+        colour = LinearColour{0.55, 0.38, 0.25};
     return {colour * (0.8 + 0.35 * texture) * (0.95 + 0.1 * fbm(u * 4, v * 4, 2, 33)), {}};
 }
 
-Rgb floorTiles(double x, double z)
+LinearColour floorTiles(double x, double z)
 {
     // The rug under the table.
     const double r0 = -1.6, r1 = 1.1, s0 = -0.5, s1 = 1.9;
@@ -391,24 +391,24 @@ Rgb floorTiles(double x, double z)
         const double e = edgeDistance(x, z, r0, r1, s0, s1);
         const double fibre = 0.85 + 0.25 * fbm(x * 60, z * 60, 2, 35);
         if (e < 0.05)
-            return Rgb{0.85, 0.8, 0.65} * fibre; // fringe
+            return LinearColour{0.85, 0.8, 0.65} * fibre; // fringe
         if (e < 0.09)
-            return Rgb{0.75, 0.55, 0.15} * fibre;
+            return LinearColour{0.75, 0.55, 0.15} * fibre;
         if (e < 0.24) {
             const double along = (x - r0) + (z - s0);
             const double diamond = std::fabs(wrap(along, 0.12) - 0.06) + std::fabs(e - 0.165);
-            return (diamond < 0.05 ? Rgb{0.75, 0.6, 0.25} : Rgb{0.08, 0.1, 0.3}) * fibre;
+            return (diamond < 0.05 ? LinearColour{0.75, 0.6, 0.25} : LinearColour{0.08, 0.1, 0.3}) * fibre;
         }
         if (e < 0.27)
-            return Rgb{0.75, 0.55, 0.15} * fibre;
+            return LinearColour{0.75, 0.55, 0.15} * fibre;
         const double cx = (r0 + r1) / 2, cz = (s0 + s1) / 2;
         const double m = std::fabs(x - cx) / 1.1 + std::fabs(z - cz) / 0.9;
         const double lattice = std::fabs(std::cos((x - cx) * 18)) + std::fabs(std::cos((z - cz) * 18));
-        Rgb field = Rgb{0.45, 0.06, 0.06};
+        LinearColour field = LinearColour{0.45, 0.06, 0.06};
         if (m < 0.35)
-            field = m < 0.2 ? Rgb{0.8, 0.62, 0.3} : Rgb{0.08, 0.1, 0.3};
+            field = m < 0.2 ? LinearColour{0.8, 0.62, 0.3} : LinearColour{0.08, 0.1, 0.3};
         else if (lattice < 0.35)
-            field = Rgb{0.7, 0.45, 0.2};
+            field = LinearColour{0.7, 0.45, 0.2};
         return field * fibre;
     }
     // Marble tiles in a chequer with grout.
@@ -419,14 +419,14 @@ Rgb floorTiles(double x, double z)
     if (std::min(ex, ez) < grout / 2)
         return grey(0.22);
     const bool light = ((tx + tz) & 1) == 0;
-    const Rgb base = light ? Rgb{0.78, 0.73, 0.64} : Rgb{0.33, 0.31, 0.3};
+    const LinearColour base = light ? LinearColour{0.78, 0.73, 0.64} : LinearColour{0.33, 0.31, 0.3};
     const double veinNoise = fbm(x * 2.5 + tx, z * 2.5 + tz, 5, 37);
     const double vein = 1 - 0.35 * std::exp(-std::fabs(std::sin((x + 0.6 * z) * 6 + veinNoise * 9)) * 9);
     const double tint = 0.88 + 0.2 * hash01(tx, tz, 39);
     return base * tint * vein * (0.95 + 0.08 * fbm(x * 30, z * 30, 2, 41));
 }
 
-Rgb ceilingAt(double x, double z)
+LinearColour ceilingAt(double x, double z)
 {
     if (std::hypot(x - 0.4, z - 0.9) < 0.06)
         return grey(0.12); // the lamp's canopy
@@ -437,7 +437,7 @@ Rgb ceilingAt(double x, double z)
     if (offset < 0.004)
         return grey(0.2);
     const double along = z + 3 * hash01(index, 77);
-    return mix(woodGrain(along, across, Rgb{0.62, 0.5, 0.36}, 79), grey(0.86), 0.55 + 0.1 * hash01(index, 81));
+    return mix(woodGrain(along, across, LinearColour{0.62, 0.5, 0.36}, 79), grey(0.86), 0.55 + 0.1 * hash01(index, 81));
 }
 
 // ---- geometry --------------------------------------------------------------
@@ -524,18 +524,18 @@ bool blocked(Vec3 from, Vec3 to)
     return false;
 }
 
-Rgb bookcaseFront(double u, double v)
+LinearColour bookcaseFront(double u, double v)
 {
     // u along the bookcase (its left end at 0), v above the floor.
     const double width = 1.8, shelf = 0.42;
     if (u < 0.025 || u > width - 0.025 || v < 0.08 || v > 2.07)
-        return woodGrain(v, u, Rgb{0.36, 0.22, 0.12}, 45);
+        return woodGrain(v, u, LinearColour{0.36, 0.22, 0.12}, 45);
     const int32_t level = static_cast<int32_t>(std::floor((v - 0.08) / shelf));
     const double above = v - 0.08 - level * shelf;
     if (above < 0.025)
-        return woodGrain(u, v, Rgb{0.36, 0.22, 0.12}, 47);
+        return woodGrain(u, v, LinearColour{0.36, 0.22, 0.12}, 47);
     // Books of varying width and height, each with its own cloth colour.
-    const Rgb palette[] = {{0.45, 0.05, 0.05}, {0.06, 0.1, 0.32}, {0.08, 0.28, 0.12}, {0.6, 0.45, 0.12},
+    const LinearColour palette[] = {{0.45, 0.05, 0.05}, {0.06, 0.1, 0.32}, {0.08, 0.28, 0.12}, {0.6, 0.45, 0.12},
                            {0.75, 0.7, 0.6},   {0.05, 0.05, 0.05}, {0.35, 0.18, 0.08}, {0.5, 0.15, 0.35}};
     double start = 0.025;
     for (int32_t book = 0; book < 90 && start < width - 0.025; ++book) {
@@ -546,12 +546,12 @@ Rgb bookcaseFront(double u, double v)
             const double height = (0.68 + 0.27 * hash01(level, book, 53)) * (shelf - 0.025);
             if (above - 0.025 > height)
                 break;
-            const Rgb cloth = palette[hashInts(level, book, 55) % 8] * (0.7 + 0.5 * hash01(level, book, 57));
+            const LinearColour cloth = palette[hashInts(level, book, 55) % 8] * (0.7 + 0.5 * hash01(level, book, 57));
             const double bv = (above - 0.025) / height, bu = (u - start) / w;
             if (bu < 0.06 || bu > 0.94)
                 return cloth * 0.6; // the spine's rounded edges
             if (std::fabs(bv - 0.12) < 0.02 || std::fabs(bv - 0.88) < 0.02)
-                return Rgb{0.8, 0.65, 0.3}; // gilt bands
+                return LinearColour{0.8, 0.65, 0.3}; // gilt bands
             if (bv > 0.55 && bv < 0.78 && bu > 0.25 && bu < 0.75)
                 return mix(cloth, grey(0.8), 0.5); // label
             return cloth * (0.9 + 0.15 * fbm(u * 90, v * 20, 2, 59));
@@ -600,28 +600,28 @@ Surface surfaceAt(Vec3 d, Vec3& point, Vec3& normal)
     if (b > 0 && b * b > c && b - std::sqrt(b * b - c) < t) {
         const double tl = b - std::sqrt(b * b - c);
         const Vec3 p = d * tl, n = normalised(p - kLampCentre);
-        return {Rgb{}, Rgb{3.2, 2.7, 1.9} * (0.75 + 0.25 * std::fabs(n.y))};
+        return {LinearColour{}, LinearColour{3.2, 2.7, 1.9} * (0.75 + 0.25 * std::fabs(n.y))};
     }
     point = d * t;
     const Vec3 p = point;
     if (hitAt) {
         switch (hitAt->material) {
         case tableWood:
-            return {woodGrain(p.x, p.z + 0.3 * p.y, Rgb{0.5, 0.3, 0.15}, 61), {}};
+            return {woodGrain(p.x, p.z + 0.3 * p.y, LinearColour{0.5, 0.3, 0.15}, 61), {}};
         case darkWood:
-            return {woodGrain(p.y, p.x + p.z, Rgb{0.25, 0.14, 0.07}, 63), {}};
+            return {woodGrain(p.y, p.x + p.z, LinearColour{0.25, 0.14, 0.07}, 63), {}};
         case beamWood:
-            return {woodGrain(p.x, p.z * 3 + p.y, Rgb{0.33, 0.2, 0.1}, 65), {}};
+            return {woodGrain(p.x, p.z * 3 + p.y, LinearColour{0.33, 0.2, 0.1}, 65), {}};
         case cord:
             return {grey(0.05), {}};
         case bookCover:
-            return {normal.y > 0 ? Rgb{0.55, 0.08, 0.06} * (0.9 + 0.15 * fbm(p.x * 40, p.z * 40, 2, 67))
-                                 : Rgb{0.9, 0.88, 0.8} * (0.85 + 0.15 * std::sin(p.y * 2500)),
+            return {normal.y > 0 ? LinearColour{0.55, 0.08, 0.06} * (0.9 + 0.15 * fbm(p.x * 40, p.z * 40, 2, 67))
+                                 : LinearColour{0.9, 0.88, 0.8} * (0.85 + 0.15 * std::sin(p.y * 2500)),
                     {}};
         case sofaFabric: {
             // Seat cushions, piping on the edges, a woven texture.
             const double weave = 0.88 + 0.12 * fbm(p.x * 70 + p.z * 70, p.y * 70, 2, 69);
-            Rgb fabric = Rgb{0.1, 0.27, 0.3} * weave * (0.92 + 0.12 * fbm(p.x * 3, p.z * 3 + p.y * 3, 2, 71));
+            LinearColour fabric = LinearColour{0.1, 0.27, 0.3} * weave * (0.92 + 0.12 * fbm(p.x * 3, p.z * 3 + p.y * 3, 2, 71));
             const double seam = wrap(p.z + 1.9, 2.3 / 3);
             if ((normal.y > 0 || normal.x < 0) && (seam < 0.012 || seam > 2.3 / 3 - 0.012))
                 fabric = fabric * 0.45;
@@ -633,7 +633,7 @@ Surface surfaceAt(Vec3 d, Vec3& point, Vec3& normal)
             return {fabric, {}};
         }
         case chest: {
-            Rgb wood = woodGrain(p.x, p.y + p.z, Rgb{0.42, 0.24, 0.12}, 83);
+            LinearColour wood = woodGrain(p.x, p.y + p.z, LinearColour{0.42, 0.24, 0.12}, 83);
             if (normal.z > 0) {
                 // Three drawers, two knobs each.
                 const double v = p.y - kFloor, lo = hitAt->lo.x, hi = hitAt->hi.x;
@@ -644,14 +644,14 @@ Surface surfaceAt(Vec3 d, Vec3& point, Vec3& normal)
                 const double cv = std::floor((v - 0.06) / 0.25) * 0.25 + 0.06 + 0.13;
                 for (double knob : {lo + 0.3, hi - 0.3})
                     if (std::hypot(p.x - knob, v - cv) < 0.022)
-                        return {Rgb{0.8, 0.62, 0.3}, {}};
+                        return {LinearColour{0.8, 0.62, 0.3}, {}};
             }
             return {wood, {}};
         }
         case bookcase:
             if (normal.x > 0)
                 return {bookcaseFront(p.z - hitAt->lo.z, p.y - kFloor), {}};
-            return {woodGrain(p.y, p.z + p.x, Rgb{0.36, 0.22, 0.12}, 73), {}};
+            return {woodGrain(p.y, p.z + p.x, LinearColour{0.36, 0.22, 0.12}, 73), {}};
         }
     }
     const double v = p.y - kFloor;
@@ -678,7 +678,7 @@ const Vec3 kLampLight = kLampCentre - Vec3{0, kLampRadius + 0.02, 0};
 
 // Light falling on a point: sky through the windows, a patch of sun, the lamp
 // and the light bounced around the room (darker in its corners).
-Rgb irradiance(Vec3 p, Vec3 n)
+LinearColour irradiance(Vec3 p, Vec3 n)
 {
     const Vec3 lifted = p + n * 1e-4;
     const double walls[6] = {p.y - kFloor, kCeiling - p.y, kFront - p.z, kRight - p.x, p.z - kBack, p.x - kLeft};
@@ -686,7 +686,7 @@ Rgb irradiance(Vec3 p, Vec3 n)
     for (double d : walls)
         if (d > 1e-3)
             corner *= 1 - 0.4 * std::exp(-d / 0.22);
-    Rgb light = Rgb{0.21, 0.2, 0.19} * corner;
+    LinearColour light = LinearColour{0.21, 0.2, 0.19} * corner;
 
     for (const Window& w : kWindows) {
         const Vec3 centre{(w.u0 + w.u1) / 2, (w.v0 + w.v1) / 2 + kFloor, kFront};
@@ -694,7 +694,7 @@ Rgb irradiance(Vec3 p, Vec3 n)
         const double distance = length(toWindow);
         const double facing = dot(n, toWindow) / distance, through = toWindow.z / distance;
         if (facing > 0 && through > 0)
-            light = light + Rgb{0.95, 1.0, 1.1} *
+            light = light + LinearColour{0.95, 1.0, 1.1} *
                                 (0.55 * (w.u1 - w.u0) * (w.v1 - w.v0) * facing * through / (distance * distance));
     }
 
@@ -703,19 +703,19 @@ Rgb irradiance(Vec3 p, Vec3 n)
         const double t = (kFront - p.z) / kSunDirection.z;
         const Vec3 q = p + kSunDirection * t;
         if (glassAt(q.x, q.y - kFloor) && !blocked(lifted, q))
-            light = light + Rgb{1.5, 1.3, 1.0} * sunFacing;
+            light = light + LinearColour{1.5, 1.3, 1.0} * sunFacing;
     }
 
     const Vec3 toLamp = kLampLight - p;
     const double lampDistance = length(toLamp), lampFacing = dot(n, toLamp) / lampDistance;
     if (lampFacing > 0 && !blocked(lifted, kLampLight))
-        light = light + Rgb{0.55, 0.45, 0.3} * (lampFacing / (lampDistance * lampDistance));
+        light = light + LinearColour{0.55, 0.45, 0.3} * (lampFacing / (lampDistance * lampDistance));
     return light;
 }
 
 } // namespace
 
-Rgb interiorRadiance(Vec3 direction)
+LinearColour interiorRadiance(Vec3 direction)
 {
     Vec3 point, normal;
     const Surface s = surfaceAt(direction, point, normal);

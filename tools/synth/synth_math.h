@@ -27,13 +27,13 @@ inline Vec3 directionOf(double heading, double elevation)
 }
 
 // Linear-light colour; 1 is the white that an exposure of 0 EV just reaches.
-struct Rgb {
+struct LinearColour {
     double r = 0, g = 0, b = 0;
 };
 
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-inline Rgb operator*(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
-inline Rgb mix(Rgb a, Rgb b, double t) { return a * (1 - t) + b * t; }
+inline LinearColour operator+(LinearColour a, LinearColour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+inline LinearColour operator*(LinearColour a, LinearColour b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+inline LinearColour operator*(LinearColour a, double s) { return {a.r * s, a.g * s, a.b * s}; }
+inline LinearColour mix(LinearColour a, LinearColour b, double t) { return a * (1 - t) + b * t; }
 
 constexpr double kPi = 3.14159265358979323846;

@@ -61,7 +61,7 @@ struct RowNoise {
     double gaussian() { return std::sqrt(-2 * std::log(uniform())) * std::cos(2 * kPi * uniform()); }
 };
 
-uint32_t encodePixel(Rgb c, double noise = 0, RowNoise* random = nullptr)
+uint32_t encodePixel(LinearColour c, double noise = 0, RowNoise* random = nullptr)
 {
     std::array<double, 3> channel = {c.r, c.g, c.b};
     std::array<int, 3> byte{};
@@ -84,7 +84,7 @@ bool synthSceneFromPicture(const PixelBuffer& picture, SynthScene& scene)
     return true;
 }
 
-Rgb sceneRadiance(const SynthScene& scene, Vec3 d)
+LinearColour sceneRadiance(const SynthScene& scene, Vec3 d)
 {
     const PixelBuffer& p = scene.picture;
     if (p.pixels.empty())
@@ -110,7 +110,7 @@ Rgb sceneRadiance(const SynthScene& scene, Vec3 d)
     const int32_t y1 = std::min(y0 + 1, p.height - 1);
     auto texel = [&](int32_t column, int32_t rowFromTop) {
         const uint32_t v = p.at(column + 1, p.height - rowFromTop);
-        return Rgb{linear[pixelRed(v)], linear[pixelGreen(v)], linear[pixelBlue(v)]};
+        return LinearColour{linear[pixelRed(v)], linear[pixelGreen(v)], linear[pixelBlue(v)]};
     };
     return mix(mix(texel(x0, y0), texel(x1, y0), fx), mix(texel(x0, y1), texel(x1, y1), fx), fy);
 }
@@ -155,7 +155,7 @@ void renderSynthPicture(const SynthScene& scene, const SynthCamera& camera, int 
         for (int32_t px = 0; px < camera.width; ++px) {
             if (std::hypot(px + 0.5 - camera.centreX, camera.centreY - py - 0.5) > reach)
                 continue; // black, as allocated
-            Rgb sum;
+            LinearColour sum;
             bool covered = false;
             for (int32_t sj = 0; sj < s; ++sj)
                 for (int32_t si = 0; si < s; ++si) {
@@ -188,7 +188,7 @@ void renderSynthTruth(const SynthScene& scene, int32_t height, const SynthQualit
     forEachRow(height, [&](int32_t ry) {
         uint32_t* row = &out.at(1, height - ry);
         for (int32_t rx = 0; rx < width; ++rx) {
-            Rgb sum;
+            LinearColour sum;
             for (int32_t sj = 0; sj < s; ++sj) {
                 const double elevation = kPi / 2 - (ry + (sj + 0.5) / s) * step;
                 for (int32_t si = 0; si < s; ++si)

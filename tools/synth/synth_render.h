@@ -26,10 +26,10 @@ struct SynthScene {
 bool synthSceneFromPicture(const PixelBuffer& picture, SynthScene& scene);
 
 // Linear radiance seen in a unit direction.
-Rgb sceneRadiance(const SynthScene& scene, Vec3 direction);
+LinearColour sceneRadiance(const SynthScene& scene, Vec3 direction);
 
 // The built-in scene: a furnished room with windows, seen from its middle.
-Rgb interiorRadiance(Vec3 direction);
+LinearColour interiorRadiance(Vec3 direction);
 
 // Picture size and image circle. Positions are in pixels from the picture's
 // top-left corner, pixel k spanning k to k + 1 (its centre is k + 0.5).
