@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "engine/panorama_project.h"
+#include "output/bmp_writer.h"
+#include "tests/test_support.h"
+
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+} // namespace
+
+TEST(BmpWriter, PanoramaLayoutNadirRowFirst)
+{
+    preparePanorama(16, 12);
+    PixelBuffer& panorama = project.panorama;
+    for (int r = 1; r <= 12; ++r)
+        for (int c = 1; c <= 24; ++c)
+            panorama.at(c, r) = 0xA0000000u | packPixel(r, c, 200);
+    panorama.at(1, 13) = 0x12345678; // a spare row: never saved
+
+    ScratchFolder folder;
+    const std::string path = folder.file("pano.bmp");
+    ASSERT_EQ(savePanoramaBmp(path), 1);
+    const std::vector<uint8_t> bytes = readBytes(path);
+    ASSERT_EQ(bytes.size(), 54u + 4u * 24u * 12u);
+
+    struct Field { size_t offset; uint32_t value; };
+    for (const Field f : {Field{2, 54 + 4 * 24 * 12}, {6, 0}, {10, 54}, {14, 40}, {18, 24}, {22, 12}, {30, 0},
+                          {34, 0}, {38, 0}, {42, 0}, {46, 0}, {50, 0}})
+        EXPECT_EQ(le32(bytes, f.offset), f.value) << "offset " << f.offset;
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(le16(bytes, 26), 1);
+    EXPECT_EQ(le16(bytes, 28), 32);
+
+    // The first pixel is the nadir row's first column: blue, green, red, the fourth byte as held.
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 58)), (std::vector<uint8_t>{200, 1, 1, 0xA0}));
+    const size_t lastPixel = bytes.size() - 4;
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + lastPixel, bytes.end())), (std::vector<uint8_t>{200, 24, 12, 0xA0}));
+}
+
+TEST(BmpWriter, FailedWriteReportsAndKeepsTheOldFile)
+{
+    preparePanorama(16, 12);
+    ScratchFolder folder;
+    EXPECT_EQ(savePanoramaBmp(folder.file("no/such/folder/pano.bmp")), 0);
+
+    const std::string path = folder.file("kept.bmp");
+    writeBytes(path, {1, 2, 3});
+    EXPECT_EQ(writeBmpFile(path, nullptr, 24, 12), 0);
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(project.busyFlag, 0);
+}
