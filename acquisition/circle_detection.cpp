@@ -19,13 +19,13 @@ int32_t roundReal(Real value)
     return static_cast<int32_t>(std::nearbyint(value));
 }
 
-struct TrialSpec {
+struct TrialLayout {
     float a, b, c;                 // rows in twelfths of the height
     bool rightA, rightB, rightC;   // edge of each point: left or right
     int walkAB, walkAC;            // +1 or -1
 };
 
-constexpr TrialSpec kTrials[8] = {
+constexpr TrialLayout kTrials[8] = {
     {2.0f, 11.0f, 3.0f, false, false, true, +1, -1},
     {2.0f, 11.0f, 3.0f, true, true, false, -1, +1},
     {9.0f, 10.4f, 1.0f, false, true, false, +1, +1},
@@ -51,8 +51,8 @@ int32_t trialRow(int32_t height, float twelfths)
 std::vector<int32_t> trialRows(int32_t height)
 {
     std::vector<int32_t> rows;
-    for (const TrialSpec& spec : kTrials)
-        for (const float twelfths : {spec.a, spec.b, spec.c})
+    for (const TrialLayout& layout : kTrials)
+        for (const float twelfths : {layout.a, layout.b, layout.c})
             rows.push_back(trialRow(height, twelfths));
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -168,15 +168,15 @@ Real distance(const WalkPoint& a, const WalkPoint& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-CircleTrial runTrial(const TrialSpec& spec, const WalkPoint& a, const WalkPoint& b, const WalkPoint& c,
+CircleTrial runTrial(const TrialLayout& layout, const WalkPoint& a, const WalkPoint& b, const WalkPoint& c,
                      int32_t width, int32_t height, std::vector<WalkPoint>& q1, std::vector<WalkPoint>& q2)
 {
     // Perpendicular bisector of AB, then of AC, from the chord midpoints.
     const float mAB = static_cast<float>(Real(b.y - a.y) / Real(a.x - b.x));
-    walkBisector(roundReal(Real(a.x + b.x) / 2), roundReal(Real(a.y + b.y) / 2), mAB, spec.walkAB, spec.walkAB,
+    walkBisector(roundReal(Real(a.x + b.x) / 2), roundReal(Real(a.y + b.y) / 2), mAB, layout.walkAB, layout.walkAB,
                  width, height, q1);
     const float mAC = static_cast<float>(Real(c.y - a.y) / Real(c.x - a.x));
-    walkBisector(roundReal(Real(a.x + c.x) / 2), roundReal(Real(a.y + c.y) / 2), mAC, spec.walkAC, -spec.walkAC,
+    walkBisector(roundReal(Real(a.x + c.x) / 2), roundReal(Real(a.y + c.y) / 2), mAC, layout.walkAC, -layout.walkAC,
                  width, height, q2);
 
     WalkPoint centre;
@@ -235,9 +235,9 @@ CircleDetection circleFromTrialRows(const TrialRowSet& set, int32_t orientation)
     std::array<CircleTrial, 8> trials;
     std::vector<WalkPoint> q1(static_cast<size_t>(height) + 1), q2(static_cast<size_t>(height) + 1);
     for (size_t t = 0; t < trials.size(); ++t) {
-        const TrialSpec& spec = kTrials[t];
-        trials[t] = runTrial(spec, edgePoint(spec.a, spec.rightA), edgePoint(spec.b, spec.rightB),
-                             edgePoint(spec.c, spec.rightC), width, height, q1, q2);
+        const TrialLayout& layout = kTrials[t];
+        trials[t] = runTrial(layout, edgePoint(layout.a, layout.rightA), edgePoint(layout.b, layout.rightB),
+                             edgePoint(layout.c, layout.rightC), width, height, q1, q2);
     }
     return combineCircleTrials(trials, width, height, orientation);
 }

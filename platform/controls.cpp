@@ -63,18 +63,18 @@ void applyColours(QWidget* widget, Colour text, Colour background)
     widget->setPalette(palette);
 }
 
-QLabel* makeLabel(const ControlSpec& spec, QWidget* parent)
+QLabel* makeLabel(const ControlEntry& layout, QWidget* parent)
 {
-    auto* label = new QLabel(labelText(spec.text ? spec.text : ""), parent);
-    Qt::Alignment alignment = (spec.style & csCentred) ? Qt::AlignHCenter : Qt::AlignLeft;
+    auto* label = new QLabel(labelText(layout.text ? layout.text : ""), parent);
+    Qt::Alignment alignment = (layout.style & csCentred) ? Qt::AlignHCenter : Qt::AlignLeft;
     alignment |= label->text().contains('\n') ? Qt::AlignTop : Qt::AlignVCenter;
     label->setAlignment(alignment);
-    if (spec.style & csModalFrame) {
+    if (layout.style & csModalFrame) {
         label->setFrameStyle(QFrame::Panel | QFrame::Raised);
         label->setLineWidth(2);
-    } else if (spec.style & csBordered) {
-        label->setFrameStyle(QFrame::Box | ((spec.style & csSunken) ? QFrame::Sunken : QFrame::Plain));
-    } else if (spec.style & csSunken) {
+    } else if (layout.style & csBordered) {
+        label->setFrameStyle(QFrame::Box | ((layout.style & csSunken) ? QFrame::Sunken : QFrame::Plain));
+    } else if (layout.style & csSunken) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
     return label;
@@ -119,17 +119,17 @@ void notifyTrackbar(PlatformWindow* window, QSlider* slider, int id)
     });
 }
 
-QWidget* makeControl(PlatformWindow* window, const ControlSpec& spec, QButtonGroup*& optionGroup)
+QWidget* makeControl(PlatformWindow* window, const ControlEntry& layout, QButtonGroup*& optionGroup)
 {
     QWidget* parent = window->client();
-    const int id = spec.id;
-    const QString text = QString::fromUtf8(spec.text ? spec.text : "");
+    const int id = layout.id;
+    const QString text = QString::fromUtf8(layout.text ? layout.text : "");
     QWidget* widget = nullptr;
-    QRect place = dialogRect(spec.x, spec.y, spec.w, spec.h);
-    switch (spec.kind) {
+    QRect place = dialogRect(layout.x, layout.y, layout.w, layout.h);
+    switch (layout.kind) {
     case ControlKind::label: {
-        widget = makeLabel(spec, parent);
-        if (spec.style & csNotify) {
+        widget = makeLabel(layout, parent);
+        if (layout.style & csNotify) {
             widget->setProperty("velmoraNotify", true);
             widget->installEventFilter(window);
         }
@@ -143,10 +143,10 @@ QWidget* makeControl(PlatformWindow* window, const ControlSpec& spec, QButtonGro
     }
     case ControlKind::bitmapButton: {
         auto* button = new QPushButton(parent);
-        const QPixmap bitmap = resourceBitmap(spec.text);
+        const QPixmap bitmap = resourceBitmap(layout.text);
         button->setIcon(bitmap);
         button->setIconSize(bitmap.deviceIndependentSize().toSize());
-        button->setFlat(spec.style & csFlat);
+        button->setFlat(layout.style & csFlat);
         notifyButton(window, button, id);
         widget = button;
         break;
@@ -160,7 +160,7 @@ QWidget* makeControl(PlatformWindow* window, const ControlSpec& spec, QButtonGro
     case ControlKind::optionButton: {
         auto* option = new QRadioButton(text, parent);
         option->setAutoExclusive(false);
-        if (!optionGroup || (spec.style & csGroup)) {
+        if (!optionGroup || (layout.style & csGroup)) {
             optionGroup = new QButtonGroup(parent);
             optionGroup->setExclusive(true);
         }
@@ -180,10 +180,10 @@ QWidget* makeControl(PlatformWindow* window, const ControlSpec& spec, QButtonGro
     }
     case ControlKind::dropDownList: {
         auto* list = new QComboBox(parent);
-        list->addItems(itemsOf(spec.text));
+        list->addItems(itemsOf(layout.text));
         list->setCurrentIndex(-1);
         list->setProperty("velmoraLastIndex", -1);
-        list->setMaxVisibleItems(dropDownRows(spec.h, list));
+        list->setMaxVisibleItems(dropDownRows(layout.h, list));
         // The choice is reported as accepted first, then as a change of selection.
         QObject::connect(list, QOverload<int>::of(&QComboBox::activated), window, [window, list, id](int index) {
             window->command(id, kSelectionAccepted);
@@ -198,7 +198,7 @@ QWidget* makeControl(PlatformWindow* window, const ControlSpec& spec, QButtonGro
     }
     case ControlKind::listBox: {
         auto* list = new QListWidget(parent);
-        list->addItems(itemsOf(spec.text));
+        list->addItems(itemsOf(layout.text));
         QObject::connect(list, &QListWidget::currentRowChanged, window,
                          [window, id](int) { window->command(id, kSelectionChange); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, window,
@@ -225,8 +225,8 @@ QWidget* makeControl(PlatformWindow* window, const ControlSpec& spec, QButtonGro
     case ControlKind::staticBitmap:
     case ControlKind::icon: {
         auto* picture = new QLabel(parent);
-        const QPixmap pixmap = spec.kind == ControlKind::icon ? resourceIcon(spec.text).pixmap(32, 32)
-                                                              : resourceBitmap(spec.text);
+        const QPixmap pixmap = layout.kind == ControlKind::icon ? resourceIcon(layout.text).pixmap(32, 32)
+                                                              : resourceBitmap(layout.text);
         picture->setPixmap(pixmap);
         place.setSize(pixmap.deviceIndependentSize().toSize());
         widget = picture;
@@ -240,21 +240,21 @@ QWidget* makeControl(PlatformWindow* window, const ControlSpec& spec, QButtonGro
     }
     widget->setProperty("velmoraId", id);
     widget->setGeometry(place);
-    if (spec.style & csDisabled)
+    if (layout.style & csDisabled)
         widget->setEnabled(false);
-    if (spec.textColour != kNoColour || spec.backColour != kNoColour)
-        applyColours(widget, spec.textColour, spec.backColour);
+    if (layout.textColour != kNoColour || layout.backColour != kNoColour)
+        applyColours(widget, layout.textColour, layout.backColour);
     return widget;
 }
 
 } // namespace
 
-void buildControls(PlatformWindow* window, const std::vector<ControlSpec>& table)
+void buildControls(PlatformWindow* window, const std::vector<ControlEntry>& table)
 {
     QButtonGroup* optionGroup = nullptr;
-    for (const ControlSpec& spec : table) {
-        QWidget* widget = makeControl(window, spec, optionGroup);
-        window->addControl(spec.id, widget);
+    for (const ControlEntry& layout : table) {
+        QWidget* widget = makeControl(window, layout, optionGroup);
+        window->addControl(layout.id, widget);
         widget->show();
     }
 }

@@ -40,7 +40,7 @@ enum ControlStyle : unsigned {
 // The clickable labels of the Tools dialogs: bordered, sunken, centred and notifying.
 constexpr unsigned csClickable = csBordered | csSunken | csCentred | csNotify;
 
-struct ControlSpec {
+struct ControlEntry {
     int id;
     ControlKind kind;
     unsigned style;
@@ -51,7 +51,7 @@ struct ControlSpec {
 };
 
 // Adds the controls to the window's client area, in table order (later rows lie on top).
-void buildControls(PlatformWindow* window, const std::vector<ControlSpec>& table);
+void buildControls(PlatformWindow* window, const std::vector<ControlEntry>& table);
 
 // Access by (window, id); an id the window does not hold is ignored.
 void setControlText(PlatformWindow* window, int id, const std::string& text);

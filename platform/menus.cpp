@@ -28,16 +28,16 @@ void showCheck(QAction* action, bool checked)
 
 } // namespace
 
-void attachMenu(PlatformWindow* window, const std::vector<MenuSpec>& table)
+void attachMenu(PlatformWindow* window, const std::vector<MenuLine>& table)
 {
     auto* bar = new QMenuBar(window);
     std::vector<QMenu*> open;
-    for (const MenuSpec& spec : table) {
-        switch (spec.entry) {
+    for (const MenuLine& menuItem : table) {
+        switch (menuItem.entry) {
         case MenuEntry::popup: {
-            QMenu* menu = open.empty() ? bar->addMenu(QString::fromUtf8(spec.text))
-                                       : open.back()->addMenu(QString::fromUtf8(spec.text));
-            menu->menuAction()->setEnabled(!(spec.state & miGrey));
+            QMenu* menu = open.empty() ? bar->addMenu(QString::fromUtf8(menuItem.text))
+                                       : open.back()->addMenu(QString::fromUtf8(menuItem.text));
+            menu->menuAction()->setEnabled(!(menuItem.state & miGrey));
             open.push_back(menu);
             break;
         }
@@ -52,14 +52,14 @@ void attachMenu(PlatformWindow* window, const std::vector<MenuSpec>& table)
         case MenuEntry::item: {
             if (open.empty())
                 break;
-            QString text = QString::fromUtf8(spec.text);
-            if (spec.keyHint)
-                text += '\t' + QString::fromUtf8(spec.keyHint);
+            QString text = QString::fromUtf8(menuItem.text);
+            if (menuItem.keyHint)
+                text += '\t' + QString::fromUtf8(menuItem.keyHint);
             QAction* action = open.back()->addAction(text);
-            action->setProperty("velmoraId", spec.id);
-            action->setEnabled(!(spec.state & miGrey));
-            showCheck(action, spec.state & miChecked);
-            const int id = spec.id;
+            action->setProperty("velmoraId", menuItem.id);
+            action->setEnabled(!(menuItem.state & miGrey));
+            showCheck(action, menuItem.state & miChecked);
+            const int id = menuItem.id;
             QObject::connect(action, &QAction::triggered, window, [window, action, id] {
                 showCheck(action, action->property("velmoraChecked").toBool());
                 window->command(id, 0);

@@ -14,7 +14,7 @@ class QAction;
 enum class MenuEntry { popup, item, separator, end };
 enum MenuItemState : unsigned { miChecked = 1, miGrey = 2 };
 
-struct MenuSpec {
+struct MenuLine {
     MenuEntry entry;
     const char* text = "";
     int id = 0;
@@ -22,7 +22,7 @@ struct MenuSpec {
     unsigned state = 0;
 };
 
-void attachMenu(PlatformWindow* window, const std::vector<MenuSpec>& table);
+void attachMenu(PlatformWindow* window, const std::vector<MenuLine>& table);
 
 QAction* menuItem(PlatformWindow* window, int id);
 // The item's text as the table gave it: text, tab, key hint.

@@ -32,30 +32,30 @@ Qt::WindowFlags flagsOf(unsigned style)
 
 } // namespace
 
-PlatformWindow::PlatformWindow(QWidget* owner, const WindowSpec& spec)
-    : QWidget(owner, flagsOf(spec.style)), client_(new QWidget(this))
+PlatformWindow::PlatformWindow(QWidget* owner, const WindowLayout& layout)
+    : QWidget(owner, flagsOf(layout.style)), client_(new QWidget(this))
 {
-    setWindowTitle(QString::fromStdString(spec.caption));
-    if (spec.icon)
-        setWindowIcon(resourceIcon(spec.icon));
-    if (spec.textColour != kNoColour || spec.backColour != kNoColour) {
+    setWindowTitle(QString::fromStdString(layout.caption));
+    if (layout.icon)
+        setWindowIcon(resourceIcon(layout.icon));
+    if (layout.textColour != kNoColour || layout.backColour != kNoColour) {
         QPalette palette = this->palette();
-        if (spec.textColour != kNoColour)
-            palette.setColor(QPalette::WindowText, QColor::fromRgb(spec.textColour));
-        if (spec.backColour != kNoColour)
-            palette.setColor(QPalette::Window, QColor::fromRgb(spec.backColour));
+        if (layout.textColour != kNoColour)
+            palette.setColor(QPalette::WindowText, QColor::fromRgb(layout.textColour));
+        if (layout.backColour != kNoColour)
+            palette.setColor(QPalette::Window, QColor::fromRgb(layout.backColour));
         setPalette(palette);
         setAutoFillBackground(true);
     }
-    const QSize size = dialogSize(spec.w, spec.h);
-    if (spec.style & wsSizingBorder)
+    const QSize size = dialogSize(layout.w, layout.h);
+    if (layout.style & wsSizingBorder)
         resize(size);
     else
         setFixedSize(size);
     client_->resize(size);
 
-    QPoint position = dialogRect(spec.x, spec.y, 0, 0).topLeft();
-    if (spec.centred) {
+    QPoint position = dialogRect(layout.x, layout.y, 0, 0).topLeft();
+    if (layout.centred) {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         position = screen.center() - QPoint(size.width() / 2, size.height() / 2);
     } else if (auto* ownerWindow = dynamic_cast<PlatformWindow*>(owner)) {

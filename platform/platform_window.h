@@ -30,7 +30,7 @@ enum WindowStyle : unsigned {
     wsToolWindow = 32, // stays above its owner, not in the task bar
 };
 
-struct WindowSpec {
+struct WindowLayout {
     std::string caption;
     int x = 0, y = 0, w = 0, h = 0; // dialog units, relative to the owner's client area
     unsigned style = wsCaption | wsSystemMenu;
@@ -66,7 +66,7 @@ enum ScrollCode {
 
 class PlatformWindow : public QWidget {
 public:
-    PlatformWindow(QWidget* owner, const WindowSpec& spec);
+    PlatformWindow(QWidget* owner, const WindowLayout& layout);
     ~PlatformWindow() override;
 
     // The area below the menu bar that holds the controls.

@@ -11,7 +11,7 @@ namespace {
 struct Player {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec obtained{};
     std::vector<uint8_t> samples;
     size_t position = 0;
     bool looped = false;
@@ -21,7 +21,7 @@ Player player;
 
 void SDLCALL fillBuffer(void*, Uint8* stream, int length)
 {
-    std::memset(stream, player.spec.silence, static_cast<size_t>(length));
+    std::memset(stream, player.obtained.silence, static_cast<size_t>(length));
     size_t done = 0;
     while (player.playing && done < static_cast<size_t>(length)) {
         const size_t count = std::min(player.samples.size() - player.position, static_cast<size_t>(length) - done);
@@ -51,7 +51,7 @@ bool openDevice()
     wanted.channels = 1;
     wanted.samples = 512;
     wanted.callback = fillBuffer;
-    player.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &player.spec, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    player.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &player.obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (player.device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -71,7 +71,7 @@ bool convertWave(const QByteArray& wave, std::vector<uint8_t>& out)
         return false;
     SDL_AudioCVT conversion{};
     const int needed = SDL_BuildAudioCVT(&conversion, format.format, format.channels, format.freq,
-                                         player.spec.format, player.spec.channels, player.spec.freq);
+                                         player.obtained.format, player.obtained.channels, player.obtained.freq);
     if (needed < 0) {
         SDL_FreeWAV(data);
         return false;
@@ -100,8 +100,8 @@ void playWave(const QByteArray& wave, SoundMode mode)
     std::vector<uint8_t> samples;
     if (!convertWave(wave, samples) || samples.empty())
         return;
-    const size_t bytesPerSecond = static_cast<size_t>(player.spec.freq) * player.spec.channels *
-                                  (SDL_AUDIO_BITSIZE(player.spec.format) / 8);
+    const size_t bytesPerSecond = static_cast<size_t>(player.obtained.freq) * player.obtained.channels *
+                                  (SDL_AUDIO_BITSIZE(player.obtained.format) / 8);
     const Uint32 milliseconds = static_cast<Uint32>(samples.size() * 1000 / std::max<size_t>(1, bytesPerSecond));
     SDL_LockAudioDevice(player.device);
     player.samples.swap(samples);
@@ -116,7 +116,7 @@ void playWave(const QByteArray& wave, SoundMode mode)
     const Uint32 deadline = SDL_GetTicks() + milliseconds + 500;
     while (player.playing && SDL_GetTicks() < deadline)
         SDL_Delay(5);
-    SDL_Delay(static_cast<Uint32>(player.spec.samples * 1000 / std::max(1, player.spec.freq)));
+    SDL_Delay(static_cast<Uint32>(player.obtained.samples * 1000 / std::max(1, player.obtained.freq)));
 }
 
 void stopWave()

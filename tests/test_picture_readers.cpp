@@ -9,7 +9,7 @@
 namespace {
 
 // A small crafted TIFF: header, optional pixel block, directory.
-struct TiffSpec {
+struct TiffLayout {
     bool bigEndian = false;
     uint32_t width = 3, height = 2;
     uint16_t samples = 3, compression = 1, photometric = 2, planar = 1;
@@ -39,7 +39,7 @@ private:
 // Pixel (x, y from the top) has red 10x + y, green 100 + x, blue 200 + y.
 uint32_t tiffPixel(uint32_t x, uint32_t y) { return packPixel(10 * x + y, 100 + x, 200 + y); }
 
-std::vector<uint8_t> makeTiff(const TiffSpec& s)
+std::vector<uint8_t> makeTiff(const TiffLayout& s)
 {
     ByteWriter w(s.bigEndian);
     w.u8(s.bigEndian ? 'M' : 'I');
@@ -130,10 +130,10 @@ TEST_F(PictureReadersTest, TiffInBothByteOrders)
 {
     for (const bool bigEndian : {false, true})
         for (const bool directoryAfterPixels : {false, true}) {
-            TiffSpec spec;
-            spec.bigEndian = bigEndian;
-            spec.directoryAfterPixels = directoryAfterPixels;
-            ASSERT_EQ(readTiffPicture(save("p.tif", makeTiff(spec))), 1);
+            TiffLayout layout;
+            layout.bigEndian = bigEndian;
+            layout.directoryAfterPixels = directoryAfterPixels;
+            ASSERT_EQ(readTiffPicture(save("p.tif", makeTiff(layout))), 1);
             ASSERT_EQ(currentPicture.width, 3);
             ASSERT_EQ(currentPicture.height, 2);
             // The file's top row is the store's last row.
@@ -146,25 +146,25 @@ TEST_F(PictureReadersTest, TiffInBothByteOrders)
 
 TEST_F(PictureReadersTest, RejectedTiffsLeaveThePreviousPicture)
 {
-    struct Case { const char* what; TiffSpec spec; };
+    struct Case { const char* what; TiffLayout layout; };
     std::vector<Case> cases(7);
     cases[0] = {"compressed", {}};
-    cases[0].spec.compression = 5;
+    cases[0].layout.compression = 5;
     cases[1] = {"planar", {}};
-    cases[1].spec.planar = 2;
+    cases[1].layout.planar = 2;
     cases[2] = {"one sample", {}};
-    cases[2].spec.samples = 1;
+    cases[2].layout.samples = 1;
     cases[3] = {"zero width", {}};
-    cases[3].spec.width = 0;
+    cases[3].layout.width = 0;
     cases[4] = {"absurd size", {}};
-    cases[4].spec.width = 70000;
-    cases[4].spec.height = 70000;
-    cases[4].spec.truncateRowsTo = 0;
+    cases[4].layout.width = 70000;
+    cases[4].layout.height = 70000;
+    cases[4].layout.truncateRowsTo = 0;
     cases[5] = {"directory past the end", {}};
     cases[6] = {"zero height", {}};
-    cases[6].spec.height = 0;
+    cases[6].layout.height = 0;
     for (const Case& c : cases) {
-        auto bytes = makeTiff(c.spec);
+        auto bytes = makeTiff(c.layout);
         if (std::string(c.what) == "directory past the end")
             bytes[4] = bytes[5] = 0x7F;
         EXPECT_EQ(readTiffPicture(save("bad.tif", bytes)), 0) << c.what;
@@ -182,9 +182,9 @@ TEST_F(PictureReadersTest, RejectedTiffsLeaveThePreviousPicture)
 
 TEST_F(PictureReadersTest, TiffWithUnreadablePhotometricIsBlack)
 {
-    TiffSpec spec;
-    spec.photometric = 6;
-    EXPECT_EQ(readTiffPicture(save("ycc.tif", makeTiff(spec))), 1);
+    TiffLayout layout;
+    layout.photometric = 6;
+    EXPECT_EQ(readTiffPicture(save("ycc.tif", makeTiff(layout))), 1);
     EXPECT_EQ(currentPicture.width, 3);
     EXPECT_EQ(currentPicture.height, 2);
     EXPECT_EQ(currentPicture.pixels, std::vector<uint32_t>(6, 0u));
@@ -192,16 +192,16 @@ TEST_F(PictureReadersTest, TiffWithUnreadablePhotometricIsBlack)
 
 TEST_F(PictureReadersTest, TiffStripOutsideTheFileKeepsTheRowsRead)
 {
-    TiffSpec spec;
-    spec.truncateRowsTo = 1; // only the top row is in the file
-    EXPECT_EQ(readTiffPicture(save("short.tif", makeTiff(spec))), 0);
+    TiffLayout layout;
+    layout.truncateRowsTo = 1; // only the top row is in the file
+    EXPECT_EQ(readTiffPicture(save("short.tif", makeTiff(layout))), 0);
     ASSERT_EQ(currentPicture.width, 3);
     EXPECT_EQ(currentPicture.pixels[3], tiffPixel(0, 0)) << "top row read";
     EXPECT_EQ(currentPicture.pixels[0], 0u) << "missing row zero";
 
-    spec = TiffSpec{};
-    spec.stripOffsetShift = 1 << 30;
-    EXPECT_EQ(readTiffPicture(save("far.tif", makeTiff(spec))), 0);
+    layout = TiffLayout{};
+    layout.stripOffsetShift = 1 << 30;
+    EXPECT_EQ(readTiffPicture(save("far.tif", makeTiff(layout))), 0);
     EXPECT_EQ(currentPicture.pixels, std::vector<uint32_t>(6, 0u));
 }
 
@@ -265,12 +265,12 @@ TEST_F(PictureReadersTest, BadJpegsLeaveThePreviousPicture)
 
 TEST_F(PictureReadersTest, LoadPictureFileChoosesTheReaderByName)
 {
-    save("PIC0001.TIF", makeTiff(TiffSpec{}));
+    save("PIC0001.TIF", makeTiff(TiffLayout{}));
     EXPECT_TRUE(loadPictureFile("  " + folder.file("PIC0001.TIF") + " "));
     EXPECT_EQ(currentPicture.width, 3);
 
     givePreviousPicture();
-    save("pic0001.tiff", makeTiff(TiffSpec{}));
+    save("pic0001.tiff", makeTiff(TiffLayout{}));
     EXPECT_FALSE(loadPictureFile(folder.file("pic0001.tiff"))) << "a .tiff name goes to the JPEG decoder";
     expectPreviousPicture();
 

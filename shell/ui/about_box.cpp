@@ -32,10 +32,10 @@ const std::string& mailLine()
 
 } // namespace
 
-const std::vector<ControlSpec>& aboutControlTable()
+const std::vector<ControlEntry>& aboutControlTable()
 {
     using K = ControlKind;
-    static const std::vector<ControlSpec> table = {
+    static const std::vector<ControlEntry> table = {
         {-1, K::icon, 0, "VIDEO", 10, 5, 20, 20},
         {2001, K::label, csCentred, titleText().c_str(), 67, 5, 96, 30, rgb(180, 170, 95), kBack},
         {-1, K::etchedFrame, 0, "", 10, 35, 190, 2},
@@ -50,16 +50,16 @@ const std::vector<ControlSpec>& aboutControlTable()
 
 PlatformWindow* showAboutBox(PlatformWindow* owner)
 {
-    WindowSpec spec;
-    spec.caption = "Korvane TOOLS";
-    spec.w = 210;
-    spec.h = 220;
-    spec.style = wsCaption | wsSystemMenu;
-    spec.textColour = rgb(255, 0, 0);
-    spec.backColour = kBack;
-    spec.icon = "VIDEO";
-    spec.centred = true;
-    auto* box = new PlatformWindow(owner, spec);
+    WindowLayout layout;
+    layout.caption = "Korvane TOOLS";
+    layout.w = 210;
+    layout.h = 220;
+    layout.style = wsCaption | wsSystemMenu;
+    layout.textColour = rgb(255, 0, 0);
+    layout.backColour = kBack;
+    layout.icon = "VIDEO";
+    layout.centred = true;
+    auto* box = new PlatformWindow(owner, layout);
     box->setAttribute(Qt::WA_DeleteOnClose);
     buildControls(box, aboutControlTable());
     for (int id : {2002, 2004})

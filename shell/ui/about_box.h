@@ -6,7 +6,7 @@
 
 #include "platform/controls.h"
 
-const std::vector<ControlSpec>& aboutControlTable();
+const std::vector<ControlEntry>& aboutControlTable();
 
 // Opens a new about box owned by owner; its close box destroys it.
 PlatformWindow* showAboutBox(PlatformWindow* owner);

@@ -93,9 +93,9 @@ void mainClose()
 
 } // namespace
 
-const std::vector<MenuSpec>& mainMenuTable()
+const std::vector<MenuLine>& mainMenuTable()
 {
-    static const std::vector<MenuSpec> table = {
+    static const std::vector<MenuLine> table = {
         {M::popup, "&File"},
         {M::item, "&Open Fisheyes", 402, "Ctrl+O"},
         {M::separator},
@@ -168,10 +168,10 @@ const std::vector<Accelerator>& mainAccelerators()
     return table;
 }
 
-const std::vector<ControlSpec>& mainControlTable()
+const std::vector<ControlEntry>& mainControlTable()
 {
     using K = ControlKind;
-    static const std::vector<ControlSpec> table = {
+    static const std::vector<ControlEntry> table = {
         {501, K::label, csSunken | csCentred, "Image transformation", 245, 0, 80, 10, kGreen, kBlack},
         {-1, K::label, csSunken, "", 325, 0, 114, 10},
         {441, K::label, 0, " transform", 326, 1, 0, 8, rgb(255, 255, 0), rgb(0, 0, 255)},
@@ -191,13 +191,13 @@ const std::vector<ControlSpec>& mainControlTable()
 
 PlatformWindow* createMainWindow()
 {
-    WindowSpec spec;
-    spec.caption = programTitle;
-    spec.w = 678;
-    spec.h = 30;
-    spec.style = wsCaption | wsSystemMenu | wsMinimiseBox;
-    spec.icon = "VIDEO";
-    mainWindow = new PlatformWindow(nullptr, spec);
+    WindowLayout layout;
+    layout.caption = programTitle;
+    layout.w = 678;
+    layout.h = 30;
+    layout.style = wsCaption | wsSystemMenu | wsMinimiseBox;
+    layout.icon = "VIDEO";
+    mainWindow = new PlatformWindow(nullptr, layout);
     windowSet.createdWindowCount = 1;
     subclassTopWindow(mainWindow);
 
@@ -248,29 +248,29 @@ void createViews()
 {
     if (viewsCreated || !mainWindow)
         return;
-    WindowSpec zentraSpec;
-    zentraSpec.caption = "Main rect window";
-    zentraSpec.x = 98;
-    zentraSpec.y = 19;
-    zentraSpec.w = 576;
-    zentraSpec.h = 370;
-    zentraSpec.style = wsCaption | wsSystemMenu | wsSizingBorder | wsMinimiseBox | wsMaximiseBox;
-    zentraSpec.textColour = rgb(255, 255, 255);
-    zentraSpec.backColour = rgb(180, 180, 160);
-    zentraSpec.icon = "VIDEO";
+    WindowLayout zentraLayout;
+    zentraLayout.caption = "Main rect window";
+    zentraLayout.x = 98;
+    zentraLayout.y = 19;
+    zentraLayout.w = 576;
+    zentraLayout.h = 370;
+    zentraLayout.style = wsCaption | wsSystemMenu | wsSizingBorder | wsMinimiseBox | wsMaximiseBox;
+    zentraLayout.textColour = rgb(255, 255, 255);
+    zentraLayout.backColour = rgb(180, 180, 160);
+    zentraLayout.icon = "VIDEO";
     windowSet.createdWindowCount = 2;
-    auto* zentra = new PlatformWindow(mainWindow, zentraSpec);
+    auto* zentra = new PlatformWindow(mainWindow, zentraLayout);
     subclassTopWindow(zentra);
 
-    WindowSpec viewerSpec;
-    viewerSpec.caption = "[360] panoramic viewer";
-    viewerSpec.x = 98;
-    viewerSpec.y = 130;
-    viewerSpec.w = 267;
-    viewerSpec.h = 185;
-    viewerSpec.style = wsCaption | wsSystemMenu;
+    WindowLayout viewerLayout;
+    viewerLayout.caption = "[360] panoramic viewer";
+    viewerLayout.x = 98;
+    viewerLayout.y = 130;
+    viewerLayout.w = 267;
+    viewerLayout.h = 185;
+    viewerLayout.style = wsCaption | wsSystemMenu;
     windowSet.createdWindowCount = 3;
-    auto* viewer = new PlatformWindow(mainWindow, viewerSpec);
+    auto* viewer = new PlatformWindow(mainWindow, viewerLayout);
     subclassTopWindow(viewer);
 
     // Each window's first message after joining the set creates its Tools

@@ -12,9 +12,9 @@ extern PlatformWindow* mainWindow;
 // True from the main window's creation until the exit is confirmed.
 extern bool mainWindowOpen;
 
-const std::vector<MenuSpec>& mainMenuTable();
+const std::vector<MenuLine>& mainMenuTable();
 const std::vector<Accelerator>& mainAccelerators();
-const std::vector<ControlSpec>& mainControlTable();
+const std::vector<ControlEntry>& mainControlTable();
 
 // Builds and shows the main window (with its Tools dialog).
 PlatformWindow* createMainWindow();

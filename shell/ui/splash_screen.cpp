@@ -58,10 +58,10 @@ void paintPicture(QPainter& painter)
 
 } // namespace
 
-const std::vector<ControlSpec>& splashControlTable()
+const std::vector<ControlEntry>& splashControlTable()
 {
     using K = ControlKind;
-    static const std::vector<ControlSpec> table = {
+    static const std::vector<ControlEntry> table = {
         {kEnter, K::pushButton, 0, "Enter", 182, 127, 33, 14},
         {kPicture, K::pane, 0, "", 1, 1, 215, 125},
         {2004, K::label, csCentred, programVersion, 2, 128, 42, 13, rgb(255, 255, 0), rgb(127, 0, 0)},
@@ -74,15 +74,15 @@ SplashOutcome runSplashScreen()
     const double start = splashClock();
     loadTitle();
 
-    WindowSpec spec;
-    spec.caption = programTitle;
-    spec.w = 217;
-    spec.h = 144;
-    spec.style = wsCaption | wsSystemMenu;
-    spec.backColour = rgb(128, 128, 128);
-    spec.icon = "VIDEO";
-    spec.centred = true;
-    auto* window = new PlatformWindow(nullptr, spec);
+    WindowLayout layout;
+    layout.caption = programTitle;
+    layout.w = 217;
+    layout.h = 144;
+    layout.style = wsCaption | wsSystemMenu;
+    layout.backColour = rgb(128, 128, 128);
+    layout.icon = "VIDEO";
+    layout.centred = true;
+    auto* window = new PlatformWindow(nullptr, layout);
     window->setWindowModality(Qt::ApplicationModal);
     splashWindow = window;
     buildControls(window, splashControlTable());

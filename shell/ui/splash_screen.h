@@ -8,7 +8,7 @@
 
 enum class SplashOutcome { entered, closed };
 
-const std::vector<ControlSpec>& splashControlTable();
+const std::vector<ControlEntry>& splashControlTable();
 
 // Shows the splash modally until the user presses "Enter" (entered) or
 // closes it with the close box (closed).

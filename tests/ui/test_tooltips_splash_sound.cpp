@@ -27,7 +27,7 @@ namespace {
 // A stand-in for the positioning dialog: a few of its controls and its tooltip handler.
 PlatformWindow* positioningStandIn()
 {
-    auto* dialog = new PlatformWindow(nullptr, WindowSpec{});
+    auto* dialog = new PlatformWindow(nullptr, WindowLayout{});
     buildControls(dialog, {{415, ControlKind::bitmapButton, 0, "left", 0, 0, 16, 15},
                            {2005, ControlKind::pushButton, 0, "Save", 20, 0, 30, 15},
                            {2010, ControlKind::pushButton, 0, "Other", 60, 0, 30, 15}});

@@ -41,9 +41,9 @@ std::string fixed3(double value)
 
 } // namespace
 
-const std::vector<ControlSpec>& toolsControlTable()
+const std::vector<ControlEntry>& toolsControlTable()
 {
-    static const std::vector<ControlSpec> table = {
+    static const std::vector<ControlEntry> table = {
         {-1, K::etchedFrame, 0, "", 1, 1, 93, 143},
         {2256, K::label, csModalFrame, "", 0, 205, 96, 81, kBlack, rgb(40, 140, 150)},
         {8700, K::groupBox, 0, " Init tuning ", 1, 207, 93, 75, kYellow, kGroup},
@@ -144,12 +144,12 @@ const std::vector<int>& secondHandCursorControls()
 
 PlatformWindow* newToolsDialog(PlatformWindow* owner)
 {
-    WindowSpec spec;
-    spec.caption = "Tools";
-    spec.style = wsCaption | wsToolWindow;
-    spec.textColour = kRed;
-    spec.backColour = kDialog;
-    return new PlatformWindow(owner, spec);
+    WindowLayout layout;
+    layout.caption = "Tools";
+    layout.style = wsCaption | wsToolWindow;
+    layout.textColour = kRed;
+    layout.backColour = kDialog;
+    return new PlatformWindow(owner, layout);
 }
 
 void buildToolsControls(PlatformWindow* dialog)

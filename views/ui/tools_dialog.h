@@ -11,7 +11,7 @@
 constexpr int kStatusLabel = 3031;
 
 // The controls in creation order.
-const std::vector<ControlSpec>& toolsControlTable();
+const std::vector<ControlEntry>& toolsControlTable();
 
 // An empty Tools dialog owned by a top-level window: caption only, red text on
 // RGB(180, 180, 160); it is placed and sized when it is shown.
