@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -8,27 +7,6 @@
 #include "tests/test_support.h"
 
 namespace {
-
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs velmora-cli in the given folder; stdout and stderr are collected together.
-CommandResult runCli(const std::filesystem::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && '" VELMORA_CLI "' " + arguments + " 2>&1";
-    CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[256];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 class CliDetectTest : public ::testing::Test {
 protected:
@@ -61,7 +39,7 @@ void writeSettingsWithOrientation(const std::string& path, int32_t orientation)
 TEST_F(CliDetectTest, PrintsTheCircleAsOneJsonLine)
 {
     const CommandResult landscape = runCli(folder->path(), "detect room0001.jpg");
-    ASSERT_EQ(landscape.status, 0) << landscape.output;
+    ASSERT_EQ(landscape.status, 0) << landscape.errors;
     int x = 0, y = 0;
     float focus = 0;
     ASSERT_EQ(std::sscanf(landscape.output.c_str(), "{\"circleCentreX\": %d, \"circleCentreY\": %d, \"detectedFocus\": %f}",
@@ -78,7 +56,7 @@ TEST_F(CliDetectTest, PrintsTheCircleAsOneJsonLine)
     // The orientation comes from --settings, else from Velmora.INI in the current folder.
     writeSettingsWithOrientation(folder->file("portrait.ini"), 1);
     const CommandResult portrait = runCli(folder->path(), "detect room0001.jpg --settings portrait.ini");
-    ASSERT_EQ(portrait.status, 0) << portrait.output;
+    ASSERT_EQ(portrait.status, 0) << portrait.errors;
     const std::string turned = "{\"circleCentreX\": " + std::to_string(959 - y) +
                                ", \"circleCentreY\": " + std::to_string(x) + ",";
     EXPECT_EQ(portrait.output.rfind(turned, 0), 0u) << portrait.output;
@@ -102,10 +80,10 @@ TEST_F(CliDetectTest, FailsOnOneLine)
     for (const char* arguments : cases) {
         const CommandResult result = runCli(folder->path(), arguments);
         EXPECT_EQ(result.status, 1) << arguments;
-        EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << arguments << ": " << result.output;
+        EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << arguments << ": " << result.errors;
     }
     writeBytes(folder->file("broken0003.jpg"), {1, 2, 3});
     const CommandResult unreadable = runCli(folder->path(), "detect broken0001.jpg");
     EXPECT_EQ(unreadable.status, 1);
-    EXPECT_NE(unreadable.output.find("broken0001.jpg"), std::string::npos) << unreadable.output;
+    EXPECT_NE(unreadable.errors.find("broken0001.jpg"), std::string::npos) << unreadable.errors;
 }

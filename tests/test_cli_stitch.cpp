@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "acquisition/decode_picture.h"
@@ -16,28 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandResult {
-    int status = -1;
-    std::string errors; // what the command wrote on stderr
-};
-
-// Runs velmora-cli in the given folder, collecting stderr only.
-CommandResult runCli(const fs::path& folder, const std::string& arguments)
-{
-    const std::string command =
-        "cd '" + folder.string() + "' && '" VELMORA_CLI "' " + arguments + " 2>&1 1>/dev/null";
-    CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[256];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        result.errors.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 bool oneLine(const std::string& text)
 {

@@ -1,8 +1,10 @@
 #include "tests/test_support.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 
+#include <sys/wait.h>
 #include <turbojpeg.h>
 
 ScratchFolder::ScratchFolder()
@@ -51,4 +53,26 @@ std::vector<uint8_t> compressRgbJpeg(const std::vector<uint8_t>& rgb, int w, int
     tjFree(jpeg);
     tjDestroy(handle);
     return bytes;
+}
+
+CommandResult runCli(const std::filesystem::path& folder, const std::string& arguments)
+{
+    // stderr goes to a file beside the folder, so the folder's contents stay as the command left them.
+    const std::filesystem::path errorsFile = folder.string() + ".stderr";
+    const std::string command = "cd '" + folder.string() + "' && '" VELMORA_CLI "' " + arguments + " 2>'" +
+                                errorsFile.string() + "'";
+    CommandResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<uint8_t> errors = readBytes(errorsFile.string());
+    result.errors.assign(errors.begin(), errors.end());
+    std::error_code ignored;
+    std::filesystem::remove(errorsFile, ignored);
+    return result;
 }

@@ -35,3 +35,14 @@ std::vector<uint8_t> readBytes(const std::string& path);
 
 // A JPEG made by libjpeg-turbo from w x h RGB triples, top row first (4:4:4).
 std::vector<uint8_t> compressRgbJpeg(const std::vector<uint8_t>& rgb, int w, int h, int quality);
+
+// What a velmora-cli run printed and its exit status (-1 when it did not exit).
+struct CommandResult {
+    int status = -1;
+    std::string output; // standard output
+    std::string errors; // standard error
+};
+
+// Runs velmora-cli with the given arguments in the given folder. The folder
+// holds no extra file afterwards.
+CommandResult runCli(const std::filesystem::path& folder, const std::string& arguments);
