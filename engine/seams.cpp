@@ -367,7 +367,10 @@ void blendSeam32()
     SeamGeometry g{};
     g.partA = 1, g.numberA = 2;
     g.partB = 2, g.numberB = 3;
-    g.firstX = static_cast<int64_t>(project.part2X) + 1;
+    // Column c of the seam is panorama column part2X + c - 1, where the plain
+    // copies put part 2's column c: the seam then starts at part 2's first
+    // column and covers its rim instead of leaving it as a line beside the seam.
+    g.firstX = project.part2X;
     g.width = width;
     g.columns = width;
     g.rising = false;

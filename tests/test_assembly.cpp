@@ -100,10 +100,11 @@ TEST_F(AssemblyTest, AssemblyLaysPart2OverPart3AndEndsWithTheHooks)
     uiHooks.showPartValues = [&] { calls.push_back("values"); };
     fillPanorama(kSentinel);
     assemblePanorama();
-    // Column part2X and row 2 lie in the overlap of parts 3 and 2 but outside
-    // seam 3-2, so they show the plain copies: part 2, laid after part 3.
-    EXPECT_EQ(project.panorama.at(20, 10), grey(20));
+    // Row 2 lies in the overlap of parts 3 and 2 but outside seam 3-2, so it
+    // shows the plain copies: part 2, laid after part 3. Column part2X starts
+    // the seam, on part 3's side.
     EXPECT_EQ(project.panorama.at(24, 2), grey(20));
+    EXPECT_EQ(project.panorama.at(20, 10), grey(30));
     // Part 3 alone, and part 1 alone.
     EXPECT_EQ(project.panorama.at(16, 10), grey(30));
     EXPECT_EQ(project.panorama.at(46, 10), grey(10));

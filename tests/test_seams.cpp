@@ -44,7 +44,7 @@ struct SeamView {
 const SeamView kSeams[] = {
     {"1-3", blendSeam13, 0, 2, 1, 1, 3, 2, 10, +1, 0, 20},
     {"2-1", blendSeam21, 0, 1, 2, 1, 2, 3, 109, -1, -1, 19},
-    {"3-2", blendSeam32, 1, 2, 0, 2, 3, 1, 70, -1, 0, 19},
+    {"3-2", blendSeam32, 1, 2, 0, 2, 3, 1, 69, -1, 0, 19},
 };
 
 int greenAt(int x, int y) { return pixelGreen(project.panorama.at(x, y)); }
@@ -175,7 +175,7 @@ void referenceSeams(double k)
             continue;
         const long l = p3x + n - p2x;
         for (long c = 1; c <= l; ++c)
-            referencePixel(p2x + c, y, 1 - double(c) / l, 1, c, y - p2y, 2, n - l + c, y - p3y, 2, 3, k);
+            referencePixel(p2x + c - 1, y, 1 - double(c) / l, 1, c, y - p2y, 2, n - l + c, y - p3y, 2, 3, k);
     }
 }
 
@@ -258,9 +258,10 @@ TEST_F(SeamsTest, SeamsReadThePartPixelsOfTheTable)
     // Seam 2-1: A = part 1 (X - 89, Y), B = part 2 (40 + X - 89, Y - 1).
     EXPECT_EQ(project.panorama.at(110, y), packPixel(1, 21, y));
     EXPECT_EQ(project.panorama.at(90, y), packPixel(2, 41, y - 1));
-    // Seam 3-2: A = part 2 (X - 50, Y - 1), B = part 3 (40 + X - 50, Y - 1).
-    EXPECT_EQ(project.panorama.at(70, y), packPixel(2, 20, y - 1));
-    EXPECT_EQ(project.panorama.at(51, y), packPixel(3, 41, y - 1));
+    // Seam 3-2: A = part 2 (X - 49, Y - 1), B = part 3 (40 + X - 49, Y - 1), in
+    // step with the plain copies.
+    EXPECT_EQ(project.panorama.at(69, y), packPixel(2, 20, y - 1));
+    EXPECT_EQ(project.panorama.at(50, y), packPixel(3, 41, y - 1));
 
     // The last column of seam 2-1 names part 2's column 61, one past its last:
     // it is read as column 60 of the same row, not as the next row's first pixel.
@@ -278,8 +279,8 @@ TEST_F(SeamsTest, EachSeamWritesItsColumnsAndRows)
         int firstX, lastX, firstY, lastY;
     };
     const Case cases[] = {
-        {1, 1, 0, 10, 30, 2, 60},  {1, 1, 1, 90, 110, 3, 60},  {1, 1, 2, 51, 70, 3, 60},
-        {6, -4, 0, 10, 30, 1, 55}, {6, -4, 1, 90, 110, 8, 60}, {6, -4, 2, 51, 70, 8, 55},
+        {1, 1, 0, 10, 30, 2, 60},  {1, 1, 1, 90, 110, 3, 60},  {1, 1, 2, 50, 69, 3, 60},
+        {6, -4, 0, 10, 30, 1, 55}, {6, -4, 1, 90, 110, 8, 60}, {6, -4, 2, 50, 69, 8, 55},
     };
     for (const Case& c : cases) {
         project.part2Y = c.part2Y;
@@ -466,4 +467,20 @@ TEST_F(SeamsTest, MatchesAPixelByPixelReadingOfTheTable)
                 ASSERT_EQ(project.panorama.pixels, expected)
                     << "s " << size << " flags " << flags << " part3X " << g.part3X << " part2X " << g.part2X;
             }
+}
+
+TEST_F(SeamsTest, NoPartsRimShowsInTheAssembledPanorama)
+{
+    // The warp leaves the first and last columns of a stitched part as they
+    // were, so they carry no picture; every seam covers them.
+    for (const int n : {60, 61, 96}) {
+        prepare(n);
+        for (int part = 0; part < 3; ++part)
+            fillPart(part, [n](int c, int) { return c == 1 || c == n ? 0u : grey(100); });
+        fillPanorama(grey(100));
+        assemblePanorama();
+        for (int y = 3; y <= n - 2; ++y)
+            for (int x = 1; x <= 2 * n; ++x)
+                ASSERT_GT(greenAt(x, y), 50) << "N " << n << " at " << x << "," << y;
+    }
 }
