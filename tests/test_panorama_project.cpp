@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
 #include "shell/settings_record.h"
 
 namespace {
@@ -91,4 +92,31 @@ TEST_F(PanoramaProjectTest, NewSetOfAnotherSizeForgetsEverything)
     EXPECT_EQ(project.multiMode, 0);
     EXPECT_EQ(project.impositionMask.at(5, 5), 0u);
     EXPECT_EQ(project.panorama.at(7, 7), 0u);
+}
+
+TEST_F(PanoramaProjectTest, ClearAllBuffersOnlyOnceTheViewsExist)
+{
+    preparePanorama(80, 60);
+    int cleared = 0;
+    uiHooks.clearViews = [&] { ++cleared; };
+    auto paint = [] {
+        project.partSource[1].at(3, 3) = 7;
+        project.partImage[2].at(4, 4) = 8;
+        project.panorama.at(5, 5) = 9;
+        project.impositionMask.at(6, 6) = 10;
+    };
+    paint();
+    clearAllBuffers();
+    EXPECT_EQ(project.panorama.at(5, 5), 9u) << "no views yet: nothing is cleared";
+    EXPECT_EQ(cleared, 0);
+
+    viewsCreated = 1;
+    clearAllBuffers();
+    viewsCreated = 0;
+    uiHooks = UiHooks{};
+    EXPECT_EQ(project.partSource[1].at(3, 3), 0u);
+    EXPECT_EQ(project.partImage[2].at(4, 4), 0u);
+    EXPECT_EQ(project.panorama.at(5, 5), 0u);
+    EXPECT_EQ(project.impositionMask.at(6, 6), 0u);
+    EXPECT_EQ(cleared, 1);
 }
