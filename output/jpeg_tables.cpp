@@ -31,7 +31,9 @@ const uint8_t kBaseTables[2][8][8] = {
     },
 };
 
-// 1 / (8 aan(k)) per dimension: 1 / (4 cos(k pi / 16)), with cos(4 pi / 16) for k = 0.
+// Per dimension 1 / (2 sqrt(2) aan(k)) = 1 / (4 cos(k pi / 16)), with
+// cos(4 pi / 16) for k = 0: the product for (row, column) undoes the DCT's
+// output scaling 8 aan(row) aan(column).
 const long double kDescale[8] = {
     0.353553390593273L, 0.25489778955208L,  0.270598050073098L, 0.300672443467523L,
     0.353553390593273L, 0.449988111568207L, 0.653281482438186L, 1.28145772387074L,
