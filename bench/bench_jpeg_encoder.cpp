@@ -1,11 +1,16 @@
-// JPEGMAIN beside libjpeg-turbo's own encoder on the same pixels, making the
-// same kind of file: quality 95 with equal quantisation tables, 4:4:4,
-// Huffman tables optimised per picture, float DCT, one thread. Each iteration
-// runs both encoders in turn, so that both see the same machine load; the
-// counters give the median times, their ratio and the file sizes.
-//
-// "file" times include writing the file (JPEGMAIN; libjpeg-turbo into memory
-// and then the same atomic write), "memory" times leave the write out for both.
+// JPEGMAIN beside libjpeg-turbo's own encoder (libjpeg API) on the same
+// pixels, making the same kind of file: quality 95 with equal quantisation
+// tables, 4:4:4, Huffman tables optimised per picture, float DCT, one thread.
+// Each iteration runs both encoders in turn, so that both see the same machine
+// load. The reported time is JPEGMAIN's; the counters give
+//   ours_ms, turbo_ms   median times to a file (JPEGMAIN; libjpeg-turbo into
+//                       memory followed by the same atomic write),
+//   ratio               ours_ms / turbo_ms,
+//   mem_ratio           the same ratio with both encoding to memory only,
+//   ours_bytes, turbo_bytes, size_diff_%   the file sizes,
+//   set_quality_diffs   entries in which jpeg_set_quality(95) would have
+//                       chosen other tables than ours (ours are passed in).
+// The CPU column covers all four encodes of an iteration.
 
 #include <algorithm>
 #include <chrono>
@@ -40,23 +45,29 @@ const std::vector<uint32_t>& benchPicture(int width, int height)
 }
 
 // Our quantisation tables in libjpeg's natural order.
-void naturalTables(unsigned int out[2][64])
+struct NaturalTables {
+    unsigned int value[2][64];
+};
+
+NaturalTables naturalTables()
 {
     QuantTables tables;
     makeQuantTables(kQuality, tables);
+    NaturalTables out;
     for (int t = 0; t < 2; ++t)
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 8; ++column)
-                out[t][row * 8 + column] = unsigned(tables.quantTable[t][ZigzagIndex[row][column]]);
+                out.value[t][row * 8 + column] = unsigned(tables.quantTable[t][ZigzagIndex[row][column]]);
+    return out;
 }
 
 // Entries in which the encoder's tables differ from ours.
-int tableDifferences(const jpeg_compress_struct& cinfo, const unsigned int ours[2][64])
+int tableDifferences(const jpeg_compress_struct& cinfo, const NaturalTables& ours)
 {
     int differences = 0;
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 64; ++i)
-            differences += cinfo.quant_tbl_ptrs[t]->quantval[i] != ours[t][i];
+            differences += cinfo.quant_tbl_ptrs[t]->quantval[i] != ours.value[t][i];
     return differences;
 }
 
@@ -70,9 +81,7 @@ struct TurboResult {
 
 void encodeWithTurbo(const uint32_t* pixels, int width, int height, TurboResult& result)
 {
-    static unsigned int ours[2][64];
-    static bool once = (naturalTables(ours), true);
-    (void)once;
+    static const NaturalTables ours = naturalTables();
 
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -86,8 +95,9 @@ void encodeWithTurbo(const uint32_t* pixels, int width, int height, TurboResult&
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, kQuality, TRUE);
     result.setQualityDifferences = tableDifferences(cinfo, ours);
-    jpeg_add_quant_table(&cinfo, 0, ours[0], 100, TRUE);
-    jpeg_add_quant_table(&cinfo, 1, ours[1], 100, TRUE);
+    // Scale 100 takes the entries as they are.
+    jpeg_add_quant_table(&cinfo, 0, ours.value[0], 100, TRUE);
+    jpeg_add_quant_table(&cinfo, 1, ours.value[1], 100, TRUE);
     result.usedDifferences = tableDifferences(cinfo, ours);
     for (int c = 0; c < 3; ++c)
         cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;

@@ -5,11 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 // Zigzag index of the coefficient at natural position [row][column].
-extern const uint8_t ZigzagIndex[8][8];
+inline constexpr uint8_t ZigzagIndex[8][8] = {
+    {0, 1, 5, 6, 14, 15, 27, 28},     {2, 4, 7, 13, 16, 26, 29, 42},
+    {3, 8, 12, 17, 25, 30, 41, 43},   {9, 11, 18, 24, 31, 40, 44, 53},
+    {10, 19, 23, 32, 39, 45, 52, 54}, {20, 22, 33, 38, 46, 51, 55, 60},
+    {21, 34, 37, 47, 50, 56, 59, 61}, {35, 36, 48, 49, 57, 58, 62, 63},
+};
 
 struct QuantTables {
     int32_t quantTable[2][64]; // zigzag order; 0 luminance, 1 chrominance
@@ -29,9 +35,12 @@ struct SymbolCounts {
 // The quantised coefficients of each component (Y, Cb, Cr): its blocks in
 // raster order, 64 coefficients in zigzag order each.
 struct CoefficientStore {
+    struct Release {
+        void operator()(int16_t* p) const { std::free(p); }
+    };
     int32_t blocksWide = 0;
     int32_t blocksHigh = 0;
-    std::unique_ptr<int16_t[]> component[3];
+    std::unique_ptr<int16_t[], Release> component[3];
 
     size_t blockCount() const { return size_t(blocksWide) * size_t(blocksHigh); }
     const int16_t* block(int c, size_t index) const { return component[c].get() + index * 64; }

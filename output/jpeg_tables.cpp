@@ -5,13 +5,6 @@
 
 #include "output/jpeg_internals.h"
 
-const uint8_t ZigzagIndex[8][8] = {
-    {0, 1, 5, 6, 14, 15, 27, 28},     {2, 4, 7, 13, 16, 26, 29, 42},
-    {3, 8, 12, 17, 25, 30, 41, 43},   {9, 11, 18, 24, 31, 40, 44, 53},
-    {10, 19, 23, 32, 39, 45, 52, 54}, {20, 22, 33, 38, 46, 51, 55, 60},
-    {21, 34, 37, 47, 50, 56, 59, 61}, {35, 36, 48, 49, 57, 58, 62, 63},
-};
-
 namespace {
 
 // T.81 Tables K.1 and K.2, natural order.
@@ -38,7 +31,9 @@ const uint8_t kBaseTables[2][8][8] = {
     },
 };
 
-// 1 / (8 aan(k)) per dimension: 1 / (4 cos(k pi / 16)), with cos(4 pi / 16) for k = 0.
+// Per dimension 1 / (2 sqrt(2) aan(k)) = 1 / (4 cos(k pi / 16)), with
+// cos(4 pi / 16) for k = 0: the product for (row, column) undoes the DCT's
+// output scaling 8 aan(row) aan(column).
 const long double kDescale[8] = {
     0.353553390593273L, 0.25489778955208L,  0.270598050073098L, 0.300672443467523L,
     0.353553390593273L, 0.449988111568207L, 0.653281482438186L, 1.28145772387074L,

@@ -3,8 +3,12 @@
 // each block is stored. All arithmetic is single precision; the vectors only
 // run the same operation on four values at once.
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "output/jpeg_blocks.h"
 #include "output/jpeg_internals.h"
@@ -107,11 +111,24 @@ struct TransposedReciprocals {
     alignas(16) float value[64];
 };
 
+// Zigzag index of entry column * 8 + row of forwardDct's output.
+struct TransposedZigzag {
+    uint8_t index[64];
+};
+constexpr TransposedZigzag transposedZigzag()
+{
+    TransposedZigzag t{};
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            t.index[column * 8 + row] = ZigzagIndex[row][column];
+    return t;
+}
+constexpr TransposedZigzag kZigzagOf = transposedZigzag();
+
 // Rounds each coefficient times its reciprocal to the nearest integer, halves
 // to even, and stores it at its zigzag position. Adding 1.5 * 2^23 leaves the
 // rounded value in the low mantissa bits (valid while |value| < 2^22).
-inline void quantiseBlock(const Block& coefficients, const TransposedReciprocals& reciprocal,
-                          const uint8_t* zigzagOf, int16_t* out)
+inline void quantiseBlock(const Block& coefficients, const TransposedReciprocals& reciprocal, int16_t* out)
 {
     const v4f magic = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
     alignas(16) int32_t rounded[64];
@@ -124,8 +141,10 @@ inline void quantiseBlock(const Block& coefficients, const TransposedReciprocals
             const v4i value = (v4i)(product + magic) - 0x4B400000;
             std::memcpy(rounded + c * 8 + 4 * h, &value, sizeof value);
         }
+    // Unrolled, every store goes to a constant place.
+#pragma GCC unroll 64
     for (int i = 0; i < 64; ++i)
-        out[zigzagOf[i]] = int16_t(rounded[i]);
+        out[kZigzagOf.index[i]] = int16_t(rounded[i]);
 }
 
 // Counts the DC size category and the AC run/size symbols the block will be coded with.
@@ -147,6 +166,28 @@ inline void countBlock(const int16_t* zz, int& predictor, uint64_t* dc, uint64_t
         ++ac[0x00]; // EOB
 }
 
+// A store for count coefficients. A large one is asked for in transparent huge
+// pages where the system offers them: faulting in a hundred megabytes 4 KiB
+// at a time would cost about as much as the DCT.
+int16_t* allocateStore(size_t count)
+{
+    const size_t bytes = count * sizeof(int16_t);
+    void* store = nullptr;
+#if defined(MADV_HUGEPAGE)
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes >= kHugePage) {
+        store = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        if (store != nullptr)
+            madvise(store, bytes, MADV_HUGEPAGE);
+    }
+#endif
+    if (store == nullptr)
+        store = std::malloc(bytes);
+    if (store == nullptr)
+        throw std::bad_alloc();
+    return static_cast<int16_t*>(store);
+}
+
 } // namespace
 
 void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
@@ -155,18 +196,13 @@ void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int
     store.blocksWide = (width + 7) / 8;
     store.blocksHigh = (height + 7) / 8;
     for (auto& component : store.component)
-        component.reset(new int16_t[store.blockCount() * 64]);
+        component.reset(allocateStore(store.blockCount() * 64));
     std::memset(&counts, 0, sizeof counts);
 
     TransposedReciprocals reciprocal[2];
-    uint8_t zigzagOf[64];
-    for (int row = 0; row < 8; ++row)
-        for (int column = 0; column < 8; ++column) {
-            const int i = column * 8 + row;
-            zigzagOf[i] = ZigzagIndex[row][column];
-            for (int t = 0; t < 2; ++t)
-                reciprocal[t].value[i] = tables.reciprocal[t][zigzagOf[i]];
-        }
+    for (int i = 0; i < 64; ++i)
+        for (int t = 0; t < 2; ++t)
+            reciprocal[t].value[i] = tables.reciprocal[t][kZigzagOf.index[i]];
 
     // Rows below the picture and columns right of it are black.
     const size_t paddedWidth = size_t(store.blocksWide) * 8;
@@ -217,7 +253,7 @@ void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int
                 const int t = c == 0 ? 0 : 1;
                 Block coefficients;
                 forwardDct(samples[c], coefficients);
-                quantiseBlock(coefficients, reciprocal[t], zigzagOf, out[c]);
+                quantiseBlock(coefficients, reciprocal[t], out[c]);
                 countBlock(out[c], predictor[c], counts.dc[t], counts.ac[t]);
                 out[c] += 64;
             }

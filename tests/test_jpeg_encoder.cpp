@@ -599,6 +599,7 @@ TEST(JpegFile, DecodesToTheCoefficientsStored)
         {"2 x 300", naturalPicture(2, 300), 60},
         {"natural 301 x 203", naturalPicture(301, 203), 95},
         {"noise, long codes", noisePicture(64, 64, 8), 100},
+        {"2048 x 1024, a store of several megabytes", naturalPicture(2048, 1024), 85},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
