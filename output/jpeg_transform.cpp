@@ -8,8 +8,6 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "output/jpeg_blocks.h"
 #include "output/jpeg_internals.h"
 
@@ -166,21 +164,17 @@ inline void countBlock(const int16_t* zz, int& predictor, uint64_t* dc, uint64_t
         ++ac[0x00]; // EOB
 }
 
-// A store for count coefficients. A large one is asked for in transparent huge
-// pages where the system offers them: faulting in a hundred megabytes 4 KiB
-// at a time would cost about as much as the DCT.
+// A store for count coefficients. A large one is aligned to whole 2 MiB pages
+// so that the system can back it with transparent huge pages: faulting in a
+// hundred megabytes 4 KiB at a time would cost about as much as the DCT. It is
+// not marked with madvise, which makes each fault wait for memory compaction.
 int16_t* allocateStore(size_t count)
 {
     const size_t bytes = count * sizeof(int16_t);
-    void* store = nullptr;
-#if defined(MADV_HUGEPAGE)
     constexpr size_t kHugePage = size_t(2) << 20;
-    if (bytes >= kHugePage) {
+    void* store = nullptr;
+    if (bytes >= kHugePage)
         store = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
-        if (store != nullptr)
-            madvise(store, bytes, MADV_HUGEPAGE);
-    }
-#endif
     if (store == nullptr)
         store = std::malloc(bytes);
     if (store == nullptr)
