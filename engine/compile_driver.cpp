@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "engine/assembly.h"
@@ -23,23 +22,6 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 // The preview's degree factor, a little below pi / 180; the fix uses 0.01745329.
 constexpr double kPreviewRadiansPerDegree = 0.017451540;
-
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kYellow{255, 255, 0};
-
-std::string threeDecimals(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
-void showDistances()
-{
-    callHook(uiHooks.setToolsText, 4004, threeDecimals(project.verticalDistance));
-    callHook(uiHooks.setToolsText, 4005, threeDecimals(project.horizontalDistance));
-}
 
 void commitImage(int part)
 {
@@ -95,7 +77,7 @@ void stageSwitch()
 void transformStep()
 {
     project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" transform"), kRed, kWhite);
+    callHook(uiHooks.setProgressCaption, std::string(" transform"), colours::red, colours::white);
     project.warpMode = 1;
     if (project.multiMode == 0) {
         if (project.workArea >= 2 && project.workArea <= 4)
@@ -185,7 +167,7 @@ void restitch()
     project.verticalDistance = std::clamp(project.verticalDistance, 0.01f, 2.0f);
     project.angleSpan = std::clamp(project.angleSpan, 1.0, kTwoPi);
     updateProjection();
-    showDistances();
+    showDistancesInTools();
     callHook(uiHooks.setToolsText, 4007, std::string("Ready"));
     stitchPreview();
 }
@@ -193,7 +175,7 @@ void restitch()
 void stitchFix()
 {
     project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" Stitching"), kYellow, kRed);
+    callHook(uiHooks.setProgressCaption, std::string(" Stitching"), colours::yellow, colours::red);
     project.warpMode = 0;
     void (*const layPart[3])() = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
@@ -214,7 +196,7 @@ void resetCorrections()
     project.loadScaleX = project.loadScaleY = 1.0f;
     updateProjection();
     callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
-    showDistances();
+    showDistancesInTools();
     callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
 }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kBlue{0, 0, 255};
-
 // Index of the part that picture k of a set feeds: the pictures go to
 // parts 1, 3, 2 in this order.
 int partForPicture(int pictureNumber)
@@ -35,7 +32,7 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
 
     project.workArea = 2;
     project.loadScaleX = project.loadScaleY = loadScaleFor(settings.savedFocus);
-    callHook(uiHooks.setProgressCaption, std::string(" Loading"), kYellow, kBlue);
+    callHook(uiHooks.setProgressCaption, std::string(" Loading"), colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);

@@ -1,7 +1,6 @@
 #include "engine/panorama_project.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
@@ -17,28 +16,17 @@ int32_t roundHalfEven(double value)
 
 namespace {
 
-// Colours of the Tools dialogs' step labels.
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kGreen{0, 255, 0};
+// Background of the Tools dialogs' step labels.
 constexpr Rgb kStepBackground{170, 170, 120};
-constexpr Rgb kGrey{128, 128, 128};
-
-std::string formatFixed(double value, int decimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 void resetToolsDialogs()
 {
     callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
     callHook(uiHooks.setToolsText, 4006, std::string("1.00"));
-    callHook(uiHooks.setToolsLabelColours, 551, kBlue, kStepBackground);
-    callHook(uiHooks.setToolsLabelColours, 552, kBlue, kStepBackground);
-    callHook(uiHooks.setToolsLabelColours, 553, kGreen, kGrey);
-    callHook(uiHooks.setToolsText, 4004, formatFixed(project.verticalDistance, 3));
-    callHook(uiHooks.setToolsText, 4005, formatFixed(project.horizontalDistance, 3));
+    callHook(uiHooks.setToolsLabelColours, 551, colours::blue, kStepBackground);
+    callHook(uiHooks.setToolsLabelColours, 552, colours::blue, kStepBackground);
+    callHook(uiHooks.setToolsLabelColours, 553, colours::green, colours::grey);
+    showDistancesInTools();
     callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
     for (int slider : {599, 600, 601})
         callHook(uiHooks.moveToolsSlider, slider, 127);

@@ -1,6 +1,10 @@
 #include "engine/projection.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
 
 void updateProjection()
 {
@@ -14,4 +18,14 @@ float loadScaleFor(float focus)
 {
     const double f = focus;
     return static_cast<float>(f < 1.0 ? f - f / 20 : f - f / 30);
+}
+
+void showDistancesInTools()
+{
+    for (const auto& [id, value] : {std::pair<int, float>{4004, project.verticalDistance},
+                                    std::pair<int, float>{4005, project.horizontalDistance}}) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", value);
+        callHook(uiHooks.setToolsText, id, std::string(text));
+    }
 }

@@ -7,3 +7,7 @@ void updateProjection();
 // circle's diameter over the picture height): f - f / 20 below 1, else
 // f - f / 30, so the circle comes out slightly wider than the part.
 float loadScaleFor(float focus);
+
+// Shows the two distances in fields 4004 (vertical) and 4005 (horizontal) of
+// the Tools dialogs, in the format "0.000".
+void showDistancesInTools();
