@@ -7,7 +7,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 
 namespace {
 

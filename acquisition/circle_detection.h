@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 struct CircleDetection {
     // Consensus in the pictures as stored, rows from 0 at the bottom, after

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "acquisition/decode_picture.h"
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 
 PixelBuffer currentPicture;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 extern PixelBuffer currentPicture;
 

@@ -1,6 +1,7 @@
 #include "acquisition/fisheye_positioning.h"
 
-#include "shell/settings_record.h"
+#include "common/rounding.h"
+#include "common/settings_record.h"
 
 FisheyePositioning positioning;
 

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/panorama_project.h"
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 struct FisheyePositioning {
     // The detected circle, in the orientation in which the picture is shown

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "acquisition/fisheye_positioning.h"
-#include "engine/panorama_project.h"
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 
 PixelBuffer turnQuarterLeft(const PixelBuffer& picture)
 {
@@ -29,11 +28,10 @@ PixelBuffer turnQuarterLeft(const PixelBuffer& picture)
     return turned;
 }
 
-void cutFisheyeFrame()
+void cutFisheyeFrame(PixelBuffer& frame, int32_t partWidth)
 {
     const PixelBuffer& shown = positioning.shownPicture;
-    PixelBuffer& frame = project.fisheyeFrame;
-    const int32_t n = std::max(project.partWidth, 0);
+    const int32_t n = std::max(partWidth, 0);
     if (frame.width != n || frame.height != n || frame.pixels.size() < static_cast<size_t>(n) * n)
         frame.allocate(n, n);
 

@@ -1,16 +1,16 @@
 #pragma once
 // Turning a portrait picture upright and cutting the square fisheye frame.
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 // The picture turned a quarter turn counter-clockwise: the pixel at column x,
 // row y (from the bottom, both from 0) of a W x H picture goes to column
 // H - 1 - y, row x of the H x W result.
 PixelBuffer turnQuarterLeft(const PixelBuffer& picture);
 
-// Fills project.fisheyeFrame (N x N, N = partWidth) from positioning's shown
+// Fills frame (N x N, N = partWidth) from positioning's shown
 // picture at the frame offsets. Frame pixel (i, j) takes source column
 // frameOffsetX + i and source row j - frameOffsetY (landscape) or
 // Hs - N + j - frameOffsetY (portrait), all from 1 and rows from the bottom;
 // where that lies outside the shown picture the frame is black.
-void cutFisheyeFrame();
+void cutFisheyeFrame(PixelBuffer& frame, int32_t partWidth);

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "common/settings_record.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/sharpen.h"
-#include "shell/settings_record.h"
 
 namespace {
 

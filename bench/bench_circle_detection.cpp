@@ -15,7 +15,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
 #include "acquisition/set_naming.h"
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 
 namespace {
 

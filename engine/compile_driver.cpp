@@ -5,17 +5,17 @@
 #include <cmath>
 #include <string>
 
+#include "common/settings_record.h"
+#include "common/sound_cues.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
+#include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/process_priority.h"
 #include "engine/projection.h"
 #include "engine/seams.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
-#include "shell/settings_record.h"
-#include "shell/sound_cues.h"
-#include "views/refresh_views.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "engine/load_fisheye.h"
 
-#include "acquisition/position_fisheye.h"
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
+#include "engine/position_fisheye.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
-#include "shell/settings_record.h"
 
 namespace {
 

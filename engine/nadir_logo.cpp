@@ -7,8 +7,8 @@
 #include "acquisition/decode_picture.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
 #include "engine/warp.h"
-#include "views/refresh_views.h"
 
 NadirLogoPicture nadirLogoPicture;
 int32_t nadirLogoChosen = 0;
@@ -83,4 +83,10 @@ void layNadirStrip()
         const size_t bytes = std::min(rowBytes, nadirStrip.bytes.size() - from);
         std::memcpy(target + static_cast<size_t>(row) * panoramaRowBytes, nadirStrip.bytes.data() + from, bytes);
     }
+}
+
+void refreshViews()
+{
+    layNadirStrip();
+    callHook(uiHooks.refreshViews);
 }

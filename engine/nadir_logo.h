@@ -34,3 +34,7 @@ void applyNadirLogo();
 // Copies the strip over the bottom rows of the panorama, never past it: a strip
 // kept from a panorama of another size is cut to the rows and width it covers.
 void layNadirStrip();
+
+// After any change of the panorama: lays the nadir logo strip over the bottom
+// rows, then repaints the Zentra view and the [360] viewer.
+void refreshViews();

@@ -2,17 +2,11 @@
 
 #include <cmath>
 
+#include "common/settings_record.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
-#include "views/zentra_state.h"
 
 PanoramaProject project;
-
-int32_t roundHalfEven(double value)
-{
-    return static_cast<int32_t>(std::nearbyint(value));
-}
 
 namespace {
 
@@ -56,7 +50,7 @@ void resetPanoramaState()
 
     project.workArea = 2;
     project.partRotation = {0.0f, 0.0f, 0.0f};
-    zentraView.zoomFactor = 1.0f;
+    callHook(uiHooks.resetZentraZoom);
     project.loadScaleX = project.loadScaleY = 1.0f;
 
     if (viewsCreated)

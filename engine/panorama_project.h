@@ -5,25 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
+#include "common/rounding.h"
 
 // Zero rows kept after the last row of the part buffers, the panorama and the mask.
 constexpr int32_t kSpareRows = 100;
-
-// Device-independent bitmap information header, as the views and savers use it.
-struct BitmapInfoHeader {
-    uint32_t size = 40;
-    int32_t width = 0;
-    int32_t height = 0; // positive: rows bottom-up
-    uint16_t planes = 1;
-    uint16_t bitCount = 32;
-    uint32_t compression = 0;
-    uint32_t sizeImage = 0;
-    int32_t xPelsPerMeter = 0;
-    int32_t yPelsPerMeter = 0;
-    uint32_t clrUsed = 0;
-    uint32_t clrImportant = 0;
-};
 
 struct PanoramaProject {
     int32_t partWidth = 0;      // N
@@ -82,6 +68,3 @@ void preparePanorama(int32_t pictureWidth, int32_t pictureHeight);
 void resetPanoramaState();
 void clearAllBuffers();
 void resetColourLevels();
-
-// Rounds to the nearest integer, halves to even (the engine's rounding).
-int32_t roundHalfEven(double value);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/assembly.h"
+#include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
-#include "views/refresh_views.h"
 
 float seamSlope = 0.0f;
 

@@ -8,21 +8,7 @@
 #include <functional>
 #include <string>
 
-struct Rgb {
-    uint8_t red = 0, green = 0, blue = 0;
-};
-
-// Colours of the progress caption and the Tools labels.
-namespace colours {
-constexpr Rgb red{255, 0, 0};
-constexpr Rgb green{0, 255, 0};
-constexpr Rgb blue{0, 0, 255};
-constexpr Rgb yellow{255, 255, 0};
-constexpr Rgb white{255, 255, 255};
-constexpr Rgb grey{128, 128, 128};
-} // namespace colours
-
-enum class SoundMode { asynchronous, synchronous, looped };
+#include "common/ui_types.h"
 
 struct UiHooks {
     // Repaint the Zentra view and the [360] viewer after a change of the
@@ -64,15 +50,12 @@ struct UiHooks {
     // pending repaint is done at once.
     std::function<void()> rescaleZentraView;
     std::function<void()> updateZentraView;
+    // The Zentra view shows a new panorama at its natural size.
+    std::function<void()> resetZentraZoom;
     // Repaint the main window.
     std::function<void()> repaintMainWindow;
     // Fit the Zentra view's zoom to its window (a set has just been loaded).
     std::function<void()> fitZentraZoom;
-
-    // Play a WAV resource named by type and name ("sound11", "mouse"), and
-    // stop whatever is playing.
-    std::function<void(const std::string& type, const std::string& name, SoundMode mode)> playSound;
-    std::function<void()> stopSound;
 
     // Enable the main window's menu items and toolbar buttons that need a panorama.
     std::function<void()> enablePanoramaCommands;

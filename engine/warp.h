@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 struct WarpJob {
     int32_t destinationWidth = 0;

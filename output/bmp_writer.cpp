@@ -3,9 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/panorama_project.h"
 #include "output/atomic_file.h"
-#include "shell/sound_cues.h"
 
 namespace {
 
@@ -48,14 +46,4 @@ int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
     for (uint64_t i = 0; i < uint64_t(width) * uint64_t(height); ++i, out += 4)
         put32(out, pixels[i]);
     return writeFileAtomically(fileName, file.data(), file.size()) ? 1 : 0;
-}
-
-int savePanoramaBmp(const std::string& fileName)
-{
-    project.busyFlag = 1;
-    const int result = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
-                                    project.panoramaHeight);
-    playSoundCue("sound6", "ok");
-    project.busyFlag = 0;
-    return result;
 }

@@ -7,6 +7,3 @@
 // Writes width x height pixels (bottom row first, bytes blue, green, red and
 // the fourth byte as held). Returns 1 on success, 0 on failure.
 int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height);
-
-// Saves the panorama as BMP; returns 1 on success, 0 on failure.
-int savePanoramaBmp(const std::string& fileName);

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-#include "engine/ui_hooks.h"
+#include "common/ui_types.h"
 
 void playWave(const QByteArray& wave, SoundMode mode);
 void stopWave();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/panorama_project.h"
-#include "shell/sound_cues.h"
+#include "common/rounding.h"
+#include "common/sound_cues.h"
 
 SplashState splash;
 

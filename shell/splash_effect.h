@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 constexpr int kSplashDots = 7;
 constexpr int kDotRow = 106;    // row of the picture area the dots run on

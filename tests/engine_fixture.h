@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/seams.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
 
 class EngineFixture : public ::testing::Test {
 protected:

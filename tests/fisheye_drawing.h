@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 struct DrawnCircle {
     int32_t width = 0, height = 0;

@@ -1,6 +1,6 @@
 #include "tests/synth_fixture.h"
 
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 #include "tools/synth/synth_set.h"
 
 std::array<std::string, 3> renderDefaultCutSet(const std::string& folder, int32_t width, int32_t height,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 
 // Renders pictures 1 to 3 of a set ("set0001.jpg" to "set0003.jpg") into the
 // folder, with the image circle where the default settings cut the frame

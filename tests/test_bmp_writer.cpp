@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/panorama_project.h"
+#include "engine/save_panorama.h"
 #include "output/bmp_writer.h"
 #include "tests/test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 #include "tests/fisheye_drawing.h"
 #include "tests/test_support.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sound_cues.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -37,7 +38,7 @@ protected:
         settings.soundOff = 0;
         cues.clear();
         toolsTexts.clear();
-        uiHooks.playSound = [this](const std::string& type, const std::string& name, SoundMode mode) {
+        soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode mode) {
             cues.push_back({type, name, mode});
         };
         uiHooks.setToolsText = [this](int id, const std::string& text) { toolsTexts.emplace_back(id, text); };

@@ -11,12 +11,12 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
+#include "common/settings_record.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
 

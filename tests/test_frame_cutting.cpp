@@ -3,11 +3,11 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "acquisition/position_fisheye.h"
 #include "acquisition/set_naming.h"
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
+#include "engine/position_fisheye.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
 #include "tests/fisheye_drawing.h"
 #include "tests/test_support.h"
 
@@ -90,7 +90,7 @@ TEST_F(PositioningTest, CutFisheyeFrame)
         project.fisheyeFrame.allocate(4, 4);
         positioning.frameOffsetX = c.offsetX;
         positioning.frameOffsetY = c.offsetY;
-        cutFisheyeFrame();
+        cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
         const PixelBuffer& frame = project.fisheyeFrame;
         EXPECT_EQ(frame.at(1, 1), c.bottomLeft);
         EXPECT_EQ(frame.at(4, 1), c.bottomRight);
@@ -101,7 +101,7 @@ TEST_F(PositioningTest, CutFisheyeFrame)
     settings.orientation = 2;
     positioning.frameOffsetX = INT32_MAX;
     positioning.frameOffsetY = INT32_MIN;
-    cutFisheyeFrame();
+    cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
     for (uint32_t pixel : project.fisheyeFrame.pixels)
         EXPECT_EQ(pixel, 0u);
 }

@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 #include "output/jpeg_encoder.h"
 #include "output/jpeg_internals.h"
 #include "tests/natural_picture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/decode_picture.h"
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 #include "logo_converter/logo_strip.h"
 #include "tests/test_support.h"
 

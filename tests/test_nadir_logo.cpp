@@ -5,7 +5,6 @@
 #include "engine/assembly.h"
 #include "engine/nadir_logo.h"
 #include "tests/engine_fixture.h"
-#include "views/refresh_views.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
 
 namespace {
 

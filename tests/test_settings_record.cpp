@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/settings_record.h"
+#include "common/sound_cues.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
-#include "shell/sound_cues.h"
 #include "shell/splash_effect.h"
 
 namespace {
@@ -21,10 +21,10 @@ protected:
     void SetUp() override
     {
         settings = SettingsRecord{};
-        uiHooks.playSound = [this](const std::string& type, const std::string& name, SoundMode mode) {
+        soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode mode) {
             played.push_back({type, name, mode});
         };
-        uiHooks.stopSound = [this] { ++stops; };
+        soundOutput.stop = [this] { ++stops; };
         splash.source.release();
         splash.display.release();
         splash.surfPlaying = false;

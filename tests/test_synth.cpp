@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/current_picture.h"
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 #include "tests/test_support.h"
 #include "tools/synth/synth_set.h"
 

@@ -1,5 +1,6 @@
 #include "shell/ui/gui_hooks.h"
 
+#include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
@@ -67,10 +68,10 @@ void installGuiHooks()
         followBusyFlag();
         processPendingMessages();
     };
-    uiHooks.playSound = [](const std::string& type, const std::string& name, SoundMode mode) {
+    soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
         playWave(resourceBytes(type, name), mode);
     };
-    uiHooks.stopSound = [] { stopWave(); };
+    soundOutput.stop = [] { stopWave(); };
     uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
     uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
     uiHooks.repaintMainWindow = [] {

@@ -4,11 +4,11 @@
 #include <chrono>
 
 #include "acquisition/decode_picture.h"
+#include "common/sound_cues.h"
 #include "platform/bitmap_drawing.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
 #include "shell/program_info.h"
-#include "shell/sound_cues.h"
 #include "shell/splash_effect.h"
 
 PlatformWindow* splashWindow = nullptr;

@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include "common/settings_record.h"
 #include "platform/shell_services.h"
-#include "shell/settings_record.h"
 #include "shell/shell_state.h"
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/gui_hooks.h"

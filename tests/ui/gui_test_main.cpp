@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/platform_init.h"
-#include "shell/settings_record.h"
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/gui_hooks.h"
 #include "tests/ui/gui_test_support.h"

@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
-#include "shell/settings_record.h"
 #include "shell/shell_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"

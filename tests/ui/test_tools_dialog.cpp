@@ -6,10 +6,10 @@
 #include <QSlider>
 #include <QTest>
 
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
-#include "shell/settings_record.h"
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"

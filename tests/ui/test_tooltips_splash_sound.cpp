@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "common/settings_record.h"
+#include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/bitmap_drawing.h"
@@ -13,7 +15,6 @@
 #include "platform/resources.h"
 #include "platform/sound_player.h"
 #include "platform/tooltips.h"
-#include "shell/settings_record.h"
 #include "shell/splash_effect.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/splash_screen.h"
@@ -106,10 +107,10 @@ private:
     };
     void spyOnSounds(Spy& spy)
     {
-        uiHooks.playSound = [&spy](const std::string& type, const std::string& name, SoundMode mode) {
+        soundOutput.play = [&spy](const std::string& type, const std::string& name, SoundMode mode) {
             spy.played << QString::fromStdString(type + "/" + name + (mode == SoundMode::looped ? " looped" : ""));
         };
-        uiHooks.stopSound = [&spy] { ++spy.stops; };
+        soundOutput.stop = [&spy] { ++spy.stops; };
     }
 
 private slots:

@@ -4,7 +4,7 @@
 #include <array>
 #include <thread>
 
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/pixel_buffer.h"
+#include "common/pixel_buffer.h"
 #include "tools/synth/synth_math.h"
 
 // What the camera looks at: the built-in interior when the picture is empty,

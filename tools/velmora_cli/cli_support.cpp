@@ -10,7 +10,7 @@
 
 #include "acquisition/decode_picture.h"
 #include "acquisition/set_naming.h"
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 
 int failWith(const std::string& message)
 {

@@ -13,16 +13,14 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
+#include "common/settings_record.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
+#include "engine/save_panorama.h"
 #include "engine/sharpen.h"
-#include "output/bmp_writer.h"
-#include "output/save_panorama.h"
-#include "shell/settings_record.h"
 #include "tools/velmora_cli/cli_support.h"
-#include "views/refresh_views.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/pending_commands.h"
 #include "views/ui/tooltips.h"

@@ -10,3 +10,6 @@ int savePanoramaJpeg(const std::string& fileName, int quality);
 
 // The JPEG quality the settings ask for.
 int settingsJpegQuality();
+
+// Saves the panorama as BMP; returns 1 on success, 0 on failure.
+int savePanoramaBmp(const std::string& fileName);

@@ -1,9 +1,10 @@
-#include "output/save_panorama.h"
+#include "engine/save_panorama.h"
 
+#include "common/settings_record.h"
+#include "common/sound_cues.h"
 #include "engine/panorama_project.h"
+#include "output/bmp_writer.h"
 #include "output/jpeg_encoder.h"
-#include "shell/settings_record.h"
-#include "shell/sound_cues.h"
 
 int settingsJpegQuality()
 {
@@ -20,6 +21,16 @@ int savePanoramaJpeg(const std::string& fileName, int quality)
     project.busyFlag = 1;
     const int result = JPEGMAIN(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                 project.panoramaHeight, 32, quality);
+    playSoundCue("sound6", "ok");
+    project.busyFlag = 0;
+    return result;
+}
+
+int savePanoramaBmp(const std::string& fileName)
+{
+    project.busyFlag = 1;
+    const int result = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
+                                    project.panoramaHeight);
     playSoundCue("sound6", "ok");
     project.busyFlag = 0;
     return result;

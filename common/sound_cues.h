@@ -3,9 +3,18 @@
 // sound switch. Played through the desktop program's player; without windows
 // they are silent.
 
+#include <functional>
 #include <string>
 
-#include "engine/ui_hooks.h"
+#include "common/ui_types.h"
+
+// The desktop program's player: plays a WAV resource named by type and name
+// ("sound11", "mouse"), and stops whatever is playing. Unset, cues are silent.
+struct SoundOutput {
+    std::function<void(const std::string& type, const std::string& name, SoundMode mode)> play;
+    std::function<void()> stop;
+};
+extern SoundOutput soundOutput;
 
 void playSoundCue(const std::string& type, const std::string& name,
                   SoundMode mode = SoundMode::asynchronous);

@@ -1,4 +1,4 @@
-#include "acquisition/position_fisheye.h"
+#include "engine/position_fisheye.h"
 
 #include <filesystem>
 #include <system_error>
@@ -8,9 +8,9 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
+#include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "shell/settings_record.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
         positioning.positioningDone = 1;
     }
 
-    cutFisheyeFrame();
+    cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
     // The slot keeps the decoded picture at its own size, so that a next
     // picture that does not decode is cut as this one.
     if (!portrait)

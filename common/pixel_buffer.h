@@ -13,6 +13,21 @@
 #include <cstdint>
 #include <vector>
 
+// Device-independent bitmap information header, as the views and savers use it.
+struct BitmapInfoHeader {
+    uint32_t size = 40;
+    int32_t width = 0;
+    int32_t height = 0; // positive: rows bottom-up
+    uint16_t planes = 1;
+    uint16_t bitCount = 32;
+    uint32_t compression = 0;
+    uint32_t sizeImage = 0;
+    int32_t xPelsPerMeter = 0;
+    int32_t yPelsPerMeter = 0;
+    uint32_t clrUsed = 0;
+    uint32_t clrImportant = 0;
+};
+
 struct PixelBuffer {
     int32_t width = 0;
     int32_t height = 0;

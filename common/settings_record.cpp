@@ -1,4 +1,4 @@
-#include "shell/settings_record.h"
+#include "common/settings_record.h"
 
 #include <cstdio>
 #include <cstring>

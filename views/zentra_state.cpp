@@ -1,3 +1,0 @@
-#include "views/zentra_state.h"
-
-ZentraViewState zentraView;
