@@ -8,7 +8,10 @@ namespace {
 
 constexpr int kRays = 720;
 constexpr double kRayStep = 0.25;     // pixels between samples along a ray
-constexpr double kSearchRange = 0.06; // of the radius, either side of the guess
+// Of the radius, either side of the guess: first wide (a detection off by a
+// few percent), then narrow around the first fit.
+constexpr double kWideRange = 0.12;
+constexpr double kNarrowRange = 0.03;
 constexpr double kMinInsideLevel = 24; // 8-bit levels; darker rim parts tell nothing
 constexpr int kMinEdgePoints = 60;
 
@@ -68,19 +71,20 @@ bool fitCircle(const std::vector<EdgePoint>& points, double& cx, double& cy, dou
 
 } // namespace
 
-bool fitCircleRim(const std::array<const PixelBuffer*, 3>& pictures, double centreX, double centreY,
-                  double diameter, CircleRim& rim)
+// One pass: edge points along rays within range x radius of the guess, and
+// the circle through them.
+bool fitOnce(const std::array<const PixelBuffer*, 3>& pictures, double centreX, double centreY, double radius,
+             double range, CircleRim& rim)
 {
-    const double radius = diameter / 2;
     if (!(radius > 10))
         return false;
-    const int samples = static_cast<int>(2 * kSearchRange * radius / kRayStep) + 1;
+    const int samples = static_cast<int>(2 * range * radius / kRayStep) + 1;
     std::vector<EdgePoint> points;
     std::vector<double> profile(static_cast<size_t>(samples));
     for (int ray = 0; ray < kRays; ++ray) {
         const double angle = 2 * M_PI * ray / kRays;
         const double dx = std::cos(angle), dy = std::sin(angle);
-        const double first = radius * (1 - kSearchRange);
+        const double first = radius * (1 - range);
         bool inside = true;
         for (int i = 0; i < samples && inside; ++i) {
             const double r = first + i * kRayStep;
@@ -139,4 +143,12 @@ bool fitCircleRim(const std::array<const PixelBuffer*, 3>& pictures, double cent
     rim.diameter = 2 * r;
     rim.edgePoints = static_cast<int>(points.size());
     return true;
+}
+
+bool fitCircleRim(const std::array<const PixelBuffer*, 3>& pictures, double centreX, double centreY,
+                  double diameter, CircleRim& rim)
+{
+    CircleRim first;
+    return fitOnce(pictures, centreX, centreY, diameter / 2, kWideRange, first) &&
+           fitOnce(pictures, first.centreX, first.centreY, first.diameter / 2, kNarrowRange, rim);
 }

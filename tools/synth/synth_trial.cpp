@@ -45,7 +45,10 @@ void placeTrueCircle(const SynthCamera& camera, SettingsRecord& record)
     record.savedOffsetX = static_cast<int32_t>(std::nearbyint(camera.centreX - n / 2));
     record.savedOffsetY = static_cast<int32_t>(std::nearbyint(camera.centreY - n / 2));
     record.savedFocus = static_cast<float>(camera.diameter / n);
-    record.storedHorizontalDistance = record.storedVerticalDistance = 1.0f;
+    // The distances stretch the load step's lens to the rendered one.
+    const double assumed = loadStepFieldOfView(camera.diameter, camera.height);
+    record.storedHorizontalDistance = record.storedVerticalDistance =
+        static_cast<float>(camera.fieldOfView > 0 ? camera.fieldOfView / assumed : 1.0);
     // Parts 2 and 3 start one column before their headings' first.
     record.part2Offset = record.part3Offset = 1;
     record.autoLock = 0;

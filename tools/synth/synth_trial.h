@@ -30,8 +30,9 @@ struct SynthTrialSet {
 std::string renderSynthTrial(const SynthTrialSpec& spec, const std::string& folder, SynthTrialSet& set);
 
 // The settings record that places the set's true circle: frame offsets and
-// focus of the rendered circle, distances 1 and parts 2 and 3 at their true
-// headings. Only exact for a centre on whole pixels and N divisible by 6.
+// focus of the rendered circle, the distances that match its field of view
+// and parts 2 and 3 at their true headings. Only exact for a centre on whole
+// pixels and N divisible by 6.
 void placeTrueCircle(const SynthCamera& camera, SettingsRecord& record);
 
 // Loads the set with the live settings and runs the set-loaded sequence,
