@@ -58,7 +58,7 @@ private slots:
     {
         createMainWindow();
         std::unique_ptr<PlatformWindow> positioning(positioningStandIn());
-        PlatformWindow* tools = windowSet.toolsDialogs[1];
+        PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex];
 
         QCOMPARE(tip(tools, ToolsId::moveLeft), QString(" Move left for ZENTRA [2][3] on main Zentra window/[360] "));
         QCOMPARE(tip(positioning.get(), PositioningId::moveLeft), QString(" Moving left "));
@@ -81,7 +81,7 @@ private slots:
     {
         createMainWindow();
         std::unique_ptr<PlatformWindow> positioning(positioningStandIn());
-        PlatformWindow* tools = windowSet.toolsDialogs[1];
+        PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex];
 
         menuItem(mainWindow, MenuId::tooltipHelp)->trigger();
         QVERIFY(!tooltipsEnabled);
