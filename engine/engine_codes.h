@@ -9,7 +9,7 @@
 enum StageCode : int32_t {
     kStageNone = 0,
     kStageBrightness = 10, // brightness and colour sliders
-    kStageRotatePart1 = 12, // kStageRotatePart1 + part index for each part
+    kStageRotatePart1 = 12, // the rotation of part 1, 2 or 3: kStageRotatePart1 + part index
     kStageRotatePart2 = 13,
     kStageRotatePart3 = 14,
     kStageStitch = 60, // distances and the initial stitching
