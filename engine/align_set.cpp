@@ -136,12 +136,12 @@ void applySetAlignment(SetAlignment& alignment)
     for (int part = 0; part < 3; ++part) {
         if (std::fabs(g.partRotation[static_cast<size_t>(part)]) < kLeastRotation)
             continue;
-        project.workArea = part + 2;
+        project.workArea = kWorkAreaPart1 + part;
         project.partRotation[static_cast<size_t>(part)] = g.partRotation[static_cast<size_t>(part)];
         transformStep();
         project.busyFlag = 1;
     }
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
 
     // The levels as a pending brightness correction, shown on the sliders.
     alignment.partBrightness = overlapMatchingLevels();
@@ -163,8 +163,8 @@ int alignSet(SetAlignment* result)
     const bool found = findSetAlignment(alignment);
     if (found)
         applySetAlignment(alignment);
-    callHook(uiHooks.resizeProgressBar, 0, 8);
     project.busyFlag = 0;
+    callHook(uiHooks.resizeProgressBar, 0, 8);
     if (result)
         *result = alignment;
     return found ? 1 : 0;
