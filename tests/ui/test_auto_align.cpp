@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,11 +10,13 @@
 #include "common/settings_record.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
+#include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/menus.h"
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
+#include "views/ui/window_set.h"
 #include "tools/synth/synth_trial.h"
 
 // "Auto align" at the end of the Tools menu on a set stitched with Auto Lock:
@@ -26,11 +29,18 @@ private:
     std::filesystem::path folder;
     SynthTrialSet set;
 
-    // Lets a screenshot be taken from outside (VELMORA_GUI_PAUSE_MS).
-    static void pauseForScreenshot()
+    // Lets a screenshot be taken from outside (VELMORA_GUI_PAUSE_MS), with
+    // the Zentra view in front as the set dialog leaves it.
+    static void pauseForScreenshot(const char* what)
     {
-        if (const char* pause = std::getenv("VELMORA_GUI_PAUSE_MS"))
-            QTest::qWait(std::atoi(pause));
+        const char* pause = std::getenv("VELMORA_GUI_PAUSE_MS");
+        if (!pause)
+            return;
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
+            zentra->activateWindow();
+        refreshViews();
+        std::fprintf(stderr, "screenshot: %s\n", what);
+        QTest::qWait(std::atoi(pause));
     }
 
 private slots:
@@ -73,7 +83,7 @@ private slots:
         const PanoramaScore autoLock = scorePanorama(set.truth);
         const std::vector<uint32_t> before = project.panorama.pixels;
         const int32_t part3XBefore = project.part3X;
-        pauseForScreenshot();
+        pauseForScreenshot("before");
 
         bool busySeen = false;
         const auto processPending = uiHooks.processPendingMessages;
@@ -91,7 +101,7 @@ private slots:
         QVERIFY(project.partBrightness[0] > 127); // picture 1 was the brightest
         QCOMPARE(settings.savedOffsetX, 250 - 192);
         uiHooks.processPendingMessages = processPending;
-        pauseForScreenshot();
+        pauseForScreenshot("after");
 
         mainCommand(MenuId::undo, 0);
         QCOMPARE(project.part3X, part3XBefore);
