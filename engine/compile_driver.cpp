@@ -9,6 +9,7 @@
 #include "common/sound_cues.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
+#include "engine/busy_step.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/process_priority.h"
@@ -28,12 +29,19 @@ void commitImage(int part)
     project.partSource[part].pixels = project.partImage[part].pixels;
 }
 
-// Warps one part from its source into its image with the current warpMode and commits it.
-void warpPart(int part)
+// Warps one part from its source into its image and commits it.
+void warpPart(int part, WarpMode mode, float rotationDegrees = 0.0f)
 {
     WarpJob job = wholeBufferJob(project.partImage[part], project.partSource[part]);
+    job.mode = mode;
+    job.rotationDegrees = rotationDegrees;
     warpImage(job);
     commitImage(part);
+}
+
+bool isPartArea(int workArea)
+{
+    return workArea >= 2 && workArea <= 4;
 }
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
@@ -42,7 +50,6 @@ void playAutoCue() { playSoundCue("sound3", "auto"); }
 
 void stageSwitch()
 {
-    const int rememberedWorkArea = project.workArea;
     if (settings.compileMode == 2)
         return;
     if (project.stageCode == project.previousStage)
@@ -57,9 +64,8 @@ void stageSwitch()
     case kStageRotatePart1:
     case kStageRotatePart1 + 1:
     case kStageRotatePart1 + 2:
-        project.workArea = project.previousStage - 10;
         playAutoCue();
-        transformStep();
+        transformStep(project.previousStage - 10, project.multiMode);
         break;
     case kStageStitch:
         playAutoCue();
@@ -71,41 +77,38 @@ void stageSwitch()
     project.previousStage = project.stageCode;
     project.stageCode = kStageNone;
     assemblePanorama();
-    project.workArea = rememberedWorkArea;
 }
 
-void transformStep()
+void transformStep(int workArea, bool allParts)
 {
-    project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" transform"), colours::red, colours::white);
-    project.warpMode = 1;
-    if (project.multiMode == 0) {
-        if (project.workArea >= 2 && project.workArea <= 4)
-            warpPart(project.workArea - 2);
+    const BusyStep busy(" transform", colours::red, colours::white);
+    // Every part turns by the work area's angle, also in multi mode.
+    const float degrees = isPartArea(workArea) ? project.partRotation[workArea - 2] : 0.0f;
+    if (!allParts) {
+        if (isPartArea(workArea))
+            warpPart(workArea - 2, WarpMode::rotation, degrees);
     } else {
         for (int part = 0; part < 3; ++part)
-            warpPart(part);
+            warpPart(part, WarpMode::rotation, degrees);
     }
-    project.warpMode = 0;
     assemblePanorama();
     resetCorrections();
-    project.busyFlag = 0;
 }
 
-void rotationPreview()
+void rotationPreview(int workArea, bool allParts)
 {
     setProcessPriority(PriorityClass::high);
     // A work area outside 2 to 4 keeps the angle of the previous preview and,
-    // in single mode, copies into part 3.
-    static double angle = 0.0;
-    const bool knownArea = project.workArea >= 2 && project.workArea <= 4;
+    // for one part, copies into part 3.
+    const bool knownArea = isPartArea(workArea);
     if (knownArea)
-        angle = project.partRotation[project.workArea - 2] * kPreviewRadiansPerDegree;
+        project.previewAngle = project.partRotation[workArea - 2] * kPreviewRadiansPerDegree;
+    const double angle = project.previewAngle;
 
     const int n = project.partWidth;
     const int c = project.part1LeftEnd;
-    const int first = project.multiMode == 1 ? 0 : knownArea ? project.workArea - 2 : 2;
-    const int last = project.multiMode == 1 ? 2 : first;
+    const int first = allParts ? 0 : knownArea ? workArea - 2 : 2;
+    const int last = allParts ? 2 : first;
     auto sourceIndex = [n](int column, int row) {
         return static_cast<size_t>(std::clamp(row, 3, n - 3)) * n + std::clamp(column, 3, n - 3);
     };
@@ -174,18 +177,14 @@ void restitch()
 
 void stitchFix()
 {
-    project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" Stitching"), colours::yellow, colours::red);
-    project.warpMode = 0;
+    const BusyStep busy(" Stitching", colours::yellow, colours::red);
     void (*const layPart[3])() = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
-        warpPart(part);
+        warpPart(part, WarpMode::stitch);
         layPart[part]();
     }
-    project.warpMode = 0;
     resetCorrections();
     blendSeams();
-    project.busyFlag = 0;
 }
 
 void resetCorrections()
@@ -214,10 +213,8 @@ void applyStoredRotation()
         return;
     project.partRotation[0] = settings.storedRotation;
     project.workArea = 2;
-    project.multiMode = 1;
-    rotationPreview();
-    transformStep();
-    project.multiMode = 0;
+    rotationPreview(project.workArea, true);
+    transformStep(project.workArea, true);
 }
 
 void enablePanoramaCommands()
@@ -250,7 +247,7 @@ void runSetLoadedSequence()
         normaliseBrightness(1);
     enablePanoramaCommands();
 
-    project.busyFlag = 0;
+    project.busyFlag = false;
     project.stageCode = kStageNone;
     project.previousStage = kStageNone;
 }

@@ -11,8 +11,6 @@
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 
-float seamSlope = 0.0f;
-
 namespace {
 
 // One seam in panorama and part coordinates. Seam columns c = 1 .. columns lie
@@ -44,13 +42,13 @@ void updateSeamSlope()
 {
     const float s = project.seamSize;
     if (s == 0.30f)
-        seamSlope = 2.5f;
+        project.seamSlope = 2.5f;
     else if (s == 0.40f)
-        seamSlope = 5.0f;
+        project.seamSlope = 5.0f;
     else if (s == 0.45f)
-        seamSlope = 10.0f;
+        project.seamSlope = 10.0f;
     else if (s == 0.48f)
-        seamSlope = 25.0f;
+        project.seamSlope = 25.0f;
 }
 
 // Blue, green and red of a pixel in three 21-bit lanes, so that sums of up to
@@ -221,10 +219,10 @@ void blendSeam(const SeamGeometry& g)
         return;
 
     const double s = project.seamSize;
-    const double k = seamSlope;
-    const bool morph = project.morphOn == 1;
-    const bool gaussian = project.gaussianOn == 1;
-    const bool clearLogic = project.clearLogicOn == 1;
+    const double k = project.seamSlope;
+    const bool morph = project.morphOn;
+    const bool gaussian = project.gaussianOn;
+    const bool clearLogic = project.clearLogicOn;
 
     std::vector<SeamColumn> columns(static_cast<size_t>(lastC - firstC + 1));
     for (int64_t c = firstC; c <= lastC; ++c) {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 
-int32_t warpProgressRows = 0;
 bool warpWideVectors = true;
 
 namespace {
@@ -18,10 +18,7 @@ namespace {
 constexpr double kAxisColatitude = 1.570796f;
 constexpr double kRadiansPerDegree = 0.01745329f;
 
-// The progress bar: full width and height in main-window dialog units, and
-// the number of rows between two updates.
-constexpr int kProgressBarWidth = 112;
-constexpr int kProgressBarHeight = 8;
+// Rows between two moves of the progress bar.
 constexpr int32_t kRowsPerProgressStep = 64;
 
 // Nearest integer, halves to even, under the default rounding mode. Exact for
@@ -180,7 +177,7 @@ __attribute__((target("avx2"))) inline uint32_t cubicSampleWide(const uint32_t* 
 // Everything a row of the warp needs, fixed before the first row. Rows only
 // read it, so they can be computed in any order.
 struct WarpPlan {
-    int32_t mode = 0;
+    WarpMode mode = WarpMode::stitch;
     bool wideVectors = false; // 256-bit sampling
     int32_t width = 0;
     uint32_t* destination = nullptr;
@@ -319,10 +316,10 @@ void warpRow(const WarpPlan& plan, int32_t y, RowOffsets& offsets)
     const double dy = y - plan.cyd;
     const double* u = offsets.u.data();
     switch (plan.mode) {
-    case 0:
+    case WarpMode::stitch:
         mapStitchRow(plan, dy, offsets);
         break;
-    case 1:
+    case WarpMode::rotation:
         mapRotateRow(plan, dy, offsets);
         break;
     default:
@@ -337,15 +334,6 @@ void warpRow(const WarpPlan& plan, int32_t y, RowOffsets& offsets)
         sampleRow(plan, u, offsets.v.data(), columns, row);
 }
 
-// The rotation of the current work area, in radians; none for another work area.
-double currentRotation()
-{
-    const int part = workAreaPart();
-    if (part < 0 || part > 2)
-        return 0.0;
-    return project.partRotation[part] * kRadiansPerDegree;
-}
-
 // Tables with an even number of entries, for the stitch passes that take
 // two columns at a time.
 size_t pairedLength(int32_t width)
@@ -353,12 +341,12 @@ size_t pairedLength(int32_t width)
     return static_cast<size_t>(width) + (width & 1);
 }
 
-void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
+void buildColumnTables(WarpPlan& plan, double cxd, const WarpJob& job)
 {
     plan.columnA.assign(pairedLength(plan.width), 0.0);
     plan.columnB.assign(pairedLength(plan.width), 1.0);
     switch (plan.mode) {
-    case 0: {
+    case WarpMode::stitch: {
         plan.scaleX = project.fisheyeScaleX;
         for (int32_t x = 0; x < plan.width; ++x) {
             const StitchColumn column = stitchColumn(x - cxd);
@@ -376,8 +364,8 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
             --plan.mirrorStart;
         break;
     }
-    case 1: {
-        const double phi = currentRotation();
+    case WarpMode::rotation: {
+        const double phi = job.rotationDegrees * kRadiansPerDegree;
         plan.cosPhi = std::cos(phi);
         plan.sinPhi = std::sin(phi);
         for (int32_t x = 0; x < plan.width; ++x) {
@@ -387,8 +375,8 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
         break;
     }
     default:
-        plan.scaleX = plan.mode == 2 ? project.loadScaleX : jobScale;
-        plan.scaleY = plan.mode == 2 ? project.loadScaleY : jobScale;
+        plan.scaleX = job.scaleX;
+        plan.scaleY = job.scaleY;
         for (int32_t x = 0; x < plan.width; ++x)
             plan.columnA[x] = (x - cxd) * plan.scaleX;
         break;
@@ -397,9 +385,9 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
 
 void advanceProgress(int32_t y, int32_t height)
 {
-    if (++warpProgressRows < kRowsPerProgressStep)
+    if (++project.warpProgressRows < kRowsPerProgressStep)
         return;
-    warpProgressRows = 0;
+    project.warpProgressRows = 0;
     // A one-row warp has nothing to divide by: its only row is the last.
     const int width = height > 1 ? roundHalfEven(static_cast<double>(kProgressBarWidth) * y / (height - 1))
                                  : kProgressBarWidth;
@@ -407,9 +395,10 @@ void advanceProgress(int32_t y, int32_t height)
     callHook(uiHooks.processPendingMessages);
 }
 
-bool knownMode(int32_t mode)
+bool knownMode(WarpMode mode)
 {
-    return mode == 0 || mode == 1 || mode == 2 || mode == 4;
+    return mode == WarpMode::stitch || mode == WarpMode::rotation || mode == WarpMode::loadScale ||
+           mode == WarpMode::uniformScale;
 }
 
 } // namespace
@@ -461,7 +450,7 @@ void warpImage(WarpJob& job)
     job.destinationHeight = height - 1;
 
     WarpPlan plan;
-    plan.mode = project.warpMode;
+    plan.mode = job.mode;
     plan.wideVectors = warpWideVectors && __builtin_cpu_supports("avx2");
     plan.width = std::max(width, 0);
     plan.destination = job.destinationPixels;
@@ -491,13 +480,13 @@ void warpImage(WarpJob& job)
             std::copy(job.sourcePixels, job.sourcePixels + available, paddedSource.begin());
             plan.source = paddedSource.data();
         }
-        buildColumnTables(plan, width / 2.0 - 0.5, job.scale);
+        buildColumnTables(plan, width / 2.0 - 0.5, job);
     }
 
     RowOffsets offsets;
     offsets.u.resize(pairedLength(plan.width));
     offsets.v.resize(pairedLength(plan.width));
-    if (plan.mode == 0)
+    if (plan.mode == WarpMode::stitch)
         offsets.radius.resize(pairedLength(plan.width));
     for (int32_t y = 0; y < height; ++y) {
         if (active)

@@ -1,11 +1,7 @@
 #include "shell/shell_state.h"
 
-int setDialogOpen = 0;
-int exitConfirmOpen = 0;
-int infoBoxOpen = 0;
-int optionsOpen = 0;
-int logoDialogOpen = 0;
-int displayWasSwitched = 0;
+DialogGuards dialogOpen;
+bool displayWasSwitched = false;
 DisplayMode savedDisplay;
 std::vector<uint8_t> viewerImageMemory;
 std::string logoFolder;

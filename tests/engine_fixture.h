@@ -23,7 +23,7 @@ protected:
         project.morphOn = 0;
         project.gaussianOn = 0;
         project.clearLogicOn = 0;
-        seamSlope = 0.0f;
+        project.seamSlope = 0.0f;
     }
     void TearDown() override
     {

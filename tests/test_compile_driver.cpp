@@ -76,7 +76,7 @@ protected:
         project.stageCode = kStageRotatePart1 + part - 1;
         stageSwitch();
         project.partRotation[part - 1] += degrees;
-        rotationPreview();
+        rotationPreview(project.workArea, project.multiMode);
     }
     static void moveBrightnessSlider(int part, int level)
     {
@@ -137,9 +137,9 @@ TEST_F(CompileDriverTest, AutomaticCompileFixesTheRotationWhenTheBrightnessStart
     // The fix: the full-quality turn of the committed part 2 over its preview.
     PixelBuffer expected = project.partImage[1];
     WarpJob job = wholeBufferJob(expected, loaded[1]);
-    project.warpMode = 1;
+    job.mode = WarpMode::rotation;
+    job.rotationDegrees = 10.0f;
     warpImage(job);
-    project.warpMode = 0;
 
     project.workArea = 2; // the brightness slider of another part's dialog
     project.stageCode = kStageBrightness;
@@ -237,10 +237,9 @@ TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
     };
     const Case cases[] = {
         {"rotation", [] {
-             project.workArea = 3;
              project.partRotation[1] = 12.0f;
-             rotationPreview();
-             transformStep();
+             rotationPreview(3, false);
+             transformStep(3, false);
          }},
         {"distances", [] {
              project.horizontalDistance = 1.2f;
@@ -289,8 +288,8 @@ TEST_F(CompileDriverTest, SetLoadedSequenceFollowsTheSettings)
         EXPECT_EQ(enables, 1);
         EXPECT_EQ(project.stageCode, 0);
         EXPECT_EQ(project.previousStage, 0);
-        EXPECT_EQ(project.busyFlag, 0);
-        EXPECT_EQ(project.multiMode, 0);
+        EXPECT_FALSE(project.busyFlag);
+        EXPECT_FALSE(project.multiMode);
         for (int part = 0; part < 3; ++part)
             EXPECT_TRUE(sameArea(project.partImage[part], project.partSource[part])) << part;
     };
@@ -351,14 +350,12 @@ TEST_F(CompileDriverTest, RotationPreviewOutsideTheWorkAreasCopiesIntoPart3)
 {
     load(64);
     project.partRotation = {30.0f, 0.0f, 0.0f};
-    project.workArea = 2;
-    rotationPreview();
+    rotationPreview(2, false);
     const PixelBuffer part1 = project.partImage[0];
     // Work area 1 keeps the angle of the last preview and turns part 3 with it.
     for (int part = 0; part < 3; ++part)
         project.partSource[part] = project.partImage[part] = loaded[0];
-    project.workArea = 1;
-    rotationPreview();
+    rotationPreview(1, false);
     EXPECT_TRUE(sameArea(project.partImage[2], part1));
     EXPECT_TRUE(sameArea(project.partImage[0], loaded[0]));
     EXPECT_TRUE(sameArea(project.partImage[1], loaded[0]));

@@ -19,7 +19,6 @@ protected:
     static void forgetLogo()
     {
         nadirLogoPicture = NadirLogoPicture{};
-        nadirLogoChosen = 0;
         nadirStrip = NadirStrip{};
     }
 
@@ -40,7 +39,7 @@ protected:
             for (int x = 0; x < width; ++x)
                 pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
         setNadirLogoPicture(pixels.data(), width, height);
-        nadirLogoChosen = 1;
+        nadirLogoPicture.chosen = true;
         applyNadirLogo();
     }
 

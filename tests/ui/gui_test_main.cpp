@@ -47,11 +47,11 @@ void closePendingNote()
 void resetGuiState()
 {
     settings = SettingsRecord{};
-    project.busyFlag = 0;
+    project.busyFlag = false;
     project.verticalDistance = project.horizontalDistance = 1.0f;
     project.seamSize = 0.40f;
     tooltipsEnabled = true;
-    viewsCreated = 0;
+    uiHooks.viewsCreated = false;
     installGuiHooks();
 }
 

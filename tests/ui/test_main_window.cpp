@@ -132,21 +132,21 @@ private slots:
         QCOMPARE(QString::fromStdString(pending::noteText()), QString("Saving the panorama is not available yet."));
         press(QKeySequence("F9"));
         QVERIFY(menuItemChecked(mainWindow, 618));
-        QCOMPARE(project.gaussianOn, 1);
+        QVERIFY(project.gaussianOn);
         project.gaussianOn = 0;
     }
 
     void commandsWaitWhileTheEngineIsBusy()
     {
         openMainWindow();
-        project.busyFlag = 1;
+        project.busyFlag = true;
         menuItem(mainWindow, 487)->trigger();
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
         QVERIFY(!menuItemChecked(mainWindow, 487));
         mainWindow->close();
         QVERIFY(mainWindowOpen);
-        project.busyFlag = 0;
+        project.busyFlag = false;
     }
 
     void exitAsksFirst()
@@ -158,14 +158,14 @@ private slots:
         QCOMPARE(seen.text, QString("Are you sure?"));
         QCOMPARE(seen.caption, QString("Exit IDE"));
         QVERIFY(mainWindowOpen);
-        QCOMPARE(exitConfirmOpen, 0);
+        QVERIFY(!dialogOpen.exitConfirm);
 
         viewerImageMemory.assign(kViewerImageBytes, 0);
         answerNextMessageBox(QMessageBox::Yes);
         menuItem(mainWindow, 404)->trigger();
         QVERIFY(!mainWindowOpen);
         QVERIFY(viewerImageMemory.empty());
-        exitConfirmOpen = 0;
+        dialogOpen.exitConfirm = false;
     }
 };
 

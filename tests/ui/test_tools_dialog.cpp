@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(tools(1)->size(), QSize(150, 670));
 
         createViews();
-        QCOMPARE(viewsCreated, 1);
+        QVERIFY(uiHooks.viewsCreated);
         QCOMPARE(windowSet.createdWindowCount, 3);
         QVERIFY(tools(2) && tools(3));
         QCOMPARE(QString::fromStdString(controlText(tools(2), kStatusLabel)), QString("Tools: Main rect window"));
@@ -204,10 +204,10 @@ private slots:
         qobject_cast<QPushButton*>(tools(1)->control(415))->click();
         QCOMPARE(QString::fromStdString(pending::noteText()), QString());
         createViews();
-        project.busyFlag = 1;
+        project.busyFlag = true;
         qobject_cast<QPushButton*>(tools(1)->control(415))->click();
         QCOMPARE(QString::fromStdString(pending::noteText()), QString());
-        project.busyFlag = 0;
+        project.busyFlag = false;
         qobject_cast<QPushButton*>(tools(1)->control(415))->click();
         QVERIFY(!pending::noteText().empty());
     }

@@ -89,11 +89,11 @@ private slots:
         QCOMPARE(tip(tools, 416), QString(" Move right for ZENTRA [2][3] on main Zentra window/[360] "));
 
         // While busy only the positioning dialog still explains its controls.
-        project.busyFlag = 1;
+        project.busyFlag = true;
         QCOMPARE(tip(tools, 415), QString());
         QCOMPARE(tip(mainWindow, 402), QString());
         QCOMPARE(tip(positioning.get(), 415), QString(" Moving left "));
-        project.busyFlag = 0;
+        project.busyFlag = false;
     }
 };
 
