@@ -34,3 +34,7 @@ extern std::string logoFolder;
 
 // Check mark of menu command 3020: the Zentra view draws the seam centre lines.
 extern bool seamLinesOn;
+
+// Puts the globals above and the splash animation back to their values at
+// program start (the engine's are resetEngineState's).
+void resetShellState();

@@ -10,18 +10,6 @@ namespace {
 
 class NadirLogoTest : public EngineFixture {
 protected:
-    void SetUp() override { forgetLogo(); }
-    void TearDown() override
-    {
-        forgetLogo();
-        EngineFixture::TearDown();
-    }
-    static void forgetLogo()
-    {
-        nadirLogoPicture = NadirLogoPicture{};
-        nadirStrip = NadirStrip{};
-    }
-
     // A panorama of parts in a plain grey of their own, assembled.
     void preparePlain(int n)
     {

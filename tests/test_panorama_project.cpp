@@ -3,14 +3,11 @@
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
-class PanoramaProjectTest : public ::testing::Test {
-protected:
-    void SetUp() override { settings = SettingsRecord{}; }
-    void TearDown() override { settings = SettingsRecord{}; }
-};
+class PanoramaProjectTest : public FreshStateTest {};
 
 } // namespace
 

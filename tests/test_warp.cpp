@@ -9,6 +9,7 @@
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -136,19 +137,8 @@ struct ProgressCall {
     bool operator==(const ProgressCall& other) const { return width == other.width && height == other.height; }
 };
 
-class WarpTest : public ::testing::Test {
+class WarpTest : public FreshStateTest {
 protected:
-    void SetUp() override
-    {
-        project = PanoramaProject{};
-    }
-    void TearDown() override
-    {
-        project = PanoramaProject{};
-        uiHooks = UiHooks{};
-        warpWideVectors = true;
-    }
-
     // Projection values for parts of side n.
     static void setProjection(int n, double angleSpan, float horizontal, float vertical)
     {

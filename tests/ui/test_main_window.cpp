@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "shell/shell_state.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"

@@ -11,6 +11,7 @@
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "shell/ui/cursor_set.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"

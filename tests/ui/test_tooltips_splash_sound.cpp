@@ -16,6 +16,7 @@
 #include "platform/sound_player.h"
 #include "platform/tooltips.h"
 #include "shell/splash_effect.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/splash_screen.h"
 #include "tests/ui/gui_test_support.h"
