@@ -115,26 +115,21 @@ inline uint32_t toPixel(__m128 sum, uint32_t previous)
     return (bytes & 0x00FFFFFFu) | (previous & 0xFF000000u);
 }
 
-// The interpolated pixel over the 4 x 4 stencil whose bottom-left pixel is
-// `stencil`, for the fractions (fx, fy) in lanes 0 and 1 of `fraction`.
-inline uint32_t cubicSample(const uint32_t* stencil, ptrdiff_t stride, __m128 fraction, uint32_t previous)
-{
-    const CubicWeights w = cubicWeights(fraction);
-    const __m128 x0 = broadcast<0>(w.w0), x1 = broadcast<0>(w.w1);
-    const __m128 x2 = broadcast<0>(w.w2), x3 = broadcast<0>(w.w3);
-    const __m128 r0 = weightedRow(stencil, x0, x1, x2, x3);
-    const __m128 r1 = weightedRow(stencil + stride, x0, x1, x2, x3);
-    const __m128 r2 = weightedRow(stencil + 2 * stride, x0, x1, x2, x3);
-    const __m128 r3 = weightedRow(stencil + 3 * stride, x0, x1, x2, x3);
-    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(broadcast<1>(w.w0), r0),
-                                                        _mm_mul_ps(broadcast<1>(w.w1), r1)),
-                                             _mm_mul_ps(broadcast<1>(w.w2), r2)),
-                                  _mm_mul_ps(broadcast<1>(w.w3), r3));
-    return toPixel(sum, previous);
-}
+// The two vector widths of the sampler. Each gives the four terms
+// wy[k] x (the row of stencil row k weighted by wx) of the cubic sum, for
+// k = 0 .. 3, in 128-bit lanes; both compute every lane the same way.
+struct NarrowRows {
+    static inline void terms(const uint32_t* stencil, ptrdiff_t stride, const CubicWeights& w, __m128 term[4])
+    {
+        const __m128 x0 = broadcast<0>(w.w0), x1 = broadcast<0>(w.w1);
+        const __m128 x2 = broadcast<0>(w.w2), x3 = broadcast<0>(w.w3);
+        const __m128 wy[4] = {broadcast<1>(w.w0), broadcast<1>(w.w1), broadcast<1>(w.w2), broadcast<1>(w.w3)};
+        for (int k = 0; k < 4; ++k)
+            term[k] = _mm_mul_ps(wy[k], weightedRow(stencil + k * stride, x0, x1, x2, x3));
+    }
+};
 
-// The same with 256-bit vectors: two stencil rows side by side, one in each
-// half, so every lane still computes exactly the sums above.
+// 256-bit vectors hold two stencil rows side by side, one in each half.
 template <char i>
 __attribute__((target("avx2"))) inline __m256 pixelOfPair(__m256i bytes)
 {
@@ -157,21 +152,30 @@ __attribute__((target("avx2"))) inline __m256 weightedRowPair(const uint32_t* lo
                          _mm256_mul_ps(w3, pixelOfPair<3>(bytes)));
 }
 
-__attribute__((target("avx2"))) inline uint32_t cubicSampleWide(const uint32_t* stencil, ptrdiff_t stride,
-                                                                __m128 fraction, uint32_t previous)
+struct WideRows {
+    __attribute__((target("avx2"))) static inline void terms(const uint32_t* stencil, ptrdiff_t stride,
+                                                             const CubicWeights& w, __m128 term[4])
+    {
+        const __m256 x0 = _mm256_broadcastss_ps(w.w0), x1 = _mm256_broadcastss_ps(w.w1);
+        const __m256 x2 = _mm256_broadcastss_ps(w.w2), x3 = _mm256_broadcastss_ps(w.w3);
+        const __m128 wy[4] = {broadcast<1>(w.w0), broadcast<1>(w.w1), broadcast<1>(w.w2), broadcast<1>(w.w3)};
+        for (int k = 0; k < 4; k += 2) {
+            const __m256 rows = weightedRowPair(stencil + k * stride, stencil + (k + 1) * stride, x0, x1, x2, x3);
+            const __m256 pair = _mm256_mul_ps(_mm256_set_m128(wy[k + 1], wy[k]), rows);
+            term[k] = _mm256_castps256_ps128(pair);
+            term[k + 1] = _mm256_extractf128_ps(pair, 1);
+        }
+    }
+};
+
+// The interpolated pixel over the 4 x 4 stencil whose bottom-left pixel is
+// `stencil`, for the fractions (fx, fy) in lanes 0 and 1 of `fraction`.
+template <class Rows>
+inline uint32_t cubicSample(const uint32_t* stencil, ptrdiff_t stride, __m128 fraction, uint32_t previous)
 {
-    const CubicWeights w = cubicWeights(fraction);
-    const __m256 x0 = _mm256_broadcastss_ps(w.w0), x1 = _mm256_broadcastss_ps(w.w1);
-    const __m256 x2 = _mm256_broadcastss_ps(w.w2), x3 = _mm256_broadcastss_ps(w.w3);
-    const __m256 rows01 = weightedRowPair(stencil, stencil + stride, x0, x1, x2, x3);
-    const __m256 rows23 = weightedRowPair(stencil + 2 * stride, stencil + 3 * stride, x0, x1, x2, x3);
-    const __m256 m01 = _mm256_mul_ps(_mm256_set_m128(broadcast<1>(w.w1), broadcast<1>(w.w0)), rows01);
-    const __m256 m23 = _mm256_mul_ps(_mm256_set_m128(broadcast<1>(w.w3), broadcast<1>(w.w2)), rows23);
-    const __m128 sum = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm256_castps256_ps128(m01), _mm256_extractf128_ps(m01, 1)),
-                   _mm256_castps256_ps128(m23)),
-        _mm256_extractf128_ps(m23, 1));
-    return toPixel(sum, previous);
+    __m128 term[4];
+    Rows::terms(stencil, stride, cubicWeights(fraction), term);
+    return toPixel(_mm_add_ps(_mm_add_ps(_mm_add_ps(term[0], term[1]), term[2]), term[3]), previous);
 }
 
 // Everything a row of the warp needs, fixed before the first row. Rows only
@@ -286,25 +290,27 @@ inline bool locate(const WarpPlan& plan, double u, double v, const uint32_t*& st
     return true;
 }
 
-void sampleRow(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
+template <class Rows>
+inline void sampleRowWith(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
 {
     for (int32_t x = 0; x < columns; ++x) {
         const uint32_t* stencil;
         __m128 fraction;
         if (locate(plan, u[x], v[x], stencil, fraction))
-            row[x] = cubicSample(stencil, plan.sourceStride, fraction, row[x]);
+            row[x] = cubicSample<Rows>(stencil, plan.sourceStride, fraction, row[x]);
     }
 }
 
-__attribute__((target("avx2"))) void sampleRowWide(const WarpPlan& plan, const double* u, const double* v,
-                                                   int32_t columns, uint32_t* row)
+void sampleRow(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
 {
-    for (int32_t x = 0; x < columns; ++x) {
-        const uint32_t* stencil;
-        __m128 fraction;
-        if (locate(plan, u[x], v[x], stencil, fraction))
-            row[x] = cubicSampleWide(stencil, plan.sourceStride, fraction, row[x]);
-    }
+    sampleRowWith<NarrowRows>(plan, u, v, columns, row);
+}
+
+// Everything the wide form calls is compiled into it with 256-bit vectors.
+__attribute__((target("avx2"), flatten)) void sampleRowWide(const WarpPlan& plan, const double* u, const double* v,
+                                                            int32_t columns, uint32_t* row)
+{
+    sampleRowWith<WideRows>(plan, u, v, columns, row);
 }
 
 // One destination row; depends on nothing but the plan and y.
