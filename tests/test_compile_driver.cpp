@@ -229,6 +229,39 @@ TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
     }
 }
 
+// The preview takes each pixel from the source pixel nearest to the stitch
+// position of the warp (mapStitch), for every part alike.
+TEST_F(CompileDriverTest, StitchPreviewTakesTheNearestSourcePixelOfTheStitch)
+{
+    const int n = 64, centre = 32;
+    load(n);
+    for (int part = 0; part < 3; ++part) {
+        for (int r = 1; r <= n; ++r)
+            for (int c = 1; c <= n; ++c)
+                project.partSource[part].at(c, r) = packPixel(10 + 60 * part, r, c);
+        project.partImage[part] = project.partSource[part];
+    }
+    project.horizontalDistance = 1.1f;
+    project.verticalDistance = 0.93f;
+    project.angleSpan = 2 * std::acos(-1.0);
+    restitch();
+
+    int checked = 0;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const SourceOffset o = mapStitch(x - centre, y - centre);
+            const int sx = roundHalfEven(o.u) + centre, sy = roundHalfEven(o.v) + centre;
+            if (sx < 1 || sx > n - 1 || sy < 1 || sy > n - 1)
+                continue; // clamped to the part's edge
+            ++checked;
+            for (int part = 0; part < 3; ++part)
+                ASSERT_EQ(project.partImage[part].at(x + 1, y + 1), project.partSource[part].at(sx + 1, sy + 1))
+                    << "part " << part + 1 << " at " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(checked, n * n / 2);
+}
+
 TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
 {
     struct Case {
