@@ -48,10 +48,10 @@ void runWarp(benchmark::State& state, WarpMode mode, bool wideVectors = true)
         benchmark::Counter(static_cast<double>(n) * n * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_WarpStitch(benchmark::State& state) { runWarp(state, WarpMode::stitch); }
-void BM_WarpLoadScale(benchmark::State& state) { runWarp(state, WarpMode::loadScale); }
+void BM_WarpStitch(benchmark::State& state) { runWarp(state, kWarpStitch); }
+void BM_WarpLoadScale(benchmark::State& state) { runWarp(state, kWarpLoadScale); }
 // The 128-bit sampling that processors without 256-bit vectors run.
-void BM_WarpStitchBaselineVectors(benchmark::State& state) { runWarp(state, WarpMode::stitch, false); }
+void BM_WarpStitchBaselineVectors(benchmark::State& state) { runWarp(state, kWarpStitch, false); }
 
 } // namespace
 

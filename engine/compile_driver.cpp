@@ -7,6 +7,7 @@
 
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/busy_step.h"
@@ -41,7 +42,7 @@ void warpPart(int part, WarpMode mode, float rotationDegrees = 0.0f)
 
 bool isPartArea(int workArea)
 {
-    return workArea >= 2 && workArea <= 4;
+    return workArea >= kWorkAreaPart1 && workArea <= kWorkAreaPart3;
 }
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
@@ -50,7 +51,7 @@ void playAutoCue() { playSoundCue("sound3", "auto"); }
 
 void stageSwitch()
 {
-    if (settings.compileMode == 2)
+    if (settings.compileMode == kCompileManual)
         return;
     if (project.stageCode == project.previousStage)
         return;
@@ -62,10 +63,10 @@ void stageSwitch()
         playAutoCue();
         break;
     case kStageRotatePart1:
-    case kStageRotatePart1 + 1:
-    case kStageRotatePart1 + 2:
+    case kStageRotatePart2:
+    case kStageRotatePart3:
         playAutoCue();
-        transformStep(project.previousStage - 10, project.multiMode);
+        transformStep(project.previousStage - kStageRotatePart1 + kWorkAreaPart1, project.multiMode);
         break;
     case kStageStitch:
         playAutoCue();
@@ -83,13 +84,13 @@ void transformStep(int workArea, bool allParts)
 {
     const BusyStep busy(" transform", colours::red, colours::white);
     // Every part turns by the work area's angle, also in multi mode.
-    const float degrees = isPartArea(workArea) ? project.partRotation[workArea - 2] : 0.0f;
+    const float degrees = isPartArea(workArea) ? project.partRotation[workArea - kWorkAreaPart1] : 0.0f;
     if (!allParts) {
         if (isPartArea(workArea))
-            warpPart(workArea - 2, WarpMode::rotation, degrees);
+            warpPart(workArea - kWorkAreaPart1, kWarpRotation, degrees);
     } else {
         for (int part = 0; part < 3; ++part)
-            warpPart(part, WarpMode::rotation, degrees);
+            warpPart(part, kWarpRotation, degrees);
     }
     assemblePanorama();
     resetCorrections();
@@ -102,12 +103,12 @@ void rotationPreview(int workArea, bool allParts)
     // for one part, copies into part 3.
     const bool knownArea = isPartArea(workArea);
     if (knownArea)
-        project.previewAngle = project.partRotation[workArea - 2] * kPreviewRadiansPerDegree;
+        project.previewAngle = project.partRotation[workArea - kWorkAreaPart1] * kPreviewRadiansPerDegree;
     const double angle = project.previewAngle;
 
     const int n = project.partWidth;
     const int c = project.part1LeftEnd;
-    const int first = allParts ? 0 : knownArea ? workArea - 2 : 2;
+    const int first = allParts ? 0 : knownArea ? workArea - kWorkAreaPart1 : 2;
     const int last = allParts ? 2 : first;
     auto sourceIndex = [n](int column, int row) {
         return static_cast<size_t>(std::clamp(row, 3, n - 3)) * n + std::clamp(column, 3, n - 3);
@@ -171,7 +172,7 @@ void restitch()
     project.angleSpan = std::clamp(project.angleSpan, 1.0, kTwoPi);
     updateProjection();
     showDistancesInTools();
-    callHook(uiHooks.setToolsText, 4007, std::string("Ready"));
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Ready"));
     stitchPreview();
 }
 
@@ -180,7 +181,7 @@ void stitchFix()
     const BusyStep busy(" Stitching", colours::yellow, colours::red);
     void (*const layPart[3])() = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
-        warpPart(part, WarpMode::stitch);
+        warpPart(part, kWarpStitch);
         layPart[part]();
     }
     resetCorrections();
@@ -194,9 +195,9 @@ void resetCorrections()
     project.angleSpan = 1.0;
     project.loadScaleX = project.loadScaleY = 1.0f;
     updateProjection();
-    callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
     showDistancesInTools();
-    callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
 }
 
 void undoPreview()
@@ -212,7 +213,7 @@ void applyStoredRotation()
     if (settings.autoRotateOn == 0)
         return;
     project.partRotation[0] = settings.storedRotation;
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     rotationPreview(project.workArea, true);
     transformStep(project.workArea, true);
 }
@@ -240,7 +241,7 @@ void runSetLoadedSequence()
         stitchFix();
     }
 
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     applyStoredRotation();
     assemblePanorama();
     if (settings.autoNormaliseOn != 0)

@@ -31,13 +31,13 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
         return -1;
     project.setLoadAccepted = true;
 
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     project.loadScaleX = project.loadScaleY = loadScaleFor(settings.savedFocus);
     const BusyStep busy(" Loading", colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
-    job.mode = WarpMode::loadScale;
+    job.mode = kWarpLoadScale;
     job.scaleX = project.loadScaleX;
     job.scaleY = project.loadScaleY;
     warpImage(job);

@@ -48,7 +48,7 @@ void applyNadirLogo()
     job.sourceRowBytes = 4 * nadirLogoPicture.width;
     job.sourcePixels = nadirLogoPicture.pixels.data();
     job.sourceCapacity = nadirLogoPicture.pixels.size();
-    job.mode = WarpMode::uniformScale;
+    job.mode = kWarpUniformScale;
     job.scaleX = job.scaleY = scale;
     warpImage(job);
 

@@ -181,7 +181,7 @@ inline uint32_t cubicSample(const uint32_t* stencil, ptrdiff_t stride, __m128 fr
 // Everything a row of the warp needs, fixed before the first row. Rows only
 // read it, so they can be computed in any order.
 struct WarpPlan {
-    WarpMode mode = WarpMode::stitch;
+    WarpMode mode = kWarpStitch;
     bool wideVectors = false; // 256-bit sampling
     int32_t width = 0;
     uint32_t* destination = nullptr;
@@ -322,10 +322,10 @@ void warpRow(const WarpPlan& plan, int32_t y, RowOffsets& offsets)
     const double dy = y - plan.cyd;
     const double* u = offsets.u.data();
     switch (plan.mode) {
-    case WarpMode::stitch:
+    case kWarpStitch:
         mapStitchRow(plan, dy, offsets);
         break;
-    case WarpMode::rotation:
+    case kWarpRotation:
         mapRotateRow(plan, dy, offsets);
         break;
     default:
@@ -352,7 +352,7 @@ void buildColumnTables(WarpPlan& plan, double cxd, const WarpJob& job)
     plan.columnA.assign(pairedLength(plan.width), 0.0);
     plan.columnB.assign(pairedLength(plan.width), 1.0);
     switch (plan.mode) {
-    case WarpMode::stitch: {
+    case kWarpStitch: {
         plan.scaleX = project.fisheyeScaleX;
         for (int32_t x = 0; x < plan.width; ++x) {
             const StitchColumn column = stitchColumn(x - cxd);
@@ -370,7 +370,7 @@ void buildColumnTables(WarpPlan& plan, double cxd, const WarpJob& job)
             --plan.mirrorStart;
         break;
     }
-    case WarpMode::rotation: {
+    case kWarpRotation: {
         const double phi = job.rotationDegrees * kRadiansPerDegree;
         plan.cosPhi = std::cos(phi);
         plan.sinPhi = std::sin(phi);
@@ -403,8 +403,8 @@ void advanceProgress(int32_t y, int32_t height)
 
 bool knownMode(WarpMode mode)
 {
-    return mode == WarpMode::stitch || mode == WarpMode::rotation || mode == WarpMode::loadScale ||
-           mode == WarpMode::uniformScale;
+    return mode == kWarpStitch || mode == kWarpRotation || mode == kWarpLoadScale ||
+           mode == kWarpUniformScale;
 }
 
 } // namespace
@@ -492,7 +492,7 @@ void warpImage(WarpJob& job)
     RowOffsets offsets;
     offsets.u.resize(pairedLength(plan.width));
     offsets.v.resize(pairedLength(plan.width));
-    if (plan.mode == WarpMode::stitch)
+    if (plan.mode == kWarpStitch)
         offsets.radius.resize(pairedLength(plan.width));
     for (int32_t y = 0; y < height; ++y) {
         if (active)

@@ -8,18 +8,14 @@
 #include <functional>
 
 #include "common/pixel_buffer.h"
-
-// The mappings of the warp. The numbers are the ones the engine has always
-// used for them; a value outside these makes the warp write nothing.
-enum class WarpMode : int32_t {
-    stitch = 0,       // the stitch projection with the current projection values
-    rotation = 1,     // a turn about the centre by rotationDegrees
-    loadScale = 2,    // (dx x scaleX, dy x scaleY), the fisheye into its part
-    uniformScale = 4, // the same with scaleX = scaleY, the nadir logo's strip
-};
+#include "engine/engine_codes.h"
 
 struct WarpJob {
-    WarpMode mode = WarpMode::stitch;
+    // kWarpStitch: the stitch projection with the current projection values;
+    // kWarpRotation: a turn about the centre by rotationDegrees;
+    // kWarpLoadScale and kWarpUniformScale: (dx x scaleX, dy x scaleY).
+    // Another value makes the warp write nothing.
+    WarpMode mode = kWarpStitch;
     int32_t destinationWidth = 0;
     int32_t destinationHeight = 0;
     int32_t destinationRowBytes = 0; // 4 x the destination buffer's row length

@@ -39,7 +39,7 @@ PixelBuffer noiseBuffer(int width, int height, int spare, uint32_t seed)
 SourceOffset referenceOffset(double dx, double dy, const WarpJob& job)
 {
     double u = 0, v = 0;
-    if (job.mode == WarpMode::stitch) {
+    if (job.mode == kWarpStitch) {
         const double rpp = project.radiansPerPixel;
         const double lon = dx * rpp;
         const double col = static_cast<double>(1.570796f) - dy * rpp;
@@ -50,11 +50,11 @@ SourceOffset referenceOffset(double dx, double dy, const WarpJob& job)
         const double k = theta / r;
         u = a * project.fisheyeScaleX * k;
         v = c * project.fisheyeScaleY * k;
-    } else if (job.mode == WarpMode::rotation) {
+    } else if (job.mode == kWarpRotation) {
         const double phi = job.rotationDegrees * static_cast<double>(0.01745329f);
         u = dx * std::cos(phi) - dy * std::sin(phi);
         v = dx * std::sin(phi) + dy * std::cos(phi);
-    } else if (job.mode == WarpMode::loadScale || job.mode == WarpMode::uniformScale) {
+    } else if (job.mode == kWarpLoadScale || job.mode == kWarpUniformScale) {
         u = dx * job.scaleX;
         v = dy * job.scaleY;
     }
@@ -162,20 +162,20 @@ TEST_F(WarpTest, FastWarpMatchesThePlainFormulaByteForByte)
         warpWideVectors = wide;
         for (const int n : {37, 64, 101}) {
             WarpJob job;
-            job.mode = WarpMode::stitch;
+            job.mode = kWarpStitch;
             for (const Projection p : {Projection{2 * kPi, 1.0f, 1.0f}, Projection{2 * kPi, 0.9f, 1.1f},
                                        Projection{1.0, 1.02f, 0.97f}, Projection{4.0, 2.0f, 0.01f}}) {
                 setProjection(n, p.angleSpan, p.horizontal, p.vertical);
                 expectSameAsReference(n, n * 7 + 1, job);
             }
 
-            job.mode = WarpMode::rotation;
+            job.mode = kWarpRotation;
             for (const float degrees : {90.0f, 33.3f, -12.5f, 180.0f}) {
                 job.rotationDegrees = degrees;
                 expectSameAsReference(n, n * 11 + 2, job);
             }
 
-            job.mode = WarpMode::loadScale;
+            job.mode = kWarpLoadScale;
             for (const float scale : {0.9025f, 1.16f, 0.5f}) {
                 job.scaleX = job.scaleY = scale;
                 expectSameAsReference(n, n * 13 + 3, job);
@@ -230,7 +230,7 @@ TEST_F(WarpTest, ScaleWarpWithRowOverrunStaysInsideItsBuffers)
         j.sourceRowBytes = 4 * pictureWidth;
         j.sourcePixels = source;
         j.sourceCapacity = sourceCapacity;
-        j.mode = WarpMode::uniformScale;
+        j.mode = kWarpUniformScale;
         j.scaleX = j.scaleY = scale;
         return j;
     };
@@ -245,7 +245,7 @@ TEST_F(WarpTest, ScaleOneReturnsTheSourceInsideTheStencilBounds)
 {
     const int width = 23, height = 17;
     const PixelBuffer source = noiseBuffer(width, height, 0, 21);
-    for (const WarpMode mode : {WarpMode::loadScale, WarpMode::uniformScale}) {
+    for (const WarpMode mode : {kWarpLoadScale, kWarpUniformScale}) {
         PixelBuffer destination = noiseBuffer(width, height, 0, 22);
         const PixelBuffer before = destination;
         WarpJob job = wholeBufferJob(destination, source);
@@ -338,7 +338,7 @@ TEST_F(WarpTest, RotationTurnsByTheJobsAngle)
         PixelBuffer destination = noiseBuffer(n, n, kSpareRows, 42);
         const PixelBuffer before = destination;
         WarpJob job = wholeBufferJob(destination, source);
-        job.mode = WarpMode::rotation;
+        job.mode = kWarpRotation;
         job.rotationDegrees = k.degrees;
         warpImage(job);
         for (int y = 0; y < n; ++y) {
@@ -375,7 +375,7 @@ TEST_F(WarpTest, ProgressBarEveryNthRowAndBackToZero)
         PixelBuffer destination;
         destination.allocate(8, k.rows);
         WarpJob job = wholeBufferJob(destination, source);
-        job.mode = WarpMode::loadScale;
+        job.mode = kWarpLoadScale;
         warpImage(job);
         std::vector<std::string> expected;
         for (const int width : k.widths) {
