@@ -99,8 +99,8 @@ void transformStep(int workArea, bool allParts)
 void rotationPreview(int workArea, bool allParts)
 {
     setProcessPriority(PriorityClass::high);
-    // A work area outside 2 to 4 keeps the angle of the previous preview and,
-    // for one part, copies into part 3.
+    // Another work area than the parts' keeps the angle of the previous
+    // preview and, for one part, copies into part 3.
     const bool knownArea = isPartArea(workArea);
     if (knownArea)
         project.previewAngle = project.partRotation[workArea - kWorkAreaPart1] * kPreviewRadiansPerDegree;

@@ -7,7 +7,7 @@
 #include "engine/engine_codes.h"
 
 // Called when a Tools command starts a correction (project.stageCode holds
-// its kind) and before a save. Unless settings.compileMode is 2 (manual) and
+// its kind) and before a save. Unless settings.compileMode is kCompileManual and
 // when the kind differs from project.previousStage, fixes the pending
 // correction of the previous kind: brightness into the part sources (levels
 // back to 127), a rotation of part k by transformStep, the stitch by
@@ -16,18 +16,18 @@
 void stageSwitch();
 
 // The fix of a rotation: reads the work area's angle in project.partRotation
-// and turns the source of that part (work area 2, 3, 4 for parts 1, 2, 3), or
+// and turns the source of that part (kWorkAreaPart1 .. kWorkAreaPart3), or
 // of all three parts by that angle when allParts is set, with the full cubic
 // warp into the part images, which are committed to the sources. Then
 // reassembles the panorama and puts the corrections back to neutral
-// (resetCorrections). A work area outside 2 to 4 turns nothing for one part
+// (resetCorrections). Another work area turns nothing for one part
 // and all parts by 0 degrees. Runs as a busy step (" transform").
 void transformStep(int workArea, bool allParts);
 
 // The fast preview of a rotation while its slider moves: the image of the
 // work area's part (or all three images when allParts is set) becomes its
 // source turned by the work area's angle in project.partRotation, each pixel
-// taken from its nearest source pixel. A work area outside 2 to 4 reuses
+// taken from its nearest source pixel. Another work area reuses
 // project.previewAngle, the angle of the previous preview, and addresses part
 // 3 when one part is meant; the sources stay as they are. Shows the part
 // values in the Tools dialog and reassembles the panorama.
