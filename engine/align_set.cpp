@@ -14,6 +14,7 @@
 #include "engine/align_levels.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
+#include "engine/busy_step.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
@@ -103,6 +104,7 @@ bool findSetAlignment(SetAlignment& alignment)
 
 void applySetAlignment(SetAlignment& alignment)
 {
+    BusyStep busy;
     const PartGeometry& g = alignment.geometry;
     const double n = project.partWidth;
 
@@ -121,7 +123,6 @@ void applySetAlignment(SetAlignment& alignment)
     for (int k = 1; k <= 3; ++k)
         loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
     currentPicture.release();
-    project.busyFlag = 1;
 
     project.part2X = g.part2X;
     project.part3X = g.part3X;
@@ -132,16 +133,12 @@ void applySetAlignment(SetAlignment& alignment)
     updateProjection();
     stitchFix();
 
-    project.multiMode = 0;
     for (int part = 0; part < 3; ++part) {
         if (std::fabs(g.partRotation[static_cast<size_t>(part)]) < kLeastRotation)
             continue;
-        project.workArea = kWorkAreaPart1 + part;
         project.partRotation[static_cast<size_t>(part)] = g.partRotation[static_cast<size_t>(part)];
-        transformStep();
-        project.busyFlag = 1;
+        transformStep(kWorkAreaPart1 + part, false);
     }
-    project.workArea = kWorkAreaPart1;
 
     // The levels as a pending brightness correction, shown on the sliders.
     alignment.partBrightness = overlapMatchingLevels();
@@ -149,22 +146,18 @@ void applySetAlignment(SetAlignment& alignment)
     for (int k = 1; k <= 3; ++k)
         applyPartBrightness(k);
     project.previousStage = kStageBrightness;
-    project.busyFlag = 0;
 }
 
 int alignSet(SetAlignment* result)
 {
-    if (project.partWidth <= 0 || project.busyFlag == 1)
+    if (project.partWidth <= 0 || project.busyFlag)
         return 0;
-    project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" Aligning"), colours::white, colours::blue);
+    BusyStep busy(" Aligning", colours::white, colours::blue);
     callHook(uiHooks.processPendingMessages);
     SetAlignment alignment;
     const bool found = findSetAlignment(alignment);
     if (found)
         applySetAlignment(alignment);
-    project.busyFlag = 0;
-    callHook(uiHooks.resizeProgressBar, 0, 8);
     if (result)
         *result = alignment;
     return found ? 1 : 0;

@@ -14,7 +14,7 @@
 #include "engine/align_set.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "tests/synth_fixture.h"
+#include "tests/fresh_state.h"
 #include "tests/test_support.h"
 #include "tools/synth/synth_trial.h"
 
@@ -22,13 +22,8 @@ namespace {
 
 constexpr int32_t kN = 384;
 
-class AlignSetTest : public ::testing::Test {
+class AlignSetTest : public FreshStateTest {
 protected:
-    void TearDown() override
-    {
-        settings = SettingsRecord{};
-        uiHooks = UiHooks{};
-    }
     static void useSettings(bool autoLock)
     {
         initDefaultSettings();

@@ -14,6 +14,7 @@
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/menus.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
 #include "views/ui/window_set.h"
