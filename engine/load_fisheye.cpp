@@ -1,6 +1,7 @@
 #include "engine/load_fisheye.h"
 
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "engine/panorama_project.h"
 #include "engine/position_fisheye.h"
 #include "engine/projection.h"
@@ -22,7 +23,7 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
 {
     callHook(uiHooks.repaintWindows);
     const int positioned = positionFisheye(trimBlanks(path), pictureNumber);
-    if (positioned == 0 && pictureNumber == 1) {
+    if (positioned == 0) {
         project.setLoadAccepted = 0;
         return -1;
     }
@@ -31,7 +32,7 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     project.setLoadAccepted = 1;
 
     project.workArea = 2;
-    project.loadScaleX = project.loadScaleY = loadScaleFor(settings.savedFocus);
+    project.loadScaleX = project.loadScaleY = loadScaleFor(usableSavedFocus(settings));
     callHook(uiHooks.setProgressCaption, std::string(" Loading"), colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);

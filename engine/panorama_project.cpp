@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 
@@ -43,8 +44,8 @@ void resetPanoramaState()
     project.partBrightness = {127, 127, 127};
 
     const double n = project.partWidth;
-    project.part3X = roundHalfEven(n / 6 + settings.part3Offset);
-    project.part2X = roundHalfEven(n - n / 6 + settings.part2Offset);
+    project.part3X = roundHalfEven(n / 6 + usablePart3Offset(settings));
+    project.part2X = roundHalfEven(n - n / 6 + usablePart2Offset(settings));
     project.part2Y = 1;
     project.part3Y = 1;
 

@@ -20,12 +20,14 @@ int32_t nearestInt(double value) { return static_cast<int32_t>(std::nearbyint(va
 
 } // namespace
 
-std::string loadLogoPicture(const std::vector<uint8_t>& bytes)
+std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure)
 {
     if (logoSourceBuffer.empty())
         logoSourceBuffer.assign(kLogoSide * kLogoSourceRows, 0u);
     int32_t width = 0, height = 0;
-    if (decodePicture(bytes, logoSourceBuffer.data(), logoSourceBuffer.size(), width, height)) {
+    if (decodeFailure)
+        decodeFailure->clear();
+    if (decodePicture(bytes, logoSourceBuffer.data(), logoSourceBuffer.size(), width, height, decodeFailure)) {
         logoWidth = width;
         logoHeight = height;
     }
@@ -74,10 +76,14 @@ LogoStrip buildLogoStrip()
     return strip;
 }
 
-int convertLogo(const std::string& outputFile)
+int convertLogo(const std::string& outputFile, std::string* reason)
 {
-    if (logoWidth != kLogoSide || logoHeight != kLogoSide)
+    if (logoWidth != kLogoSide || logoHeight != kLogoSide) {
+        if (reason)
+            *reason = "no 500 x 500 logo loaded";
         return 1;
+    }
     const LogoStrip strip = buildLogoStrip();
-    return JPEGMAIN(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality);
+    return writeJpegFile(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality,
+                         reason);
 }

@@ -1,0 +1,9 @@
+#pragma once
+// Limits that keep each fuzzed input small enough to run thousands a second.
+
+#include <cstdint>
+
+// Pictures up to 16 M pixels are decoded.
+constexpr uint64_t kFuzzMaxPicturePixels = uint64_t(1) << 24;
+// The memory a fuzzed set may have for its panorama.
+constexpr uint64_t kFuzzSetMemory = uint64_t(8) << 20;
