@@ -50,8 +50,10 @@ bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
     if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(count), &w, &h,
                             &subsampling, &colourspace) != 0)
-        return refuse(reason, std::string("damaged JPEG: ") + tjGetErrorStr2(handle.get()));
-    if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels)
+        return refuse(reason, std::string("truncated or damaged JPEG: ") + tjGetErrorStr2(handle.get()));
+    if (w <= 0 || h <= 0)
+        return refuse(reason, "truncated or damaged JPEG: no picture size");
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels)
         return refuse(reason, "picture too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
     std::vector<uint32_t> decoded(static_cast<size_t>(w) * static_cast<size_t>(h));

@@ -85,20 +85,20 @@ uint64_t memoryAvailableForSet()
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available)
 {
     const std::string picture = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (width < kMinPictureSide || height < kMinPictureSide)
-        return picture + " is too small to hold an image circle";
     const uint64_t needed = panoramaBufferBytes(height);
     const std::string panorama = "its panorama of " + std::to_string(2 * int64_t(height)) + " x " +
                                  std::to_string(height) + " pixels would need " + megabytes(needed) + " of memory";
     if (height > kMaxPartWidth)
         return picture + " is too large: " + panorama + " (pictures up to " + std::to_string(kMaxPartWidth) +
                " pixels high are taken)";
-    if (needed > available)
-        return picture + " is too large for this machine: " + panorama + ", and " + megabytes(available) +
-               " can be had";
     if (int64_t(width) > int64_t(kMaxPictureAspect) * height)
         return picture + " is no fisheye frame: it is more than 4 times as wide as high";
     if (int64_t(height) > int64_t(kMaxPictureAspect) * width)
         return picture + " is no fisheye frame: it is more than 4 times as high as wide";
+    if (width < kMinPictureSide || height < kMinPictureSide)
+        return picture + " is too small to hold an image circle";
+    if (needed > available)
+        return picture + " is too large for this machine: " + panorama + ", and " + megabytes(available) +
+               " can be had";
     return std::string();
 }

@@ -425,7 +425,7 @@ TEST_F(PictureReadersTest, JpegRefusalsSayWhy)
         {{}, "empty file"},
         {{'h', 'e', 'l', 'l', 'o', '\n'}, "not a JPEG picture"},
         {std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "truncated or damaged JPEG: "},
-        {{0xFF, 0xD8, 0xFF}, "damaged JPEG: "},
+        {{0xFF, 0xD8, 0xFF}, "truncated or damaged JPEG: "},
     };
     for (const auto& [bytes, why] : cases) {
         std::string reason;
