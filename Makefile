@@ -3,15 +3,19 @@
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
+FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_tiff_reader fuzz_jpeg_decode fuzz_settings_stitch fuzz_logo fuzz_set_naming
 CMAKE_FLAGS ?=
 
 PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libsdl2-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev \
+            clang libclang-rt-14-dev \
             fonts-dejavu-core xvfb xauth
 
-.PHONY: all deps build test test-asan run bench clean
+.PHONY: all deps build test test-asan fuzz run bench clean
 
 all: build
 
@@ -43,6 +47,7 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=4
 
 # The core library and its tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
@@ -54,6 +59,23 @@ test-asan: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
 
+# The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
+# each run for FUZZ_SECONDS from its seed corpus and its regression inputs,
+# which it runs first. New inputs it finds stay in $(FUZZ_DIR)/corpus.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target velmora_fuzzers
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  inputs="$(FUZZ_DIR)/corpus/$$t"; \
+	  for d in tests/fuzz/corpus/$$t tests/fuzz/regression/$$t; do [ -d $$d ] && inputs="$$inputs $$d"; done; \
+	  echo "$$t: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -print_final_stats=1 $$inputs > $(FUZZ_DIR)/$$t.log 2>&1 || { tail -40 $(FUZZ_DIR)/$$t.log; exit 1; }; \
+	  grep -E "stat::number_of_executed_units" $(FUZZ_DIR)/$$t.log; \
+	done
+
 run: build
 	./run-velmora.sh $(BUILD_DIR)
 
@@ -63,4 +85,4 @@ bench: deps
 	$(BUILD_DIR)/bench/velmora_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

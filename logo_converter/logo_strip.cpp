@@ -18,12 +18,14 @@ int32_t nearestInt(double value) { return static_cast<int32_t>(std::nearbyint(va
 
 } // namespace
 
-std::string loadLogoPicture(const std::vector<uint8_t>& bytes)
+std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure)
 {
     if (logoSource.pixels.empty())
         logoSource.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
     int32_t width = 0, height = 0;
-    if (decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height)) {
+    if (decodeFailure)
+        decodeFailure->clear();
+    if (decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height, decodeFailure)) {
         logoSource.width = width;
         logoSource.height = height;
     }
@@ -72,10 +74,14 @@ LogoStrip buildLogoStrip()
     return strip;
 }
 
-int convertLogo(const std::string& outputFile)
+int convertLogo(const std::string& outputFile, std::string* reason)
 {
-    if (logoSource.width != kLogoSide || logoSource.height != kLogoSide)
+    if (logoSource.width != kLogoSide || logoSource.height != kLogoSide) {
+        if (reason)
+            *reason = "no 500 x 500 logo loaded";
         return 1;
+    }
     const LogoStrip strip = buildLogoStrip();
-    return JPEGMAIN(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality);
+    return writeJpegFile(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality,
+                         reason);
 }

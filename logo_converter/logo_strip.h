@@ -22,8 +22,9 @@ extern LogoSource logoSource;
 // Decodes a picture file's bytes into logoSource and applies the size
 // check. Returns the status line: "" for an admissible 500 x 500 picture,
 // otherwise " Inadmissible size of the image: WxH" (the sizes then become 480).
-// A picture that cannot be decoded leaves the buffer and the sizes unchanged.
-std::string loadLogoPicture(const std::vector<uint8_t>& bytes);
+// A picture that cannot be decoded leaves the buffer and the sizes unchanged,
+// and gives the reason when one is asked for ("" after a decode).
+std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure = nullptr);
 
 struct LogoStrip {
     int32_t width = 0;  // W + 1 = 3143 for a 500-pixel logo
@@ -35,5 +36,6 @@ struct LogoStrip {
 LogoStrip buildLogoStrip();
 
 // Builds the strip and writes it as JPEG at quality 80. Requires a 500 x 500
-// logo; returns 0 when the file was written, non-zero otherwise.
-int convertLogo(const std::string& outputFile);
+// logo; returns 0 when the file was written, non-zero otherwise (with the
+// reason when one is asked for).
+int convertLogo(const std::string& outputFile, std::string* reason = nullptr);
