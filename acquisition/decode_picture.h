@@ -18,9 +18,9 @@ bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
 
 // The logo converter's form: top-down rows written to the start of a store of
 // capacity pixels. Returns false, writing nothing, when the picture cannot be
-// decoded or does not fit.
+// decoded, does not fit, or has more than maxRows rows.
 bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, size_t capacity,
-                   int32_t& width, int32_t& height);
+                   int32_t& width, int32_t& height, int32_t maxRows = INT32_MAX);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readFileBytes(const char* path, std::vector<uint8_t>& bytes);

@@ -25,10 +25,11 @@ std::string loadLogoPicture(const std::vector<uint8_t>& bytes)
     if (logoSourceBuffer.empty())
         logoSourceBuffer.assign(kLogoSide * kLogoSourceRows, 0u);
     int32_t width = 0, height = 0;
-    if (decodePicture(bytes, logoSourceBuffer.data(), logoSourceBuffer.size(), width, height)) {
-        logoWidth = width;
-        logoHeight = height;
-    }
+    if (!decodePicture(bytes, logoSourceBuffer.data(), logoSourceBuffer.size(), width, height,
+                       static_cast<int32_t>(kLogoSourceRows)))
+        return " Cannot read the image";
+    logoWidth = width;
+    logoHeight = height;
     if (logoWidth == kLogoSide && logoHeight == kLogoSide)
         return std::string();
     const std::string status = " Inadmissible size of the image: " + std::to_string(logoWidth) + "x" +

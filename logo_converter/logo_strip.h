@@ -17,9 +17,11 @@ extern int32_t logoWidth;
 extern int32_t logoHeight;
 
 // Decodes a picture file's bytes into logoSourceBuffer and applies the size
-// check. Returns the status line: "" for an admissible 500 x 500 picture,
-// otherwise " Inadmissible size of the image: WxH" (the sizes then become 480).
-// A picture that cannot be decoded leaves the buffer and the sizes unchanged.
+// check. Returns the status line: "" for an admissible
+// 500 x 500 picture, otherwise " Inadmissible size of the image: WxH" (the
+// sizes then become 480). A picture that cannot be decoded, or that has more
+// rows than the buffer holds, leaves the buffer and the sizes unchanged and
+// gives " Cannot read the image".
 std::string loadLogoPicture(const std::vector<uint8_t>& bytes);
 
 struct LogoStrip {
