@@ -14,6 +14,7 @@
 #include "shell/program_info.h"
 #include "shell/shell_state.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/help_menu.h"
 #include "shell/ui/pending_commands.h"
 #include "views/tooltip_texts.h"
 #include "views/ui/tooltips.h"
@@ -321,9 +322,9 @@ void mainCommand(int id, int)
         if (!exitConfirmOpen)
             confirmExit();
         break;
-    case 405: shellOpenFile(programFolder() + "velmora.pdf"); break;
-    case 406: shellOpenFile(programFolder() + "equipment.pdf"); break;
-    case 407: shellOpenFile(programFolder() + "quickstart.pdf"); break;
+    case 405: openHelpDocument(mainWindow, "velmora.pdf"); break;
+    case 406: openHelpDocument(mainWindow, "equipment.pdf"); break;
+    case 407: openHelpDocument(mainWindow, "quickstart.pdf"); break;
     case 409: showInfoBox(); break;
     case 410:
         mainWindow->repaint();
