@@ -9,6 +9,8 @@
 std::vector<uint32_t> logoSourceBuffer;
 int32_t logoWidth = 0;
 int32_t logoHeight = 0;
+int32_t pictureWidth = 0;
+int32_t pictureHeight = 0;
 
 namespace {
 
@@ -28,8 +30,8 @@ std::string loadLogoPicture(const std::vector<uint8_t>& bytes)
     if (!decodePicture(bytes, logoSourceBuffer.data(), logoSourceBuffer.size(), width, height,
                        static_cast<int32_t>(kLogoSourceRows)))
         return " Cannot read the image";
-    logoWidth = width;
-    logoHeight = height;
+    pictureWidth = logoWidth = width;
+    pictureHeight = logoHeight = height;
     if (logoWidth == kLogoSide && logoHeight == kLogoSide)
         return std::string();
     const std::string status = " Inadmissible size of the image: " + std::to_string(logoWidth) + "x" +

@@ -15,6 +15,10 @@ constexpr size_t kLogoSourceRows = 20000;
 extern std::vector<uint32_t> logoSourceBuffer;
 extern int32_t logoWidth;
 extern int32_t logoHeight;
+// The size of the picture the buffer holds (0 x 0 before the first); its rows
+// lie in the buffer at this width, whatever the size check made of logoWidth.
+extern int32_t pictureWidth;
+extern int32_t pictureHeight;
 
 // Decodes a picture file's bytes into logoSourceBuffer and applies the size
 // check. Returns the status line: "" for an admissible

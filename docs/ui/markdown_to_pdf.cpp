@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -22,9 +23,11 @@ constexpr int kResolution = 300;    // dots per inch of the PDF's layout
 constexpr double kMarginMm = 18.0;
 constexpr int kBodyPointSize = 10;
 constexpr double kLayoutDpi = 96.0;
+constexpr double kPictureShareOfPage = 0.2; // tallest picture, as a share of the page's height
 
-// Pictures wider than the text are scaled to its width, keeping their aspect.
-void fitPictures(QTextDocument& document, double textWidth)
+// Pictures wider than the text, or taller than a share of the page, are
+// scaled down to fit, keeping their aspect.
+void fitPictures(QTextDocument& document, double textWidth, double maxHeight)
 {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
@@ -34,10 +37,13 @@ void fitPictures(QTextDocument& document, double textWidth)
             QTextImageFormat format = part.charFormat().toImageFormat();
             const QVariant picture = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
             const QImage image = picture.value<QImage>();
-            if (image.isNull() || image.width() <= textWidth)
+            if (image.isNull())
                 continue;
-            format.setWidth(textWidth);
-            format.setHeight(textWidth * image.height() / image.width());
+            const double scale = std::min({1.0, textWidth / image.width(), maxHeight / image.height()});
+            if (scale >= 1.0)
+                continue;
+            format.setWidth(image.width() * scale);
+            format.setHeight(image.height() * scale);
             QTextCursor cursor(&document);
             cursor.setPosition(part.position());
             cursor.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
@@ -79,7 +85,7 @@ int main(int argc, char** argv)
     // The layout works in pixels of a 96 dpi screen; printing scales it to the page.
     const QSizeF page = pdf.pageLayout().paintRect(QPageLayout::Inch).size() * kLayoutDpi;
     document.setPageSize(page);
-    fitPictures(document, page.width() - 2 * document.documentMargin());
+    fitPictures(document, page.width() - 2 * document.documentMargin(), page.height() * kPictureShareOfPage);
     document.print(&pdf);
     return QFileInfo(QString::fromLocal8Bit(argv[2])).size() > 0 ? 0 : 1;
 }

@@ -52,14 +52,15 @@ bool logoAdmissible()
     return logoWidth == kLogoSide && logoHeight == kLogoSide;
 }
 
-// The preview shows the first 500 x 500 pixels of the buffer, laid out in rows
-// of the last picture's width, stretched over the whole control.
+// The preview stretches the top-left 500 x 500 pixels of the picture in the
+// buffer over the whole control. Its rows are laid out at the picture's own
+// width, so that a refused picture still shows as itself.
 void paintPreview(QPainter& painter)
 {
     const QRect area(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
     painter.fillRect(area, Qt::black);
-    drawTopDownPixels(painter, logoSourceBuffer.data(), std::min(logoWidth, kLogoSide),
-                      std::min(logoHeight, kLogoSide), logoWidth, area);
+    drawTopDownPixels(painter, logoSourceBuffer.data(), std::min(pictureWidth, kLogoSide),
+                      std::min(pictureHeight, kLogoSide), pictureWidth, area);
     qDrawShadePanel(&painter, area, dialog->palette(), true, 2);
 }
 
