@@ -7,8 +7,10 @@
 
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
+#include "engine/busy_step.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/process_priority.h"
@@ -28,12 +30,19 @@ void commitImage(int part)
     project.partSource[part].pixels = project.partImage[part].pixels;
 }
 
-// Warps one part from its source into its image with the current warpMode and commits it.
-void warpPart(int part)
+// Warps one part from its source into its image and commits it.
+void warpPart(int part, WarpMode mode, float rotationDegrees = 0.0f)
 {
     WarpJob job = wholeBufferJob(project.partImage[part], project.partSource[part]);
+    job.mode = mode;
+    job.rotationDegrees = rotationDegrees;
     warpImage(job);
     commitImage(part);
+}
+
+bool isPartArea(int workArea)
+{
+    return workArea >= kWorkAreaPart1 && workArea <= kWorkAreaPart3;
 }
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
@@ -42,8 +51,7 @@ void playAutoCue() { playSoundCue("sound3", "auto"); }
 
 void stageSwitch()
 {
-    const int rememberedWorkArea = project.workArea;
-    if (settings.compileMode == 2)
+    if (settings.compileMode == kCompileManual)
         return;
     if (project.stageCode == project.previousStage)
         return;
@@ -55,11 +63,10 @@ void stageSwitch()
         playAutoCue();
         break;
     case kStageRotatePart1:
-    case kStageRotatePart1 + 1:
-    case kStageRotatePart1 + 2:
-        project.workArea = project.previousStage - 10;
+    case kStageRotatePart2:
+    case kStageRotatePart3:
         playAutoCue();
-        transformStep();
+        transformStep(project.previousStage - kStageRotatePart1 + kWorkAreaPart1, project.multiMode);
         break;
     case kStageStitch:
         playAutoCue();
@@ -71,41 +78,38 @@ void stageSwitch()
     project.previousStage = project.stageCode;
     project.stageCode = kStageNone;
     assemblePanorama();
-    project.workArea = rememberedWorkArea;
 }
 
-void transformStep()
+void transformStep(int workArea, bool allParts)
 {
-    project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" transform"), colours::red, colours::white);
-    project.warpMode = 1;
-    if (project.multiMode == 0) {
-        if (project.workArea >= 2 && project.workArea <= 4)
-            warpPart(project.workArea - 2);
+    const BusyStep busy(" transform", colours::red, colours::white);
+    // Every part turns by the work area's angle, also in multi mode.
+    const float degrees = isPartArea(workArea) ? project.partRotation[workArea - kWorkAreaPart1] : 0.0f;
+    if (!allParts) {
+        if (isPartArea(workArea))
+            warpPart(workArea - kWorkAreaPart1, kWarpRotation, degrees);
     } else {
         for (int part = 0; part < 3; ++part)
-            warpPart(part);
+            warpPart(part, kWarpRotation, degrees);
     }
-    project.warpMode = 0;
     assemblePanorama();
     resetCorrections();
-    project.busyFlag = 0;
 }
 
-void rotationPreview()
+void rotationPreview(int workArea, bool allParts)
 {
     setProcessPriority(PriorityClass::high);
-    // A work area outside 2 to 4 keeps the angle of the previous preview and,
-    // in single mode, copies into part 3.
-    static double angle = 0.0;
-    const bool knownArea = project.workArea >= 2 && project.workArea <= 4;
+    // Another work area than the parts' keeps the angle of the previous
+    // preview and, for one part, copies into part 3.
+    const bool knownArea = isPartArea(workArea);
     if (knownArea)
-        angle = project.partRotation[project.workArea - 2] * kPreviewRadiansPerDegree;
+        project.previewAngle = project.partRotation[workArea - kWorkAreaPart1] * kPreviewRadiansPerDegree;
+    const double angle = project.previewAngle;
 
     const int n = project.partWidth;
     const int c = project.part1LeftEnd;
-    const int first = project.multiMode == 1 ? 0 : knownArea ? project.workArea - 2 : 2;
-    const int last = project.multiMode == 1 ? 2 : first;
+    const int first = allParts ? 0 : knownArea ? workArea - kWorkAreaPart1 : 2;
+    const int last = allParts ? 2 : first;
     auto sourceIndex = [n](int column, int row) {
         return static_cast<size_t>(std::clamp(row, 3, n - 3)) * n + std::clamp(column, 3, n - 3);
     };
@@ -168,24 +172,20 @@ void restitch()
     project.angleSpan = std::clamp(project.angleSpan, 1.0, kTwoPi);
     updateProjection();
     showDistancesInTools();
-    callHook(uiHooks.setToolsText, 4007, std::string("Ready"));
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Ready"));
     stitchPreview();
 }
 
 void stitchFix()
 {
-    project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" Stitching"), colours::yellow, colours::red);
-    project.warpMode = 0;
+    const BusyStep busy(" Stitching", colours::yellow, colours::red);
     void (*const layPart[3])() = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
-        warpPart(part);
+        warpPart(part, kWarpStitch);
         layPart[part]();
     }
-    project.warpMode = 0;
     resetCorrections();
     blendSeams();
-    project.busyFlag = 0;
 }
 
 void resetCorrections()
@@ -195,9 +195,9 @@ void resetCorrections()
     project.angleSpan = 1.0;
     project.loadScaleX = project.loadScaleY = 1.0f;
     updateProjection();
-    callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
     showDistancesInTools();
-    callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
 }
 
 void undoPreview()
@@ -213,11 +213,9 @@ void applyStoredRotation()
     if (settings.autoRotateOn == 0)
         return;
     project.partRotation[0] = settings.storedRotation;
-    project.workArea = 2;
-    project.multiMode = 1;
-    rotationPreview();
-    transformStep();
-    project.multiMode = 0;
+    project.workArea = kWorkAreaPart1;
+    rotationPreview(project.workArea, true);
+    transformStep(project.workArea, true);
 }
 
 void enablePanoramaCommands()
@@ -243,14 +241,14 @@ void runSetLoadedSequence()
         stitchFix();
     }
 
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     applyStoredRotation();
     assemblePanorama();
     if (settings.autoNormaliseOn != 0)
         normaliseBrightness(1);
     enablePanoramaCommands();
 
-    project.busyFlag = 0;
+    project.busyFlag = false;
     project.stageCode = kStageNone;
     project.previousStage = kStageNone;
 }

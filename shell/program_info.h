@@ -5,7 +5,7 @@
 
 #include "common/program_identity.h"
 
-// The text of the Info box (menu command 409), line by line.
+// The text of the Info box (menu command MenuId::info), line by line.
 std::string infoBoxText();
 
 // Today's date as shown by the main window: "MM-DD-YYYY".

@@ -10,11 +10,11 @@ namespace {
 // Every source pixel carries its own position, so a strip pixel tells where it came from.
 void fillLogoWithPositions()
 {
-    logoSourceBuffer.assign(kLogoSide * kLogoSourceRows, 0u);
+    logoSource.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
     for (uint32_t y = 0; y < 500; ++y)
         for (uint32_t x = 0; x < 500; ++x)
-            logoSourceBuffer[y * 500 + x] = y * 500 + x;
-    logoWidth = logoHeight = 500;
+            logoSource.pixels[y * 500 + x] = y * 500 + x;
+    logoSource.width = logoSource.height = 500;
 }
 
 uint32_t source(uint32_t x, uint32_t y) { return y * 500 + x; }
@@ -55,8 +55,8 @@ TEST(LogoStrip, UnwrapsAroundTheCentreMirrored)
 TEST(LogoStrip, SizeCheckAndFlatLogo)
 {
     EXPECT_EQ(loadLogoPicture(flatJpeg(640, 480, 0, 0, 0)), " Inadmissible size of the image: 640x480");
-    EXPECT_EQ(logoWidth, 480);
-    EXPECT_EQ(logoHeight, 480);
+    EXPECT_EQ(logoSource.width, 480);
+    EXPECT_EQ(logoSource.height, 480);
     ScratchFolder folder;
     EXPECT_NE(convertLogo(folder.file("refused.jpg")), 0);
 
@@ -85,7 +85,7 @@ TEST(LogoStrip, SizeCheckAndFlatLogo)
 TEST(LogoStrip, RefusedPictureKeepsThePreviousOne)
 {
     ASSERT_EQ(loadLogoPicture(flatJpeg(500, 500, 10, 20, 30)), "");
-    const std::vector<uint32_t> before = logoSourceBuffer;
+    const std::vector<uint32_t> before = logoSource.pixels;
     struct Case { std::vector<uint8_t> bytes; const char* what; };
     const Case cases[] = {
         {{1, 2, 3}, "bytes that do not decode"},
@@ -93,8 +93,8 @@ TEST(LogoStrip, RefusedPictureKeepsThePreviousOne)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(loadLogoPicture(c.bytes), " Cannot read the image") << c.what;
-        EXPECT_EQ(logoWidth, 500) << c.what;
-        EXPECT_EQ(logoHeight, 500) << c.what;
-        EXPECT_TRUE(logoSourceBuffer == before) << c.what;
+        EXPECT_EQ(logoSource.width, 500) << c.what;
+        EXPECT_EQ(logoSource.height, 500) << c.what;
+        EXPECT_TRUE(logoSource.pixels == before) << c.what;
     }
 }

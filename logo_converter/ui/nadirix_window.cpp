@@ -8,23 +8,14 @@
 #include "common/sound_cues.h"
 #include "logo_converter/logo_folder.h"
 #include "logo_converter/logo_strip.h"
+#include "logo_converter/ui/nadirix_about_box.h"
 #include "platform/bitmap_drawing.h"
 #include "platform/cursors.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
 #include "platform/sound_player.h"
-#include "logo_converter/ui/nadirix_about_box.h"
 
 namespace {
-
-constexpr int kPreview = 100;
-constexpr int kFileList = 101;
-constexpr int kBrowse = 102;
-constexpr int kConvert = 103;
-constexpr int kFolderLabel = 104;
-constexpr int kAbout = 105;
-constexpr int kExit = 106;
-constexpr int kStatus = 107;
 
 // Sizes that keep Convert refused while the folder holds no logo.
 constexpr int32_t kNoLogoSide = 240;
@@ -49,7 +40,7 @@ std::string trimmed(const std::string& text)
 
 bool logoAdmissible()
 {
-    return logoWidth == kLogoSide && logoHeight == kLogoSide;
+    return logoSource.width == kLogoSide && logoSource.height == kLogoSide;
 }
 
 // The preview stretches the top-left 500 x 500 pixels of the picture in the
@@ -59,8 +50,8 @@ void paintPreview(QPainter& painter)
 {
     const QRect area(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
     painter.fillRect(area, Qt::black);
-    drawTopDownPixels(painter, logoSourceBuffer.data(), std::min(pictureWidth, kLogoSide),
-                      std::min(pictureHeight, kLogoSide), pictureWidth, area);
+    drawTopDownPixels(painter, logoSource.pixels.data(), std::min(logoSource.pictureWidth, kLogoSide),
+                      std::min(logoSource.pictureHeight, kLogoSide), logoSource.pictureWidth, area);
     qDrawShadePanel(&painter, area, dialog->palette(), true, 2);
 }
 
@@ -69,15 +60,15 @@ void readLogo(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     readFileBytes(path.c_str(), bytes);
-    setControlText(dialog, kStatus, loadLogoPicture(bytes));
-    enableControl(dialog, kConvert, logoAdmissible());
-    if (QWidget* preview = dialog->control(kPreview))
+    setControlText(dialog, NadirixId::status, loadLogoPicture(bytes));
+    enableControl(dialog, NadirixId::convert, logoAdmissible());
+    if (QWidget* preview = dialog->control(NadirixId::preview))
         preview->update();
 }
 
 void readSelectedLogo()
 {
-    const int row = selectedItem(dialog, kFileList);
+    const int row = selectedItem(dialog, NadirixId::fileList);
     if (row < 0 || row >= static_cast<int>(logoFiles.size()))
         return;
     setBusyCursor(true);
@@ -91,8 +82,8 @@ void fillList()
     std::vector<std::string> names;
     for (const LogoFileEntry& entry : logoFiles)
         names.push_back(entry.listed);
-    setListItems(dialog, kFileList, names);
-    selectItem(dialog, kFileList, 0);
+    setListItems(dialog, NadirixId::fileList, names);
+    selectItem(dialog, NadirixId::fileList, 0);
 }
 
 // A new folder shows its first logo at once: the list's selection is made by
@@ -104,7 +95,7 @@ void browse()
         return;
     logoFolder = withOneTrailingSlash(chosen);
     fillList();
-    setControlText(dialog, kFolderLabel, " " + trimmed(logoFolder));
+    setControlText(dialog, NadirixId::folderLabel, " " + trimmed(logoFolder));
     readSelectedLogo();
 }
 
@@ -118,7 +109,7 @@ void convert()
         return;
     dialog->repaint();
     if (convertLogo(name) != 0) {
-        setControlText(dialog, kStatus, " Cannot write the logo strip: " + name);
+        setControlText(dialog, NadirixId::status, " Cannot write the logo strip: " + name);
         return;
     }
     playSoundCue("sound6", "ok");
@@ -138,14 +129,14 @@ void endDialog()
 void dialogCommand(int id, int code)
 {
     switch (id) {
-    case kFileList:
+    case NadirixId::fileList:
         if (code == kSelectionChange)
             readSelectedLogo();
         break;
-    case kBrowse: browse(); break;
-    case kAbout: showNadirixAboutBox(dialog, handCursor); break;
-    case kConvert: convert(); break;
-    case kExit: endDialog(); break;
+    case NadirixId::browse: browse(); break;
+    case NadirixId::about: showNadirixAboutBox(dialog, handCursor); break;
+    case NadirixId::convert: convert(); break;
+    case NadirixId::exit: endDialog(); break;
     default: break;
     }
 }
@@ -156,23 +147,23 @@ const std::vector<ControlEntry>& nadirixControlTable()
 {
     using K = ControlKind;
     static const std::vector<ControlEntry> table = {
-        {kPreview, K::pane, 0, "", 5, 5, 200, 180},
-        {kFileList, K::listBox, csVScroll | csClientEdge, "", 215, 5, 170, 170, rgb(0, 0, 0), rgb(240, 230, 255)},
-        {kBrowse, K::pushButton, 0, "Browse...", 215, 170, 50, 14},
-        {kAbout, K::pushButton, 0, "About", 275, 170, 50, 14},
-        {kConvert, K::pushButton, 0, "Convert", 335, 170, 50, 14},
-        {kFolderLabel, K::label, csSunken, " ", 5, 188, 380, 12, kYellow, rgb(0, 0, 255)},
-        {kStatus, K::label, csSunken, "", 5, 204, 300, 12, rgb(0, 255, 0), rgb(0, 0, 150)},
-        {kExit, K::pushButton, 0, "Exit", 335, 204, 50, 13},
-        {108, K::label, csCentred, "Note:", 5, 222, 25, 10, kYellow, rgb(255, 0, 0)},
-        {109, K::label, 0, "Use only square images, with the size 500x500 pixels.", 32, 222, 200, 10, kYellow},
+        {NadirixId::preview, K::pane, 0, "", 5, 5, 200, 180},
+        {NadirixId::fileList, K::listBox, csVScroll | csClientEdge, "", 215, 5, 170, 170, rgb(0, 0, 0), rgb(240, 230, 255)},
+        {NadirixId::browse, K::pushButton, 0, "Browse...", 215, 170, 50, 14},
+        {NadirixId::about, K::pushButton, 0, "About", 275, 170, 50, 14},
+        {NadirixId::convert, K::pushButton, 0, "Convert", 335, 170, 50, 14},
+        {NadirixId::folderLabel, K::label, csSunken, " ", 5, 188, 380, 12, kYellow, rgb(0, 0, 255)},
+        {NadirixId::status, K::label, csSunken, "", 5, 204, 300, 12, rgb(0, 255, 0), rgb(0, 0, 150)},
+        {NadirixId::exit, K::pushButton, 0, "Exit", 335, 204, 50, 13},
+        {NadirixId::noteCaption, K::label, csCentred, "Note:", 5, 222, 25, 10, kYellow, rgb(255, 0, 0)},
+        {NadirixId::noteText, K::label, 0, "Use only square images, with the size 500x500 pixels.", 32, 222, 200, 10, kYellow},
     };
     return table;
 }
 
 PlatformWindow* createNadirixDialog()
 {
-    logoSourceBuffer.assign(static_cast<size_t>(kLogoSide) * kLogoSourceRows, 0u);
+    logoSource.pixels.assign(static_cast<size_t>(kLogoSide) * kLogoSourceRows, 0u);
     handCursor = resourceCursor("H_POINT");
     logoFolder = withOneTrailingSlash(QDir::currentPath().toStdString());
 
@@ -186,15 +177,15 @@ PlatformWindow* createNadirixDialog()
     layout.centred = true;
     dialog = new PlatformWindow(nullptr, layout);
     buildControls(dialog, nadirixControlTable());
-    setControlText(dialog, kFolderLabel, " " + QDir::currentPath().toStdString());
+    setControlText(dialog, NadirixId::folderLabel, " " + QDir::currentPath().toStdString());
     dialog->onCommand = dialogCommand;
     dialog->onPaint = [](int, QPainter& painter) { paintPreview(painter); };
     dialog->onClose = endDialog;
 
-    logoWidth = logoHeight = kNoLogoSide;
+    logoSource.width = logoSource.height = kNoLogoSide;
     fillList();
     readSelectedLogo();
-    enableControl(dialog, kConvert, logoAdmissible());
+    enableControl(dialog, NadirixId::convert, logoAdmissible());
     dialogOpen = true;
     dialog->show();
     return dialog;

@@ -6,6 +6,19 @@
 
 #include "platform/controls.h"
 
+namespace NadirixId {
+constexpr int preview = 100;
+constexpr int fileList = 101;
+constexpr int browse = 102;
+constexpr int convert = 103;
+constexpr int folderLabel = 104;
+constexpr int about = 105;
+constexpr int exit = 106;
+constexpr int status = 107;
+constexpr int noteCaption = 108;
+constexpr int noteText = 109;
+} // namespace NadirixId
+
 const std::vector<ControlEntry>& nadirixControlTable();
 
 // Start-up: lists the current directory, reads its first logo and shows the dialog.

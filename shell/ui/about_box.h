@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "common/about_box_ids.h"
 #include "platform/controls.h"
+
 
 const std::vector<ControlEntry>& aboutControlTable();
 

@@ -26,12 +26,6 @@
 
 namespace {
 
-constexpr int kFileList = 101;
-constexpr int kBrowse = 102;
-constexpr int kConvert = 103;
-constexpr int kFolderLabel = 104;
-constexpr int kStatus = 107;
-
 // A picture whose pixels differ, so that a strip of another logo would not match.
 bool writePicture(const QString& path, int width, int height)
 {
@@ -101,19 +95,19 @@ private:
 
     void choose(int row)
     {
-        qobject_cast<QListWidget*>(dialog->control(kFileList))->setCurrentRow(row);
+        qobject_cast<QListWidget*>(dialog->control(NadirixId::fileList))->setCurrentRow(row);
     }
 
     QStringList listed() const
     {
         QStringList names;
-        auto* list = qobject_cast<QListWidget*>(dialog->control(kFileList));
+        auto* list = qobject_cast<QListWidget*>(dialog->control(NadirixId::fileList));
         for (int i = 0; i < list->count(); ++i)
             names << list->item(i)->text();
         return names;
     }
 
-    QString status() const { return QString::fromStdString(controlText(dialog, kStatus)); }
+    QString status() const { return QString::fromStdString(controlText(dialog, NadirixId::status)); }
 
 private slots:
     void initTestCase() { initPlatform(); }
@@ -145,7 +139,7 @@ private slots:
     {
         delete boxCloser;
         if (nadirixDialogOpen())
-            dialog->command(106, 0);
+            dialog->command(NadirixId::exit, 0);
         QVERIFY(!nadirixDialogOpen());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         soundOutput = SoundOutput{};
@@ -166,26 +160,26 @@ private slots:
 
         start();
         QCOMPARE(listed(), QStringList({"broken.jpg", "logo.jpg", "wide.jpg"}));
-        QCOMPARE(QString::fromStdString(controlText(dialog, kFolderLabel)), " " + QDir::currentPath());
-        QCOMPARE(selectedItem(dialog, kFileList), 0);
+        QCOMPARE(QString::fromStdString(controlText(dialog, NadirixId::folderLabel)), " " + QDir::currentPath());
+        QCOMPARE(selectedItem(dialog, NadirixId::fileList), 0);
         QCOMPARE(status(), QString(" Cannot read the image"));
-        QVERIFY(!controlEnabled(dialog, kConvert));
+        QVERIFY(!controlEnabled(dialog, NadirixId::convert));
 
         choose(2);
         QCOMPARE(status(), QString(" Inadmissible size of the image: 640x480"));
-        QVERIFY(!controlEnabled(dialog, kConvert));
-        dialog->command(kConvert, 0); // refused: no save dialog shows
+        QVERIFY(!controlEnabled(dialog, NadirixId::convert));
+        dialog->command(NadirixId::convert, 0); // refused: no save dialog shows
 
         choose(1); // read under its real name, Logo.JPG
         QCOMPARE(status(), QString());
-        QVERIFY(controlEnabled(dialog, kConvert));
-        const std::vector<uint32_t> logo(logoSourceBuffer.begin(), logoSourceBuffer.begin() + 500 * 500);
+        QVERIFY(controlEnabled(dialog, NadirixId::convert));
+        const std::vector<uint32_t> logo(logoSource.pixels.begin(), logoSource.pixels.begin() + 500 * 500);
 
         // A picture that does not decode keeps the logo before it.
         choose(0);
         QCOMPARE(status(), QString(" Cannot read the image"));
-        QCOMPARE(logoWidth, 500);
-        QVERIFY(std::equal(logo.begin(), logo.end(), logoSourceBuffer.begin()));
+        QCOMPARE(logoSource.width, 500);
+        QVERIFY(std::equal(logo.begin(), logo.end(), logoSource.pixels.begin()));
         QVERIFY(boxesSeen.empty());
         QVERIFY(cuesPlayed.empty());
     }
@@ -194,9 +188,9 @@ private slots:
     {
         start();
         QVERIFY(listed().isEmpty());
-        QCOMPARE(logoWidth, 240);
-        QCOMPARE(logoHeight, 240);
-        QVERIFY(!controlEnabled(dialog, kConvert));
+        QCOMPARE(logoSource.width, 240);
+        QCOMPARE(logoSource.height, 240);
+        QVERIFY(!controlEnabled(dialog, NadirixId::convert));
         QCOMPARE(status(), QString());
     }
 
@@ -206,7 +200,7 @@ private slots:
         start();
         QCOMPARE(status(), QString());
         typeIntoFileDialog("my strip.jpg");
-        dialog->command(kConvert, 0);
+        dialog->command(NadirixId::convert, 0);
 
         const QString written = path("my strip.jpg");
         QCOMPARE(boxesSeen, std::vector<QString>({"Save Logo Completed: " + written}));
@@ -228,7 +222,7 @@ private slots:
         // A folder where no file can be made, not even by root.
         const QString target = "/proc/velmora-strip.jpg";
         typeIntoFileDialog(target);
-        dialog->command(kConvert, 0);
+        dialog->command(NadirixId::convert, 0);
         QCOMPARE(status(), " Cannot write the logo strip: " + target);
         QVERIFY(!QFile::exists(target));
         QVERIFY(cuesPlayed.empty());
@@ -241,17 +235,17 @@ private slots:
         QVERIFY(writePicture(path("logos/Other.jpg"), 500, 500));
         QVERIFY(writePicture(path("first.jpg"), 640, 480));
         start();
-        QCOMPARE(logoWidth, 480);
+        QCOMPARE(logoSource.width, 480);
 
         const QString chosen = path("logos");
         QString title;
         typeIntoFileDialog(chosen, &title);
-        dialog->command(kBrowse, 0);
+        dialog->command(NadirixId::browse, 0);
         QCOMPARE(title, QString("Select Folder"));
         QCOMPARE(listed(), QStringList({"other.jpg"}));
-        QCOMPARE(QString::fromStdString(controlText(dialog, kFolderLabel)), " " + chosen + "/");
+        QCOMPARE(QString::fromStdString(controlText(dialog, NadirixId::folderLabel)), " " + chosen + "/");
         QCOMPARE(status(), QString());
-        QVERIFY(controlEnabled(dialog, kConvert));
+        QVERIFY(controlEnabled(dialog, NadirixId::convert));
     }
 };
 

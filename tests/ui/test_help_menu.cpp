@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <QTest>
 
+#include "common/main_window_ids.h"
 #include "platform/shell_services.h"
 #include "shell/help_documents.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -50,7 +52,7 @@ private slots:
                 }
             });
             closer.start(10);
-            mainWindow->command(405, 0);
+            mainWindow->command(MenuId::contents, 0);
             if (c.told) {
                 QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 5000);
                 QVERIFY2(seen[0].startsWith("Help: ") && seen[0].contains("velmora.pdf"), qPrintable(seen[0]));
