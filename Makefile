@@ -8,14 +8,16 @@ JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_tiff_reader fuzz_jpeg_decode fuzz_settings_stitch fuzz_logo fuzz_set_naming
 CMAKE_FLAGS ?=
+PREFIX    ?= /usr/local
+DESTDIR   ?=
 
 PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libsdl2-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev \
             clang libclang-rt-14-dev \
-            fonts-dejavu-core xvfb xauth
+            fonts-dejavu-core xvfb xauth desktop-file-utils
 
-.PHONY: all deps build test test-asan fuzz run bench clean
+.PHONY: all deps build test test-asan fuzz run bench clean install uninstall
 
 all: build
 
@@ -83,6 +85,25 @@ bench: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target velmora_bench
 	$(BUILD_DIR)/bench/velmora_bench
+
+# The programs, menu entries, icons, help documents and man page under
+# $(DESTDIR)$(PREFIX); the desktop's caches are refreshed for a real install.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+	  command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; \
+	  command -v update-desktop-database >/dev/null && update-desktop-database -q "$(PREFIX)/share/applications" || true; \
+	fi
+
+# Removes exactly the files make install puts there for the same PREFIX and
+# DESTDIR: the build installs once into a scratch folder to list them.
+uninstall:
+	@stage=$$(mktemp -d) && trap 'rm -rf "$$stage"' EXIT && \
+	DESTDIR="$$stage" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" >/dev/null && \
+	cd "$$stage" && find . ! -type d | sed 's|^\.||' | while IFS= read -r file; do \
+	  rm -f "$(DESTDIR)$$file" && echo "Removed $(DESTDIR)$$file"; \
+	done && \
+	rmdir --ignore-fail-on-non-empty "$(DESTDIR)$(PREFIX)/share/doc/velmora" 2>/dev/null || true
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -76,14 +76,14 @@ bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
 }
 
 bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, size_t capacity,
-                   int32_t& width, int32_t& height, std::string* reason)
+                   int32_t& width, int32_t& height, int32_t maxRows, std::string* reason)
 {
     // Decoding into a scratch store keeps the caller's store untouched on failure.
     std::vector<uint32_t> decoded;
     int32_t w = 0, h = 0;
     if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::topDown, decoded, w, h, reason))
         return false;
-    if (!destination || decoded.size() > capacity)
+    if (!destination || decoded.size() > capacity || h > maxRows)
         return refuse(reason, "picture too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     std::memcpy(destination, decoded.data(), decoded.size() * 4);
     width = w;

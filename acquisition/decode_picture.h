@@ -22,9 +22,11 @@ bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
 
 // The logo converter's form: top-down rows written to the start of a store of
 // capacity pixels. Returns false, writing nothing, when the picture cannot be
-// decoded or does not fit; the reason when one is asked for.
+// decoded, does not fit, or has more than maxRows rows; the reason when one is
+// asked for.
 bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, size_t capacity,
-                   int32_t& width, int32_t& height, std::string* reason = nullptr);
+                   int32_t& width, int32_t& height, int32_t maxRows = INT32_MAX,
+                   std::string* reason = nullptr);
 
 // Reads a whole file; false when it cannot be opened or read (the system's
 // reason when one is asked for).

@@ -25,10 +25,11 @@ std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* deco
     int32_t width = 0, height = 0;
     if (decodeFailure)
         decodeFailure->clear();
-    if (decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height, decodeFailure)) {
-        logoSource.width = width;
-        logoSource.height = height;
-    }
+    if (!decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height,
+                       static_cast<int32_t>(kLogoSourceRows), decodeFailure))
+        return " Cannot read the image";
+    logoSource.pictureWidth = logoSource.width = width;
+    logoSource.pictureHeight = logoSource.height = height;
     if (logoSource.width == kLogoSide && logoSource.height == kLogoSide)
         return std::string();
     const std::string status = " Inadmissible size of the image: " + std::to_string(logoSource.width) + "x" +
