@@ -7,6 +7,5 @@ int optionsOpen = 0;
 int logoDialogOpen = 0;
 int displayWasSwitched = 0;
 DisplayMode savedDisplay;
-std::vector<uint8_t> viewerImageMemory;
 std::string logoFolder;
 bool seamLinesOn = true;

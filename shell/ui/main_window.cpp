@@ -16,7 +16,11 @@
 #include "shell/ui/about_box.h"
 #include "shell/ui/pending_commands.h"
 #include "views/tooltip_texts.h"
+#include "acquisition/ui/set_dialog.h"
 #include "views/ui/tooltips.h"
+#include "views/ui/viewer_window.h"
+#include "views/ui/zentra_window.h"
+#include "views/viewer_state.h"
 #include "views/ui/window_set.h"
 
 PlatformWindow* mainWindow = nullptr;
@@ -24,7 +28,8 @@ bool mainWindowOpen = false;
 
 namespace {
 
-constexpr int kViewerTimer = 1465;
+constexpr int kViewerTimer = kViewerTimerId;
+constexpr int kFirstViewerSize = 509;
 constexpr Colour kGreen = rgb(0, 255, 0);
 constexpr Colour kBlack = rgb(0, 0, 0);
 
@@ -45,7 +50,7 @@ void repaintTopWindows()
 void openFisheyeSet()
 {
     if (setDialogOpen) {
-        pending::raiseSetDialog();
+        raiseSetDialog();
         return;
     }
     positioning.positioningDone = 0;
@@ -53,7 +58,11 @@ void openFisheyeSet()
     processPendingMessages();
     mainWindow->repaint();
     playSoundCue("sound4", "name");
-    const int result = pending::openFisheyeSetDialog();
+    SetDialogOwner owner;
+    owner.window = mainWindow;
+    owner.orientationChanged = syncModeMenus;
+    owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
+    const int result = openFisheyeSetDialog(owner);
     if (result == 1) {
         project.busyFlag = 0;
         setDialogOpen = 0;
@@ -275,9 +284,9 @@ void createViews()
 
     // Each window's first message after joining the set creates its Tools
     // dialog: showing the Zentra view, and giving the hidden viewer its icon.
-    pending::startZentraView(zentra);
+    startZentraView(zentra);
     zentra->show();
-    pending::startViewer(viewer);
+    startViewer(viewer);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
     viewsCreated = 1;
@@ -286,7 +295,7 @@ void createViews()
 void confirmExit()
 {
     exitConfirmOpen = 1;
-    pending::closeWaitingSetDialog();
+    closeWaitingSetDialog();
     if (messageBox(mainWindow, "Are you sure?", "Exit IDE", MessageButtons::yesNo, MessageIcon::exclamation) ==
         kAnswerYes)
         exitProgram();
@@ -296,7 +305,7 @@ void confirmExit()
 
 void exitProgram()
 {
-    pending::closeWaitingSetDialog();
+    closeWaitingSetDialog();
     playSoundCue("sound10", "exit", SoundMode::synchronous);
     if (PlatformWindow* viewer = windowSet.topWindows[3])
         viewer->killWindowTimer(kViewerTimer);
@@ -307,7 +316,7 @@ void exitProgram()
         if (window)
             window->hide();
     mainWindowOpen = false;
-    std::vector<uint8_t>().swap(viewerImageMemory);
+    releaseViewerImage(viewerImage);
 }
 
 void mainCommand(int id, int)
@@ -358,8 +367,10 @@ void mainCommand(int id, int)
         settings.soundOff = menuItemChecked(mainWindow, 487) ? 1 : 0;
         break;
     case 509: case 510: case 511: case 512: case 513: case 514:
-        settings.viewerSizeIndex = id - 508;
-        pending::setViewerSize(settings.viewerSizeIndex);
+        settings.viewerSizeIndex = id - kFirstViewerSize + 1;
+        if (setViewerSize(settings.viewerSizeIndex))
+            for (int size = kFirstViewerSize; size < kFirstViewerSize + kViewerSizeCount; ++size)
+                checkMenuItem(mainWindow, size, size == id);
         break;
     case 522:
     case 523:

@@ -30,14 +30,6 @@ std::string noteText()
     return noteBox ? noteBox->text().toStdString() : std::string();
 }
 
-int openFisheyeSetDialog()
-{
-    showNote("Opening a fisheye set");
-    return 1;
-}
-
-void raiseSetDialog() {}
-void closeWaitingSetDialog() {}
 void saveCommand(PlatformWindow*, const std::string&)
 {
     showNote("Saving the panorama");
@@ -62,16 +54,6 @@ void saveUserSettings(PlatformWindow*, const std::string&)
 {
     showNote("Saving a user's INI file");
 }
-
-void startZentraView(PlatformWindow*) {}
-void startViewer(PlatformWindow*) {}
-
-void setViewerSize(int)
-{
-    showNote("Resizing the viewer window");
-}
-
-void setViewerStartSize() {}
 
 void toolsCommand(PlatformWindow*, int, int)
 {

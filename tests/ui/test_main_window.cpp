@@ -10,6 +10,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"
+#include "views/viewer_state.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -160,11 +161,11 @@ private slots:
         QVERIFY(mainWindowOpen);
         QCOMPARE(exitConfirmOpen, 0);
 
-        viewerImageMemory.assign(kViewerImageBytes, 0);
+        allocateViewerImage(viewerImage);
         answerNextMessageBox(QMessageBox::Yes);
         menuItem(mainWindow, 404)->trigger();
         QVERIFY(!mainWindowOpen);
-        QVERIFY(viewerImageMemory.empty());
+        QVERIFY(viewerImage.pixels.empty());
         exitConfirmOpen = 0;
     }
 };
