@@ -23,5 +23,5 @@ extern DisplayMode savedDisplay;
 // Folder of the logo dialog, ending in "/".
 extern std::string logoFolder;
 
-// Check mark of menu command 3020: the Zentra view draws the seam centre lines.
+// Check mark of menu command MenuId::seamLines: the Zentra view draws the seam centre lines.
 extern bool seamLinesOn;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/tools_ids.h"
+
 ViewerState viewerState;
 ViewerImage viewerImage;
 
@@ -16,13 +18,6 @@ constexpr float kNarrowestFov = 25.0f;
 constexpr float kWidestFov = 100.0f;
 constexpr double kZoomFieldScale = 0.01428;
 
-constexpr int kToolsZoomIn = 412;
-constexpr int kToolsZoomOut = 411;
-constexpr int kToolsUp = 413;
-constexpr int kToolsDown = 414;
-constexpr int kToolsLeft = 415;
-constexpr int kToolsRight = 416;
-constexpr int kToolsStop = 417;
 
 constexpr int32_t kViewerSizes[kViewerSizeCount][2] = {
     {300, 224}, {320, 240}, {360, 270}, {400, 300}, {480, 360}, {640, 480},
@@ -192,13 +187,13 @@ bool viewerButtonUp(ViewerState& state)
 void viewerToolsCommand(ViewerState& state, int id)
 {
     switch (id) {
-    case kToolsZoomIn: state.autoCommand = kKeyShift; break;
-    case kToolsZoomOut: state.autoCommand = kKeyCtrl; break;
-    case kToolsUp: state.autoCommand = kKeyUp; break;
-    case kToolsDown: state.autoCommand = kKeyDown; break;
-    case kToolsLeft: state.autoCommand = kKeyLeft; break;
-    case kToolsRight: state.autoCommand = kKeyRight; break;
-    case kToolsStop:
+    case ToolsId::zoomIn: state.autoCommand = kKeyShift; break;
+    case ToolsId::zoomOut: state.autoCommand = kKeyCtrl; break;
+    case ToolsId::moveUp: state.autoCommand = kKeyUp; break;
+    case ToolsId::moveDown: state.autoCommand = kKeyDown; break;
+    case ToolsId::moveLeft: state.autoCommand = kKeyLeft; break;
+    case ToolsId::moveRight: state.autoCommand = kKeyRight; break;
+    case ToolsId::stopMotion:
         state.autoCommand = kAutoNone;
         state.isMoving = state.zoomingIn = state.zoomingOut = 0;
         break;

@@ -25,8 +25,6 @@ constexpr int32_t kDragReleased = 1;
 
 // A repeated command stops by itself after this many timer ticks.
 constexpr int32_t kAutoTickLimit = 165;
-constexpr int kViewerTimerId = 1465;
-constexpr int kViewerTimerPeriodMs = 80;
 
 struct ViewerPoint {
     int32_t x = 0, y = 0;

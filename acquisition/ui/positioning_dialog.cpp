@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "acquisition/fisheye_positioning.h"
+#include "acquisition/positioning_ids.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-using namespace posdlg;
+namespace P = PositioningId;
+constexpr int kPictureArea = kPositioningPictureArea;
 using K = ControlKind;
 
 constexpr Colour kYellow = rgb(255, 255, 0);
@@ -40,17 +42,17 @@ struct Layout {
     int pictureW, pictureH;   // pixels the picture is drawn at
     int panelX, panelH;
 };
-constexpr Layout kLandscape{20, 50, 508, 335, 426, 295, 640, 480, 442, 325};
-constexpr Layout kPortrait{20, 0, 408, 437, 320, 394, 480, 640, 342, 405};
+constexpr Layout kLandscapeLayout{20, 50, 508, 335, 426, 295, 640, 480, 442, 325};
+constexpr Layout kPortraitLayout{20, 0, 408, 437, 320, 394, 480, 640, 342, 405};
 
 bool portrait()
 {
-    return settings.orientation == 1;
+    return settings.orientation == kPortrait;
 }
 
 std::vector<ControlEntry> controlTable()
 {
-    const Layout& l = portrait() ? kPortrait : kLandscape;
+    const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     // Side panel columns and rows: the portrait layout moves them 100 units left and lower down.
     const int px = portrait() ? 345 : 445;
     const int keyX[3] = {px, px + 18, px + 36};
@@ -60,26 +62,26 @@ std::vector<ControlEntry> controlTable()
     const int saveY = portrait() ? 415 : 308, saveW = portrait() ? 25 : 37, saveH = portrait() ? 18 : 17;
     return {
         {kPictureArea, K::pane, 0, "", 5, 5, l.areaW, l.areaH},
-        {kSidePanel, K::label, 0, "", l.panelX, 5, 61, l.panelH, kNoColour, rgb(0, 128, 197)},
-        {kClock, K::label, csCentred, "", px - 1, 7, 57, 11, rgb(0, 255, 0), rgb(0, 0, 127)},
-        {kAutoLockLabel, K::label, csCentred, "", px, lockY, 54, 11, kYellow, kLockOff},
-        {kStep1, K::optionButton, csGroup, "zoom+ 1x1", px, optionsY, 52, 9, kYellow, kBlue},
-        {kStep1 + 1, K::optionButton, 0, "zoom+ 1x2", px, optionsY + 10, 52, 9, kYellow, kBlue},
-        {kStep1 + 2, K::optionButton, 0, "zoom+ 1x3", px, optionsY + 20, 52, 9, kYellow, kBlue},
-        {kZoomLabel, K::label, csCentred, "", px, zoomY, 54, 11, kYellow, rgb(20, 50, 120)},
-        {kFocusDown, K::bitmapButton, 0, "DLEFT", keyX[0], keyY[0], 18, 17},
-        {kUp, K::bitmapButton, 0, "UP", keyX[1], keyY[0], 18, 17},
-        {kFocusUp, K::bitmapButton, 0, "DRIGHT", keyX[2], keyY[0], 18, 17},
-        {kLeft, K::bitmapButton, 0, "LEFT", keyX[0], keyY[1], 18, 17},
-        {kStart, K::bitmapButton, 0, "STOP", keyX[1], keyY[1], 18, 17},
-        {kRight, K::bitmapButton, 0, "RIGHT", keyX[2], keyY[1], 18, 17},
-        {kCentre, K::bitmapButton, 0, "CENTER", keyX[0], keyY[2], 18, 17},
-        {kDown, K::bitmapButton, 0, "DOWN", keyX[1], keyY[2], 18, 17},
-        {kAutoLock, K::bitmapButton, 0, "BRIT", keyX[2], keyY[2], 18, 17},
-        {kXLabel, K::label, csCentred, "", 8, labelsY, 70, 11, kYellow, kBlue},
-        {kYLabel, K::label, csCentred, "", 80, labelsY, 70, 11, kYellow, kBlue},
+        {P::sidePanel, K::label, 0, "", l.panelX, 5, 61, l.panelH, kNoColour, rgb(0, 128, 197)},
+        {P::clock, K::label, csCentred, "", px - 1, 7, 57, 11, rgb(0, 255, 0), rgb(0, 0, 127)},
+        {P::autoLockLabel, K::label, csCentred, "", px, lockY, 54, 11, kYellow, kLockOff},
+        {P::focusStep1, K::optionButton, csGroup, "zoom+ 1x1", px, optionsY, 52, 9, kYellow, kBlue},
+        {P::focusStep1 + 1, K::optionButton, 0, "zoom+ 1x2", px, optionsY + 10, 52, 9, kYellow, kBlue},
+        {P::focusStep1 + 2, K::optionButton, 0, "zoom+ 1x3", px, optionsY + 20, 52, 9, kYellow, kBlue},
+        {P::focusLabel, K::label, csCentred, "", px, zoomY, 54, 11, kYellow, rgb(20, 50, 120)},
+        {P::focusDecrease, K::bitmapButton, 0, "DLEFT", keyX[0], keyY[0], 18, 17},
+        {P::moveUp, K::bitmapButton, 0, "UP", keyX[1], keyY[0], 18, 17},
+        {P::focusIncrease, K::bitmapButton, 0, "DRIGHT", keyX[2], keyY[0], 18, 17},
+        {P::moveLeft, K::bitmapButton, 0, "LEFT", keyX[0], keyY[1], 18, 17},
+        {P::runStitching, K::bitmapButton, 0, "STOP", keyX[1], keyY[1], 18, 17},
+        {P::moveRight, K::bitmapButton, 0, "RIGHT", keyX[2], keyY[1], 18, 17},
+        {P::savedPosition, K::bitmapButton, 0, "CENTER", keyX[0], keyY[2], 18, 17},
+        {P::moveDown, K::bitmapButton, 0, "DOWN", keyX[1], keyY[2], 18, 17},
+        {P::autoLock, K::bitmapButton, 0, "BRIT", keyX[2], keyY[2], 18, 17},
+        {P::horizontalPosition, K::label, csCentred, "", 8, labelsY, 70, 11, kYellow, kBlue},
+        {P::verticalPosition, K::label, csCentred, "", 80, labelsY, 70, 11, kYellow, kBlue},
         {-1, K::etchedFrame, 0, "", 4, boxY, 149, 20},
-        {kSave, K::pushButton, 0, "save", 160, saveY, saveW, saveH},
+        {P::savePosition, K::pushButton, 0, "save", 160, saveY, saveW, saveH},
     };
 }
 
@@ -98,14 +100,14 @@ std::string fishText(const char* caption, int32_t value)
 
 void refreshZoomLabel(PlatformWindow* window)
 {
-    setControlText(window, kZoomLabel, focusText(positioning.workingFocus));
+    setControlText(window, P::focusLabel, focusText(positioning.workingFocus));
 }
 
 void showAutoLock(PlatformWindow* window)
 {
     const bool on = settings.autoLock == 1;
-    setControlText(window, kAutoLockLabel, std::string("Auto Lock=") + (on ? "On" : "Off"));
-    setControlColours(window, kAutoLockLabel, kYellow, on ? kLockOn : kLockOff);
+    setControlText(window, P::autoLockLabel, std::string("Auto Lock=") + (on ? "On" : "Off"));
+    setControlColours(window, P::autoLockLabel, kYellow, on ? kLockOn : kLockOff);
 }
 
 void releaseAutoLock(PlatformWindow* window)
@@ -146,34 +148,34 @@ void moveFrame(PlatformWindow* window, int dx, int dy)
 void positioningCommand(PlatformWindow* window, int id)
 {
     switch (id) {
-    case kStart:
+    case P::runStitching:
         playSoundCue("sound9", "load");
         dialogResult = kPositioningRun;
         break;
-    case kSave:
+    case P::savePosition:
         playSoundCue("sound11", "mouse");
         settings.savedOffsetX = positioning.frameOffsetX;
         settings.savedOffsetY = positioning.frameOffsetY;
         settings.savedFocus = positioning.workingFocus;
         writeSettingsFile(SettingsWriteMode::truncate);
         break;
-    case kStep1:
-    case kStep1 + 1:
-    case kStep1 + 2: positioning.focusStepMultiplier = id - kStep1 + 1; break;
-    case kFocusDown: stepFocus(window, -1); break;
-    case kFocusUp: stepFocus(window, 1); break;
-    case kLeft: moveFrame(window, -1, 0); break;
-    case kRight: moveFrame(window, 1, 0); break;
-    case kUp: moveFrame(window, 0, -1); break;
-    case kDown: moveFrame(window, 0, 1); break;
-    case kCentre:
+    case P::focusStep1:
+    case P::focusStep1 + 1:
+    case P::focusStep1 + 2: positioning.focusStepMultiplier = id - P::focusStep1 + 1; break;
+    case P::focusDecrease: stepFocus(window, -1); break;
+    case P::focusIncrease: stepFocus(window, 1); break;
+    case P::moveLeft: moveFrame(window, -1, 0); break;
+    case P::moveRight: moveFrame(window, 1, 0); break;
+    case P::moveUp: moveFrame(window, 0, -1); break;
+    case P::moveDown: moveFrame(window, 0, 1); break;
+    case P::savedPosition:
         playSoundCue("sound11", "mouse");
         positioning.frameOffsetX = settings.savedOffsetX;
         positioning.frameOffsetY = settings.savedOffsetY;
         positioning.workingFocus = settings.savedFocus;
         repaintArea(window);
         break;
-    case kAutoLock:
+    case P::autoLock:
         settings.autoLock = settings.autoLock == 1 ? 0 : 1;
         positioning.workingFocus = settings.autoLock == 1 ? positioning.detectedFocus : settings.savedFocus;
         if (settings.autoLock == 1)
@@ -189,7 +191,7 @@ void positioningCommand(PlatformWindow* window, int id)
 void paintPositioning(PlatformWindow* window, QPainter& painter)
 {
     const PixelBuffer& shown = positioning.shownPicture;
-    const Layout& l = portrait() ? kPortrait : kLandscape;
+    const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     painter.fillRect(QRect(0, 0, l.pictureW, l.pictureH), Qt::black);
     drawBottomUpPixels(painter, shown.data(), shown.width, shown.height, QRectF(0, 0, l.pictureW, l.pictureH), true);
     const double scale = positioningDisplayScale();
@@ -222,8 +224,8 @@ void paintPositioning(PlatformWindow* window, QPainter& painter)
     painter.drawLine(dx, kHalfSquare + dy, kSquare + dx, kHalfSquare + dy);
 
     const int32_t refX = portrait() ? 0 : kHalfSquare, refY = portrait() ? kHalfSquare : 0;
-    setControlText(window, kXLabel, fishText("X fish =", positioning.frameOffsetX - refX));
-    setControlText(window, kYLabel, fishText("Y fish =", positioning.frameOffsetY - refY));
+    setControlText(window, P::horizontalPosition, fishText("X fish =", positioning.frameOffsetX - refX));
+    setControlText(window, P::verticalPosition, fishText("Y fish =", positioning.frameOffsetY - refY));
 }
 
 // Dragging with the left button alone puts the square's centre under the mouse.
@@ -247,7 +249,7 @@ public:
 
 PlatformWindow* createPositioningDialog(PlatformWindow* owner)
 {
-    const Layout& l = portrait() ? kPortrait : kLandscape;
+    const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     WindowLayout layout;
     layout.caption = " Correct positions of \"fisheyes\"";
     layout.x = l.x;
@@ -260,7 +262,7 @@ PlatformWindow* createPositioningDialog(PlatformWindow* owner)
     auto* window = new PlatformWindow(owner, layout);
     window->setObjectName("positioningDialog");
     buildControls(window, controlTable());
-    checkControl(window, kStep1 + positioning.focusStepMultiplier - 1, true);
+    checkControl(window, P::focusStep1 + positioning.focusStepMultiplier - 1, true);
     QWidget* area = window->control(kPictureArea);
     area->setCursor(moveCursor());
     area->installEventFilter(new PictureAreaMouse(area));
@@ -295,7 +297,7 @@ int runPositioningDialog(PlatformWindow* owner)
     int passes = 0;
     runModalLoop([window, &passes] {
         if (passes++ % kClockPasses == 0)
-            setControlText(window, kClock, QTime::currentTime().toString("hh:mm:ss").toStdString());
+            setControlText(window, P::clock, QTime::currentTime().toString("hh:mm:ss").toStdString());
         return dialogResult == 0;
     });
     delete window;

@@ -6,26 +6,8 @@
 
 class PlatformWindow;
 
-namespace posdlg {
-constexpr int kXLabel = 2001;
-constexpr int kYLabel = 2002;
-constexpr int kZoomLabel = 2004;
-constexpr int kSave = 2005;
-constexpr int kAutoLockLabel = 2014;
-constexpr int kStep1 = 2031; // 2032, 2033: steps of 2 and 3
-constexpr int kSidePanel = 2999;
-constexpr int kCentre = 3012;
-constexpr int kFocusDown = 3013;
-constexpr int kFocusUp = 3014;
-constexpr int kClock = 3200;
-constexpr int kUp = 413;
-constexpr int kDown = 414;
-constexpr int kLeft = 415;
-constexpr int kRight = 416;
-constexpr int kStart = 417;
-constexpr int kAutoLock = 431;
-constexpr int kPictureArea = 3201;
-} // namespace posdlg
+// The picture area; the other ids are in acquisition/positioning_ids.h.
+constexpr int kPositioningPictureArea = 3201;
 
 constexpr int kPositioningCancelled = -1;
 constexpr int kPositioningRun = 1;

@@ -37,7 +37,6 @@ constexpr Colour kRed = rgb(255, 0, 0);
 constexpr Colour kMemberBack = rgb(225, 225, 195);
 constexpr Colour kPaneBack = rgb(30, 40, 80);
 constexpr int kListMode = 0;
-constexpr int kPortrait = 1;
 
 QPointer<PlatformWindow> dialog;
 

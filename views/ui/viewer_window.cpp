@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/bitmap_drawing.h"
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr int kZoomField = 4006;
+constexpr int kZoomField = ToolsId::zoomValue;
 constexpr int kStartWidth = 400, kStartHeight = 300;
-constexpr int kToolsFirstArrow = 413;
-constexpr int kToolsStop = 417;
+constexpr int kToolsFirstArrow = ToolsId::moveUp;
+constexpr int kToolsStop = ToolsId::stopMotion;
 
 bool busy()
 {
@@ -146,13 +147,13 @@ void startViewer(PlatformWindow* window)
     window->setClientSize(QSize(viewerImage.width, viewerImage.height));
     // The close box gives the focus to the Zentra view; the viewer stays.
     window->onClose = [] {
-        if (PlatformWindow* zentra = windowSet.topWindows[2]) {
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex]) {
             zentra->activateWindow();
             zentra->setFocus();
         }
     };
     window->onTimer = [](int id) {
-        if (id == kViewerTimerId && !busy() && viewerTimerTick(viewerState))
+        if (id == kViewerTimer && !busy() && viewerTimerTick(viewerState))
             refreshViewer();
     };
 }

@@ -6,8 +6,6 @@
 class PlatformWindow;
 class QWidget;
 
-constexpr int kViewerIndex = 3;
-
 void startViewer(PlatformWindow* window);
 // Repaints the viewer at once (a new frame); nothing without the viewer.
 void refreshViewer();

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include "common/tools_ids.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kZoomField = 4006;
+constexpr int kZoomField = ToolsId::zoomValue;
 constexpr int kTickHalf = 40;
 constexpr int kSeamLineHalf = 80;
 constexpr int kStampBefore = 32, kStampAfter = 40;

@@ -6,8 +6,6 @@
 class PlatformWindow;
 class QWidget;
 
-constexpr int kZentraIndex = 2;
-
 // Puts the view's surface and scroll bars into window 2 and takes its messages.
 void startZentraView(PlatformWindow* window);
 
