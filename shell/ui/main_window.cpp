@@ -212,6 +212,14 @@ PlatformWindow* createMainWindow()
     createMainTooltips(mainWindow);
     mainWindowOpen = true;
     mainWindow->show();
+    // The window manager frames the window around the position it was given:
+    // once the frame is known, the frame itself goes to the top left corner.
+    mainWindow->onFramePlaced = [] {
+        const int active = windowSet.activeWindowIndex;
+        if (active != 0 && windowSet.toolsDialogs[active])
+            toolsSwitch(windowSet.toolsDialogs[active], nullptr);
+    };
+    mainWindow->placeFrameAt(QPoint(0, 0));
     return mainWindow;
 }
 
