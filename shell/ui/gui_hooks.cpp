@@ -34,7 +34,7 @@ void forEachToolsDialog(Update update)
 
 void followBusyFlag()
 {
-    setBusyCursor(project.busyFlag == 1);
+    setBusyCursor(project.busyFlag);
 }
 
 // The views, the viewer's tables and the positioning dialog.

@@ -16,6 +16,7 @@
 #include "common/settings_record.h"
 #include "output/jpeg_encoder.h"
 #include "platform/controls.h"
+#include "shell/ui/gui_state.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace {

@@ -170,7 +170,7 @@ bool setViewerSize(int index)
     if (!viewerSizeOfIndex(index, width, height))
         return false;
     setViewerImageSize(viewerImage, width, height);
-    if (viewsCreated && surface) {
+    if (uiHooks.viewsCreated && surface) {
         surface->fitToImage();
         surface->update();
         if (PlatformWindow* window = viewerWindow())

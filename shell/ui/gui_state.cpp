@@ -1,0 +1,22 @@
+#include "shell/ui/gui_state.h"
+
+#include "engine/engine_state.h"
+#include "logo_converter/logo_strip.h"
+#include "shell/shell_state.h"
+#include "shell/ui/gui_hooks.h"
+#include "acquisition/ui/set_dialog.h"
+#include "views/tooltip_texts.h"
+#include "views/viewer_state.h"
+#include "views/zentra_view.h"
+
+void resetGuiState()
+{
+    resetEngineState();
+    resetShellState();
+    tooltipsEnabled = true;
+    logoSource = LogoSource{};
+    viewerState = ViewerState{};
+    zentraView = ZentraViewState{};
+    lastListIndex = 0;
+    installGuiHooks();
+}
