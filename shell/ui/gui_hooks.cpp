@@ -10,7 +10,12 @@
 #include "platform/shell_services.h"
 #include "platform/sound_player.h"
 #include "shell/ui/main_window.h"
+#include "acquisition/ui/positioning_dialog.h"
+#include "views/ui/viewer_window.h"
 #include "views/ui/window_set.h"
+#include "views/ui/zentra_window.h"
+#include "views/viewer_render.h"
+#include "views/zentra_view.h"
 
 namespace {
 
@@ -30,6 +35,28 @@ void forEachToolsDialog(Update update)
 void followBusyFlag()
 {
     setBusyCursor(project.busyFlag);
+}
+
+// The views, the viewer's tables and the positioning dialog.
+void installViewHooks()
+{
+    uiHooks.refreshViews = [] {
+        repaintZentraView();
+        refreshViewer();
+    };
+    uiHooks.clearViews = [] {
+        repaintZentraView();
+        refreshViewer();
+        if (PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex])
+            tools->repaint();
+    };
+    uiHooks.resetViewer = [](int, int) { resetViewerState(viewerState, viewerImage); };
+    uiHooks.rebuildViewerTables = [](int width) { buildViewerTables(viewerTables, width); };
+    uiHooks.runPositioningDialog = [] { return runPositioningDialog(mainWindow); };
+    uiHooks.rescaleZentraView = [] { updateZentraScroll(true); };
+    uiHooks.updateZentraView = repaintZentraView;
+    uiHooks.resetZentraZoom = [] { resetZentraView(zentraView); };
+    uiHooks.fitZentraZoom = fitZentraZoom;
 }
 
 } // namespace
@@ -80,6 +107,7 @@ void installGuiHooks()
         if (mainWindow)
             mainWindow->repaint();
     };
+    installViewHooks();
     PlatformWindow::afterMessage = followBusyFlag;
 }
 

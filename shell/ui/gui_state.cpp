@@ -4,7 +4,10 @@
 #include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
 #include "shell/ui/gui_hooks.h"
+#include "acquisition/ui/set_dialog.h"
 #include "views/tooltip_texts.h"
+#include "views/viewer_state.h"
+#include "views/zentra_view.h"
 
 void resetGuiState()
 {
@@ -12,5 +15,8 @@ void resetGuiState()
     resetShellState();
     tooltipsEnabled = true;
     logoSource = LogoSource{};
+    viewerState = ViewerState{};
+    zentraView = ZentraViewState{};
+    lastListIndex = 0;
     installGuiHooks();
 }

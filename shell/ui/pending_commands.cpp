@@ -4,7 +4,10 @@
 #include <QPointer>
 
 #include "shell/program_info.h"
+#include "common/tools_ids.h"
 #include "shell/ui/main_window.h"
+#include "views/ui/viewer_window.h"
+#include "views/ui/window_set.h"
 
 namespace pending {
 
@@ -30,14 +33,6 @@ std::string noteText()
     return noteBox ? noteBox->text().toStdString() : std::string();
 }
 
-int openFisheyeSetDialog()
-{
-    showNote("Opening a fisheye set");
-    return 1;
-}
-
-void raiseSetDialog() {}
-void closeWaitingSetDialog() {}
 void saveCommand(PlatformWindow*, const std::string&)
 {
     showNote("Saving the panorama");
@@ -63,18 +58,26 @@ void saveUserSettings(PlatformWindow*, const std::string&)
     showNote("Saving a user's INI file");
 }
 
-void startZentraView(PlatformWindow*) {}
-void startViewer(PlatformWindow*) {}
-
-void setViewerSize(int)
+// The commands that only move or show the views are carried out already.
+void toolsCommand(PlatformWindow* dialog, int id, int)
 {
-    showNote("Resizing the viewer window");
-}
-
-void setViewerStartSize() {}
-
-void toolsCommand(PlatformWindow*, int, int)
-{
+    const int index = toolsDialogIndex(dialog);
+    if (id == ToolsId::focusViewer && windowSet.topWindows[kViewerIndex]) {
+        windowSet.topWindows[kViewerIndex]->show();
+        windowSet.topWindows[kViewerIndex]->activateWindow();
+        return;
+    }
+    if (id == ToolsId::focusZentra && windowSet.topWindows[kZentraIndex]) {
+        windowSet.topWindows[kZentraIndex]->activateWindow();
+        return;
+    }
+    const bool viewerMotion = id == ToolsId::zoomIn || id == ToolsId::zoomOut || id == ToolsId::moveUp ||
+                              id == ToolsId::moveDown || id == ToolsId::moveLeft || id == ToolsId::moveRight ||
+                              id == ToolsId::stopMotion;
+    if (index == kViewerIndex && viewerMotion) {
+        viewerToolsButton(id);
+        return;
+    }
     showNote("This Tools command");
 }
 

@@ -16,6 +16,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"
+#include "views/viewer_state.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -210,11 +211,11 @@ private slots:
         QVERIFY(mainWindowOpen);
         QVERIFY(!dialogOpen.exitConfirm);
 
-        viewerImageMemory.assign(kViewerImageBytes, 0);
+        allocateViewerImage(viewerImage);
         answerNextMessageBox(QMessageBox::Yes);
         menuItem(mainWindow, MenuId::exit)->trigger();
         QVERIFY(!mainWindowOpen);
-        QVERIFY(viewerImageMemory.empty());
+        QVERIFY(viewerImage.pixels.empty());
         dialogOpen.exitConfirm = false;
     }
 };
