@@ -54,7 +54,7 @@ void resetPanoramaState()
     callHook(uiHooks.resetZentraZoom);
     project.loadScaleX = project.loadScaleY = 1.0f;
 
-    if (viewsCreated)
+    if (uiHooks.viewsCreated)
         resetToolsDialogs();
 }
 
@@ -92,7 +92,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
 
 void clearAllBuffers()
 {
-    if (!viewsCreated)
+    if (!uiHooks.viewsCreated)
         return;
     for (int p = 0; p < 3; ++p) {
         project.partSource[p].clear();

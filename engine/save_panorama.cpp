@@ -2,6 +2,7 @@
 
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
 #include "output/jpeg_encoder.h"
@@ -18,20 +19,18 @@ int savePanoramaJpeg(const std::string& fileName)
 
 int savePanoramaJpeg(const std::string& fileName, int quality)
 {
-    project.busyFlag = 1;
+    const BusyStep busy;
     const int result = JPEGMAIN(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                 project.panoramaHeight, 32, quality);
     playSoundCue("sound6", "ok");
-    project.busyFlag = 0;
     return result;
 }
 
 int savePanoramaBmp(const std::string& fileName)
 {
-    project.busyFlag = 1;
+    const BusyStep busy;
     const int result = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                     project.panoramaHeight);
     playSoundCue("sound6", "ok");
-    project.busyFlag = 0;
     return result;
 }

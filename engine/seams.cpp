@@ -11,8 +11,6 @@
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 
-float seamSlope = 0.0f;
-
 namespace {
 
 // A mask entry's strength runs from 0 to 255 and weighs its pen's part by
@@ -51,13 +49,13 @@ void updateSeamSlope()
 {
     const float s = project.seamSize;
     if (s == 0.30f)
-        seamSlope = 2.5f;
+        project.seamSlope = 2.5f;
     else if (s == 0.40f)
-        seamSlope = 5.0f;
+        project.seamSlope = 5.0f;
     else if (s == 0.45f)
-        seamSlope = 10.0f;
+        project.seamSlope = 10.0f;
     else if (s == 0.48f)
-        seamSlope = 25.0f;
+        project.seamSlope = 25.0f;
 }
 
 // Blue, green and red of a pixel in three 21-bit lanes, so that sums of up to
@@ -228,10 +226,10 @@ void blendSeam(const SeamGeometry& g)
         return;
 
     const double s = project.seamSize;
-    const double k = seamSlope;
-    const bool morph = project.morphOn == 1;
-    const bool gaussian = project.gaussianOn == 1;
-    const bool clearLogic = project.clearLogicOn == 1;
+    const double k = project.seamSlope;
+    const bool morph = project.morphOn;
+    const bool gaussian = project.gaussianOn;
+    const bool clearLogic = project.clearLogicOn;
 
     std::vector<SeamColumn> columns(static_cast<size_t>(lastC - firstC + 1));
     for (int64_t c = firstC; c <= lastC; ++c) {

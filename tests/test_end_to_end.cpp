@@ -17,6 +17,7 @@
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "tests/fresh_state.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
 
@@ -50,7 +51,7 @@ uint32_t plusOne(uint32_t p)
 constexpr int kFirstRow = kN * 15 / 100;
 constexpr int kLastRow = kN * 85 / 100;
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public FreshStateTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -67,12 +68,6 @@ protected:
         folder = nullptr;
         truth = nullptr;
     }
-    void TearDown() override
-    {
-        settings = SettingsRecord{};
-        uiHooks = UiHooks{};
-    }
-
     // Truth pixel at 0-based column x (taken round the panorama) and row r from 1.
     static uint32_t truthAt(int x, int r)
     {

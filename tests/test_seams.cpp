@@ -234,10 +234,10 @@ TEST_F(SeamsTest, SeamSlopeByExactComparison)
                          Case{0.35f, 25.0f}, Case{0.30f, 2.5f}, Case{0.4000001f, 2.5f}}) {
         project.seamSize = c.size;
         blendSeam32();
-        EXPECT_EQ(seamSlope, c.slope) << c.size;
+        EXPECT_EQ(project.seamSlope, c.slope) << c.size;
     }
     // Before the first of the four sizes the slope is 0: the band shows part A.
-    seamSlope = 0.0f;
+    project.seamSlope = 0.0f;
     project.seamSize = 0.35f;
     fillPart(0, grey(0));
     fillPart(2, grey(200));

@@ -44,22 +44,22 @@ void repaintTopWindows()
 
 void openFisheyeSet()
 {
-    if (setDialogOpen) {
+    if (dialogOpen.setDialog) {
         pending::raiseSetDialog();
         return;
     }
     positioning.positioningDone = 0;
-    setDialogOpen = 1;
+    dialogOpen.setDialog = true;
     processPendingMessages();
     mainWindow->repaint();
     playSoundCue("sound4", "name");
     const int result = pending::openFisheyeSetDialog();
     if (result == 1) {
-        project.busyFlag = 0;
-        setDialogOpen = 0;
+        project.busyFlag = false;
+        dialogOpen.setDialog = false;
     } else if (result == -1) {
-        setDialogOpen = 0;
-        if (!viewsCreated)
+        dialogOpen.setDialog = false;
+        if (!uiHooks.viewsCreated)
             createViews();
         runSetLoadedSequence();
         playSoundCue("sound11", "mouse");
@@ -70,23 +70,23 @@ void openFisheyeSet()
 
 void showInfoBox()
 {
-    if (infoBoxOpen)
+    if (dialogOpen.infoBox)
         return;
-    infoBoxOpen = 1;
+    dialogOpen.infoBox = true;
     messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
-    infoBoxOpen = 0;
+    dialogOpen.infoBox = false;
 }
 
 void mainNotify(TooltipRequest& request)
 {
-    if (project.busyFlag == 1)
+    if (project.busyFlag)
         return;
     mainTooltipText(request, mainWindow);
 }
 
 void mainClose()
 {
-    if (project.busyFlag == 1 || exitConfirmOpen)
+    if (project.busyFlag || dialogOpen.exitConfirm)
         return;
     confirmExit();
 }
@@ -213,7 +213,7 @@ void destroyMainWindow()
     delete mainWindow;
     mainWindow = nullptr;
     mainWindowOpen = false;
-    viewsCreated = 0;
+    uiHooks.viewsCreated = false;
 }
 
 void syncModeMenus()
@@ -237,7 +237,7 @@ void enablePanoramaMenus()
 
 void createViews()
 {
-    if (viewsCreated || !mainWindow)
+    if (uiHooks.viewsCreated || !mainWindow)
         return;
     WindowLayout zentraLayout;
     zentraLayout.caption = "Main rect window";
@@ -271,18 +271,18 @@ void createViews()
     pending::startViewer(viewer);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
-    viewsCreated = 1;
+    uiHooks.viewsCreated = true;
 }
 
 void confirmExit()
 {
-    exitConfirmOpen = 1;
+    dialogOpen.exitConfirm = true;
     pending::closeWaitingSetDialog();
     if (messageBox(mainWindow, "Are you sure?", "Exit IDE", MessageButtons::yesNo, MessageIcon::exclamation) ==
         kAnswerYes)
         exitProgram();
     else
-        exitConfirmOpen = 0;
+        dialogOpen.exitConfirm = false;
 }
 
 void exitProgram()
@@ -303,13 +303,13 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
-    if (project.busyFlag == 1)
+    if (project.busyFlag)
         return;
     playSoundCue("sound11", "mouse");
     switch (id) {
     case MenuId::openFisheyes: openFisheyeSet(); break;
     case MenuId::exit:
-        if (!exitConfirmOpen)
+        if (!dialogOpen.exitConfirm)
             confirmExit();
         break;
     case MenuId::contents: shellOpenFile(programFolder() + "velmora.pdf"); break;
@@ -327,7 +327,7 @@ void mainCommand(int id, int)
         undoPreview();
         break;
     case MenuId::addLogo:
-        if (!logoDialogOpen)
+        if (!dialogOpen.logoDialog)
             pending::openLogoDialog();
         break;
     case MenuId::about: showAboutBox(mainWindow); break;
@@ -358,7 +358,7 @@ void mainCommand(int id, int)
         syncModeMenus();
         break;
     case MenuId::options:
-        if (!optionsOpen)
+        if (!dialogOpen.options)
             pending::openOptionsDialog();
         break;
     case MenuId::nadirix:
@@ -372,7 +372,7 @@ void mainCommand(int id, int)
     case MenuId::loadUserSettings: pending::loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::saveUserSettings: pending::saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
-        project.gaussianOn = project.gaussianOn ? 0 : 1;
+        project.gaussianOn = !project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);
         assemblePanorama();
         break;

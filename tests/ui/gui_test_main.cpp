@@ -5,14 +5,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "common/settings_record.h"
-#include "engine/panorama_project.h"
-#include "engine/ui_hooks.h"
 #include "platform/platform_init.h"
 #include "shell/ui/cursor_set.h"
-#include "shell/ui/gui_hooks.h"
 #include "tests/ui/gui_test_support.h"
-#include "views/tooltip_texts.h"
 
 std::vector<GuiTestFactory>& guiTests()
 {
@@ -42,17 +37,6 @@ void closePendingNote()
         if (widget->objectName() == "pendingNote")
             widget->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void resetGuiState()
-{
-    settings = SettingsRecord{};
-    project.busyFlag = 0;
-    project.verticalDistance = project.horizontalDistance = 1.0f;
-    project.seamSize = 0.40f;
-    tooltipsEnabled = true;
-    viewsCreated = 0;
-    installGuiHooks();
 }
 
 namespace {

@@ -25,6 +25,3 @@ void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* se
 
 // Closes the note of the stand-ins for parts not built yet.
 void closePendingNote();
-
-// Default settings and engine flags, the GUI hooks, tooltips on.
-void resetGuiState();

@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "shell/shell_state.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"
@@ -181,21 +182,21 @@ private slots:
         QCOMPARE(QString::fromStdString(pending::noteText()), QString("Saving the panorama is not available yet."));
         press(QKeySequence("F9"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::gaussian));
-        QCOMPARE(project.gaussianOn, 1);
+        QVERIFY(project.gaussianOn);
         project.gaussianOn = 0;
     }
 
     void commandsWaitWhileTheEngineIsBusy()
     {
         openMainWindow();
-        project.busyFlag = 1;
+        project.busyFlag = true;
         menuItem(mainWindow, MenuId::soundOff)->trigger();
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
         QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
         mainWindow->close();
         QVERIFY(mainWindowOpen);
-        project.busyFlag = 0;
+        project.busyFlag = false;
     }
 
     void exitAsksFirst()
@@ -207,14 +208,14 @@ private slots:
         QCOMPARE(seen.text, QString("Are you sure?"));
         QCOMPARE(seen.caption, QString("Exit IDE"));
         QVERIFY(mainWindowOpen);
-        QCOMPARE(exitConfirmOpen, 0);
+        QVERIFY(!dialogOpen.exitConfirm);
 
         viewerImageMemory.assign(kViewerImageBytes, 0);
         answerNextMessageBox(QMessageBox::Yes);
         menuItem(mainWindow, MenuId::exit)->trigger();
         QVERIFY(!mainWindowOpen);
         QVERIFY(viewerImageMemory.empty());
-        exitConfirmOpen = 0;
+        dialogOpen.exitConfirm = false;
     }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/dialog_units.h"
 #include "shell/ui/cursor_set.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(tools(1)->size(), QSize(150, 670));
 
         createViews();
-        QCOMPARE(viewsCreated, 1);
+        QVERIFY(uiHooks.viewsCreated);
         QCOMPARE(windowSet.createdWindowCount, 3);
         QVERIFY(tools(2) && tools(3));
         QCOMPARE(QString::fromStdString(controlText(tools(2), ToolsId::status)), QString("Tools: Main rect window"));
@@ -238,10 +239,10 @@ private slots:
         qobject_cast<QPushButton*>(tools(1)->control(ToolsId::moveLeft))->click();
         QCOMPARE(QString::fromStdString(pending::noteText()), QString());
         createViews();
-        project.busyFlag = 1;
+        project.busyFlag = true;
         qobject_cast<QPushButton*>(tools(1)->control(ToolsId::moveLeft))->click();
         QCOMPARE(QString::fromStdString(pending::noteText()), QString());
-        project.busyFlag = 0;
+        project.busyFlag = false;
         qobject_cast<QPushButton*>(tools(1)->control(ToolsId::moveLeft))->click();
         QVERIFY(!pending::noteText().empty());
     }

@@ -113,7 +113,7 @@ bool applyLogoFile(const std::string& path)
     if (!loadPictureFile(path) || currentPicture.width <= 0)
         return false;
     setNadirLogoPicture(currentPicture.data(), currentPicture.width, currentPicture.height);
-    nadirLogoChosen = 1;
+    nadirLogoPicture.chosen = true;
     applyNadirLogo();
     return true;
 }

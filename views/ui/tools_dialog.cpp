@@ -194,17 +194,17 @@ void initToolsDialog(PlatformWindow* dialog)
 {
     // Sliders and commands wait for the views and for the engine to be idle.
     dialog->onCommand = [dialog](int id, int code) {
-        if (project.busyFlag == 1 || !viewsCreated)
+        if (project.busyFlag || !uiHooks.viewsCreated)
             return;
         pending::toolsCommand(dialog, id, code);
     };
     dialog->onScroll = [dialog](int id, int code, int position) {
-        if (project.busyFlag == 1 || !viewsCreated)
+        if (project.busyFlag || !uiHooks.viewsCreated)
             return;
         pending::toolsScroll(dialog, id, code, position);
     };
     dialog->onNotify = [dialog](TooltipRequest& request) {
-        if (project.busyFlag == 1)
+        if (project.busyFlag)
             return;
         toolsTooltipText(request, dialog);
     };

@@ -1,0 +1,16 @@
+#include "shell/ui/gui_state.h"
+
+#include "engine/engine_state.h"
+#include "logo_converter/logo_strip.h"
+#include "shell/shell_state.h"
+#include "shell/ui/gui_hooks.h"
+#include "views/tooltip_texts.h"
+
+void resetGuiState()
+{
+    resetEngineState();
+    resetShellState();
+    tooltipsEnabled = true;
+    logoSource = LogoSource{};
+    installGuiHooks();
+}
