@@ -59,6 +59,10 @@ struct PixelBuffer {
     uint32_t at(int c, int r) const { return pixels[static_cast<size_t>(r - 1) * width + (c - 1)]; }
 };
 
+// to becomes a copy of from; large buffers are copied on the worker threads.
+// A to of the same size keeps its store.
+void copyPixelBuffer(PixelBuffer& to, const PixelBuffer& from);
+
 inline uint32_t packPixel(int red, int green, int blue)
 {
     return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue);
