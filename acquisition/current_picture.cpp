@@ -2,11 +2,41 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "acquisition/decode_picture.h"
 #include "common/settings_record.h"
+#include "common/thread_pool.h"
 
 PixelBuffer currentPicture;
+std::array<SetPicture, 3> setPictures;
+
+namespace {
+
+bool isTiffName(const std::string& trimmed)
+{
+    std::string ending = trimmed.size() >= 4 ? trimmed.substr(trimmed.size() - 4) : trimmed;
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending == ".tif";
+}
+
+bool decodeFile(const std::string& trimmed, PixelBuffer& picture)
+{
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    if (!readFileBytes(trimmed.c_str(), bytes) ||
+        !decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height))
+        return false;
+    picture.width = width;
+    picture.height = height;
+    picture.spareRows = 0;
+    picture.pixels.swap(pixels);
+    return true;
+}
+
+} // namespace
 
 bool decodePicture(const std::vector<uint8_t>& bytes)
 {
@@ -24,11 +54,45 @@ bool decodePicture(const std::vector<uint8_t>& bytes)
 bool loadPictureFile(const std::string& path)
 {
     const std::string trimmed = trimBlanks(path);
-    std::string ending = trimmed.size() >= 4 ? trimmed.substr(trimmed.size() - 4) : trimmed;
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ending == ".tif")
+    if (isTiffName(trimmed))
         return readTiffPicture(trimmed) == 1;
     std::vector<uint8_t> bytes;
     return readFileBytes(trimmed.c_str(), bytes) && decodePicture(bytes);
+}
+
+bool decodeSetPictures(const std::array<std::string, 3>& paths)
+{
+    releaseSetPictures();
+    for (const std::string& path : paths)
+        if (isTiffName(trimBlanks(path)))
+            return false;
+    parallelFor(3, 1, [&](int64_t begin, int64_t end) {
+        for (int64_t k = begin; k < end; ++k) {
+            SetPicture& entry = setPictures[static_cast<size_t>(k)];
+            entry.path = trimBlanks(paths[static_cast<size_t>(k)]);
+            entry.decoded = decodeFile(entry.path, entry.picture);
+        }
+    });
+    return true;
+}
+
+bool loadSetPicture(const std::string& path)
+{
+    const std::string trimmed = trimBlanks(path);
+    for (SetPicture& entry : setPictures) {
+        if (entry.path.empty() || entry.path != trimmed)
+            continue;
+        const bool decoded = entry.decoded;
+        if (decoded)
+            currentPicture = std::move(entry.picture);
+        entry = SetPicture{};
+        return decoded;
+    }
+    return loadPictureFile(trimmed);
+}
+
+void releaseSetPictures()
+{
+    for (SetPicture& entry : setPictures)
+        entry = SetPicture{};
 }

@@ -3,6 +3,7 @@
 // replaces the whole slot; a failed one leaves it as it was, except where the
 // TIFF reader notes otherwise.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,3 +24,24 @@ int readTiffPicture(const std::string& path);
 // reader, everything else to the JPEG decoder. Returns whether currentPicture
 // now holds the file's picture.
 bool loadPictureFile(const std::string& path);
+
+// The three JPEG pictures of a set, decoded side by side on the worker
+// threads before the detection reads them. Each is then handed to
+// currentPicture once, by loadSetPicture, instead of being decoded again.
+struct SetPicture {
+    std::string path; // trimmed; empty for an entry that holds nothing
+    bool decoded = false;
+    PixelBuffer picture;
+};
+extern std::array<SetPicture, 3> setPictures;
+
+// Decodes the three files when none of them is a TIFF (whose reader writes
+// currentPicture itself); returns whether it did. Earlier entries are dropped.
+bool decodeSetPictures(const std::array<std::string, 3>& paths);
+
+// The first entry for the trimmed path, when there is one: currentPicture
+// takes its picture when it decoded and stays as it is when it did not, and
+// the entry is dropped. Any other path goes to loadPictureFile.
+bool loadSetPicture(const std::string& path);
+
+void releaseSetPictures();

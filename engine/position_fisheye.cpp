@@ -37,7 +37,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
 
     if (positioning.positioningDone == 0)
         positioning.unreadablePicture = detectFisheyeCircle();
-    loadPictureFile(trimmed);
+    loadSetPicture(trimmed);
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
     if (positioning.positioningDone == 0) {
@@ -81,5 +81,9 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
 
     callHook(uiHooks.repaintMainWindow);
     callHook(uiHooks.processPendingMessages);
-    return dialogResult == -1 ? 0 : 1;
+    if (dialogResult == -1) {
+        releaseSetPictures(); // the set is abandoned
+        return 0;
+    }
+    return 1;
 }

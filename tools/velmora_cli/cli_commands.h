@@ -7,6 +7,9 @@
 
 using Arguments = std::vector<std::string>;
 
+// batch FOLDER -o OUTFOLDER [options]: stitches every set of a folder.
+int batchCommand(const Arguments& args);
+
 // convert IN OUT [--quality Q]: reads a picture, writes JPEG or BMP.
 int convertCommand(const Arguments& args);
 

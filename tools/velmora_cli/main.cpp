@@ -4,29 +4,35 @@
 #include <iostream>
 #include <map>
 
+#include "common/thread_pool.h"
 #include "tools/velmora_cli/cli_commands.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: velmora-cli COMMAND ...\n"
+    "usage: velmora-cli COMMAND ... [--threads N]\n"
+    "  batch FOLDER -o OUTFOLDER [--settings FILE.INI] [--jobs N] [--format jpg|bmp] [--overwrite]\n"
+    "        [camera flags]\n"
+    "      stitch every set of a folder (batch --help)\n"
     "  convert IN OUT [--quality Q]\n"
     "      read a JPEG or TIFF picture, write it as JPEG (.jpg) or BMP (.bmp)\n"
     "  detect FIRST_FILE [--settings FILE.INI]\n"
     "      print the image circle of the set FIRST_FILE starts, as one JSON line\n"
     "  logo IN.jpg OUT.jpg\n"
     "      unwrap a 500 x 500 logo into the strip laid over the nadir\n"
-    "  stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--quality Q]\n"
-    "         [--logo STRIP.jpg] [--sharpen] [--timings]\n"
-    "      stitch the set FIRST_FILE starts into a panorama\n"
+    "  stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--logo STRIP.jpg] [--sharpen]\n"
+    "         [--timings] [camera flags]\n"
+    "      stitch the set FIRST_FILE starts into a panorama (stitch --help)\n"
     "  synth [SCENE.jpg|SCENE.tif] [options]\n"
-    "      render a synthetic fisheye set and its ground truth (synth --help)\n";
+    "      render a synthetic fisheye set and its ground truth (synth --help)\n"
+    "--threads N (or VELMORA_THREADS=N) sets the threads of the image work; all cores without it.\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::map<std::string, int (*)(const Arguments&)> commands = {
+        {"batch", batchCommand},
         {"convert", convertCommand},
         {"detect", detectCommand},
         {"logo", logoCommand},
@@ -42,5 +48,20 @@ int main(int argc, char** argv)
         std::cerr << "velmora-cli: unknown command " << argv[1] << "\n" << kUsage;
         return 1;
     }
-    return command->second(Arguments(argv + 2, argv + argc));
+    // --threads N is taken out before the command sees its arguments.
+    Arguments args;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") != 0) {
+            args.emplace_back(argv[i]);
+            continue;
+        }
+        const int threads = i + 1 < argc ? parseThreadCount(argv[i + 1]) : 0;
+        if (threads == 0) {
+            std::cerr << "velmora-cli: --threads needs a whole number from 1 to " << kMostWorkerThreads << "\n";
+            return 1;
+        }
+        setWorkerThreadCount(threads);
+        ++i;
+    }
+    return command->second(args);
 }
