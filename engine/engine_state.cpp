@@ -5,6 +5,7 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "engine/align_undo.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -25,4 +26,5 @@ void resetEngineState()
     nadirStrip = NadirStrip{};
     uiHooks = UiHooks{};
     warpWideVectors = true;
+    forgetAlignmentUndo();
 }

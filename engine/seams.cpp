@@ -331,6 +331,13 @@ void blendSeam(const SeamGeometry& g)
     });
 }
 
+// The rows a seam recomposes: those where both of its parts are laid.
+void setSharedRows(SeamGeometry& g, int64_t n)
+{
+    g.firstY = std::max(g.rowOffsetA, g.rowOffsetB) + 1;
+    g.lastY = std::min(g.rowOffsetA, g.rowOffsetB) + n;
+}
+
 } // namespace
 
 void blendSeam13()
@@ -348,8 +355,7 @@ void blendSeam13()
     g.shiftB = 0;
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part3Y;
-    g.firstY = static_cast<int64_t>(project.part3Y) + 1;
-    g.lastY = static_cast<int64_t>(project.part3Y) + n - 1;
+    setSharedRows(g, n);
     blendSeam(g);
 }
 
@@ -360,16 +366,18 @@ void blendSeam21()
     SeamGeometry g{};
     g.partA = 0, g.numberA = 1;
     g.partB = 1, g.numberB = 2;
-    g.firstX = project.part1RightStart;
+    // Column c of the seam is panorama column part1RightStart + c, where the
+    // plain copy put part 1's column c: the seam covers exactly the columns
+    // both parts reach, and no column of part 1 shows twice beside it.
+    g.firstX = static_cast<int64_t>(project.part1RightStart) + 1;
     g.width = width;
-    g.columns = width + 1;
+    g.columns = width - 1;
     g.rising = false;
     g.shiftA = 0;
-    g.shiftB = n - width;
+    g.shiftB = n - width + 1;
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part2Y;
-    g.firstY = static_cast<int64_t>(project.part2Y) + 2;
-    g.lastY = static_cast<int64_t>(project.part2Y) + n;
+    setSharedRows(g, n);
     blendSeam(g);
 }
 
@@ -391,8 +399,7 @@ void blendSeam32()
     g.shiftB = n - width;
     g.rowOffsetA = project.part2Y;
     g.rowOffsetB = project.part3Y;
-    g.firstY = std::max<int64_t>(static_cast<int64_t>(project.part2Y) + 2, static_cast<int64_t>(project.part3Y) + 2);
-    g.lastY = std::min<int64_t>(static_cast<int64_t>(project.part2Y) + n, static_cast<int64_t>(project.part3Y) + n - 1);
+    setSharedRows(g, n);
     blendSeam(g);
 }
 

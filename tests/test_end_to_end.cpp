@@ -116,7 +116,7 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
     }
 
     // The panorama where one part shows alone, against the truth where that
-    // part has it: part 1 in place; parts 2 and 3 one row up, and one column
+    // part has it: part 1 in place; parts 2 and 3 on the same rows, one column
     // left of their headings (N / 6 is whole here, and the parts start at
     // column N / 6 and 5 N / 6, one column before their headings' first).
     ASSERT_EQ(project.part3X, kN / 6);
@@ -137,7 +137,7 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
             if (part == 1)
                 alone.add(panorama.at(X, r), plusOne(truthAt(X - 1, r)));
             else if (part != 0)
-                alone.add(panorama.at(X, r), plusOne(truthAt(X, r - 1)));
+                alone.add(panorama.at(X, r), plusOne(truthAt(X, r)));
         }
 
     // The overlaps against the same cross-fade of the truth: the parts cut

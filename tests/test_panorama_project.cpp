@@ -24,8 +24,8 @@ TEST_F(PanoramaProjectTest, GeometryFollowsThePictureHeight)
         EXPECT_EQ(project.part1RightStart, c.rightStart) << c.n;
         EXPECT_EQ(project.part3X, c.part3X) << c.n;
         EXPECT_EQ(project.part2X, c.part2X) << c.n;
-        EXPECT_EQ(project.part2Y, 1);
-        EXPECT_EQ(project.part3Y, 1);
+        EXPECT_EQ(project.part2Y, 0);
+        EXPECT_EQ(project.part3Y, 0);
         EXPECT_EQ(project.panoramaHeader.width, 2 * c.n);
         EXPECT_EQ(project.panoramaHeader.height, c.n);
         EXPECT_EQ(project.panoramaHeader.bitCount, 32);

@@ -4,6 +4,8 @@
 #include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "engine/align_set.h"
+#include "engine/align_undo.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
 #include "engine/nadir_logo.h"
@@ -133,6 +135,7 @@ const std::vector<MenuLine>& mainMenuTable()
         {M::separator},
         {M::item, "Sharpen", MenuId::sharpen, "F8", miGrey},
         {M::item, "Gaussian", MenuId::gaussian, "F9", miGrey},
+        {M::item, "Auto align", MenuId::autoAlign, nullptr, miGrey},
         {M::end},
         {M::popup, "&Options"},
         {M::item, "&Options", MenuId::options, "Ctrl+T"},
@@ -228,7 +231,7 @@ void syncModeMenus()
 void enablePanoramaMenus()
 {
     for (int id : {MenuId::undo, MenuId::addLogo, MenuId::save, MenuId::sharpen, MenuId::gaussian,
-                   MenuId::loadUserSettings, MenuId::saveUserSettings})
+                   MenuId::autoAlign, MenuId::loadUserSettings, MenuId::saveUserSettings})
         enableMenuItem(mainWindow, id, true);
     enableMenuPopupOf(mainWindow, MenuId::viewerSize300, true);
     for (int id : {MenuId::save, MenuId::undo, MenuId::addLogo, MenuId::sharpen})
@@ -324,7 +327,8 @@ void mainCommand(int id, int)
         break;
     case MenuId::undo:
         repaintTopWindows();
-        undoPreview();
+        if (!undoAlignment())
+            undoPreview();
         break;
     case MenuId::addLogo:
         if (!dialogOpen.logoDialog)
@@ -375,6 +379,14 @@ void mainCommand(int id, int)
         project.gaussianOn = !project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);
         assemblePanorama();
+        break;
+    case MenuId::autoAlign:
+        // Undone in one step, like a correction, while nothing else changed the parts.
+        keepStateBeforeAlignment();
+        if (alignSet() == 1)
+            noteStateAfterAlignment();
+        else
+            forgetAlignmentUndo();
         break;
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);

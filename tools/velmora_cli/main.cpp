@@ -11,6 +11,9 @@ namespace {
 
 const char* const kUsage =
     "usage: velmora-cli COMMAND ... [--threads N]\n"
+    "  align FIRST_FILE [--settings FILE.INI] [-o ALIGNED.INI]\n"
+    "      align the set FIRST_FILE starts; print the chosen values as one JSON line\n"
+    "      and write them as a settings record on request\n"
     "  batch FOLDER -o OUTFOLDER [--settings FILE.INI] [--jobs N] [--format jpg|bmp] [--overwrite]\n"
     "        [camera flags]\n"
     "      stitch every set of a folder (batch --help)\n"
@@ -21,7 +24,7 @@ const char* const kUsage =
     "  logo IN.jpg OUT.jpg\n"
     "      unwrap a 500 x 500 logo into the strip laid over the nadir\n"
     "  stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--logo STRIP.jpg] [--sharpen]\n"
-    "         [--timings] [camera flags]\n"
+    "         [--align] [--timings] [camera flags]\n"
     "      stitch the set FIRST_FILE starts into a panorama (stitch --help)\n"
     "  synth [SCENE.jpg|SCENE.tif] [options]\n"
     "      render a synthetic fisheye set and its ground truth (synth --help)\n"
@@ -32,6 +35,7 @@ const char* const kUsage =
 int main(int argc, char** argv)
 {
     const std::map<std::string, int (*)(const Arguments&)> commands = {
+        {"align", alignCommand},
         {"batch", batchCommand},
         {"convert", convertCommand},
         {"detect", detectCommand},

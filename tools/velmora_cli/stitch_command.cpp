@@ -15,6 +15,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
+#include "engine/align_set.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/nadir_logo.h"
@@ -28,7 +29,7 @@ namespace {
 
 const char* const kStitchUsage =
     "usage: velmora-cli stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--logo STRIP.jpg]\n"
-    "                          [--sharpen] [--timings] [--threads N] [camera flags]\n"
+    "                          [--sharpen] [--align] [--timings] [--threads N] [camera flags]\n"
     "camera flags, each overriding the settings file:\n";
 
 // Parses the arguments; returns an error message, or "" when they are fine.
@@ -51,6 +52,8 @@ std::string parseStitchOptions(const Arguments& args, StitchRequest& request)
             request.logoFile = args[++i];
         else if (a == "--sharpen")
             request.sharpen = true;
+        else if (a == "--align")
+            request.align = true;
         else if (a == "--timings")
             request.timings = true;
         else if (request.firstFile.empty() && a.rfind("-", 0) != 0)
@@ -151,6 +154,8 @@ std::string stitchSet(const StitchRequest& request)
         runSetLoadedSequence();
         return 0;
     });
+    if (request.align && !clock.run("align", [] { return alignSet() == 1; }))
+        return "cannot read the pictures of the set again to align them";
     if (!request.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(request.logoFile); }))
         return "cannot read the logo strip " + request.logoFile;
     if (request.sharpen)

@@ -15,6 +15,7 @@ struct StitchRequest {
     std::string logoFile;
     CameraFlags camera;
     bool sharpen = false;
+    bool align = false; // the automatic alignment after the stitch
     bool timings = false;
     bool stepLines = true; // a line per step on a terminal
 };
