@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "acquisition/decode_picture.h"
+#include "acquisition/tiff_reader.h"
 #include "common/settings_record.h"
 #include "common/thread_pool.h"
 
@@ -21,13 +22,13 @@ bool isTiffName(const std::string& trimmed)
     return ending == ".tif";
 }
 
-bool decodeFile(const std::string& trimmed, PixelBuffer& picture)
+bool decodeFile(const std::string& trimmed, PixelBuffer& picture, std::string& reason)
 {
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> pixels;
     int32_t width = 0, height = 0;
-    if (!readFileBytes(trimmed.c_str(), bytes) ||
-        !decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height))
+    if (!readFileBytes(trimmed.c_str(), bytes, &reason) ||
+        !decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height, &reason))
         return false;
     picture.width = width;
     picture.height = height;
@@ -38,11 +39,11 @@ bool decodeFile(const std::string& trimmed, PixelBuffer& picture)
 
 } // namespace
 
-bool decodePicture(const std::vector<uint8_t>& bytes)
+bool decodePicture(const std::vector<uint8_t>& bytes, std::string* reason)
 {
     std::vector<uint32_t> pixels;
     int32_t width = 0, height = 0;
-    if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height))
+    if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height, reason))
         return false;
     currentPicture.width = width;
     currentPicture.height = height;
@@ -51,13 +52,23 @@ bool decodePicture(const std::vector<uint8_t>& bytes)
     return true;
 }
 
-bool loadPictureFile(const std::string& path)
+int readTiffPicture(const std::string& path, std::string* reason)
+{
+    std::vector<uint8_t> file;
+    std::string why;
+    const bool read = readFileBytes(path.c_str(), file, &why) && readTiffBytes(file, currentPicture, why);
+    if (reason)
+        *reason = why;
+    return read ? 1 : 0;
+}
+
+bool loadPictureFile(const std::string& path, std::string* reason)
 {
     const std::string trimmed = trimBlanks(path);
     if (isTiffName(trimmed))
-        return readTiffPicture(trimmed) == 1;
+        return readTiffPicture(trimmed, reason) == 1;
     std::vector<uint8_t> bytes;
-    return readFileBytes(trimmed.c_str(), bytes) && decodePicture(bytes);
+    return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(bytes, reason);
 }
 
 bool decodeSetPictures(const std::array<std::string, 3>& paths)
@@ -70,13 +81,13 @@ bool decodeSetPictures(const std::array<std::string, 3>& paths)
         for (int64_t k = begin; k < end; ++k) {
             SetPicture& entry = setPictures[static_cast<size_t>(k)];
             entry.path = trimBlanks(paths[static_cast<size_t>(k)]);
-            entry.decoded = decodeFile(entry.path, entry.picture);
+            entry.decoded = decodeFile(entry.path, entry.picture, entry.reason);
         }
     });
     return true;
 }
 
-bool loadSetPicture(const std::string& path)
+bool loadSetPicture(const std::string& path, std::string* reason)
 {
     const std::string trimmed = trimBlanks(path);
     for (SetPicture& entry : setPictures) {
@@ -85,10 +96,12 @@ bool loadSetPicture(const std::string& path)
         const bool decoded = entry.decoded;
         if (decoded)
             currentPicture = std::move(entry.picture);
+        else if (reason)
+            *reason = entry.reason;
         entry = SetPicture{};
         return decoded;
     }
-    return loadPictureFile(trimmed);
+    return loadPictureFile(trimmed, reason);
 }
 
 void releaseSetPictures()

@@ -1,6 +1,7 @@
 #include "engine/save_panorama.h"
 
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "common/sound_cues.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
@@ -9,28 +10,28 @@
 
 int settingsJpegQuality()
 {
-    return 60 + 5 * settings.jpegQualityIndex;
+    return 60 + 5 * usableJpegQualityIndex(settings);
 }
 
-int savePanoramaJpeg(const std::string& fileName)
+int savePanoramaJpeg(const std::string& fileName, std::string* reason)
 {
-    return savePanoramaJpeg(fileName, settingsJpegQuality());
+    return savePanoramaJpeg(fileName, settingsJpegQuality(), reason);
 }
 
-int savePanoramaJpeg(const std::string& fileName, int quality)
+int savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason)
 {
     const BusyStep busy;
-    const int result = JPEGMAIN(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
-                                project.panoramaHeight, 32, quality);
+    const int result = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
+                                     project.panoramaHeight, 32, quality, reason);
     playSoundCue("sound6", "ok");
     return result;
 }
 
-int savePanoramaBmp(const std::string& fileName)
+int savePanoramaBmp(const std::string& fileName, std::string* reason)
 {
     const BusyStep busy;
     const int result = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
-                                    project.panoramaHeight);
+                                    project.panoramaHeight, reason);
     playSoundCue("sound6", "ok");
     return result;
 }

@@ -4,12 +4,14 @@
 #include <string>
 
 // JPEG at the quality the settings give (60 + 5 x jpegQualityIndex), or the
-// given quality. Returns 0 when the file was written, non-zero otherwise.
-int savePanoramaJpeg(const std::string& fileName);
-int savePanoramaJpeg(const std::string& fileName, int quality);
+// given quality. Returns 0 when the file was written, non-zero otherwise,
+// with the reason when one is asked for.
+int savePanoramaJpeg(const std::string& fileName, std::string* reason = nullptr);
+int savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason = nullptr);
 
 // The JPEG quality the settings ask for.
 int settingsJpegQuality();
 
-// Saves the panorama as BMP; returns 1 on success, 0 on failure.
-int savePanoramaBmp(const std::string& fileName);
+// Saves the panorama as BMP; returns 1 on success, 0 on failure (with the
+// reason when one is asked for).
+int savePanoramaBmp(const std::string& fileName, std::string* reason = nullptr);

@@ -45,7 +45,7 @@ void putHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndNumber, const Hu
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, std::vector<uint8_t>& file, size_t chunkBlocks)
 {
-    if (pixels == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535 ||
+    if (pixels == nullptr || width < 1 || height < 1 || width > kMaxJpegSide || height > kMaxJpegSide ||
         (bitsPerPixel != 32 && bitsPerPixel != 24))
         return false;
 
@@ -107,17 +107,32 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     return true;
 }
 
-int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-             int32_t bitsPerPixel, int32_t quality)
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason)
 {
-    if (fileName == nullptr)
+    auto refuse = [reason](const std::string& text) {
+        if (reason)
+            *reason = text;
         return 1;
+    };
+    if (fileName == nullptr)
+        return refuse("no file name");
+    if (width > kMaxJpegSide || height > kMaxJpegSide)
+        return refuse("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels is too large for JPEG readers (at most " + std::to_string(kMaxJpegSide) +
+                      " pixels a side)");
     try {
         std::vector<uint8_t> file;
         if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, file))
-            return 1;
-        return writeFileAtomically(fileName, file.data(), file.size()) ? 0 : 1;
+            return refuse("no picture to write");
+        return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 0 : 1;
     } catch (const std::bad_alloc&) {
-        return 1;
+        return refuse("out of memory");
     }
+}
+
+int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+             int32_t bitsPerPixel, int32_t quality)
+{
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, nullptr);
 }

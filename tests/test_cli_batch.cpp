@@ -79,7 +79,7 @@ TEST_F(CliBatchTest, StitchesEverySetAndReportsTheFailedOnes)
     const CommandResult first = runCli(folder->path(), "batch shoot -o out");
     EXPECT_EQ(first.status, 1) << first.errors;
     EXPECT_NE(first.output.find("batch: 1 stitched, 1 failed, 1 skipped, "), std::string::npos) << first.output;
-    EXPECT_NE(first.errors.find("set0010.jpg: cannot read picture"), std::string::npos) << first.errors;
+    EXPECT_NE(first.errors.find("set0010.jpg: cannot read the picture"), std::string::npos) << first.errors;
     EXPECT_NE(first.errors.find("set0011.jpg"), std::string::npos) << first.errors;
     EXPECT_TRUE(decodesAsPanorama(out / "set0001.jpg"));
     EXPECT_EQ(readBytes((out / "set0004.jpg").string()), (std::vector<uint8_t>{1, 2, 3}));
@@ -91,7 +91,7 @@ TEST_F(CliBatchTest, StitchesEverySetAndReportsTheFailedOnes)
     const CommandResult again = runCli(folder->path(), "batch shoot -o out --overwrite --jobs 2");
     EXPECT_EQ(again.status, 1) << again.errors;
     EXPECT_NE(again.output.find("batch: 2 stitched, 1 failed, 0 skipped, "), std::string::npos) << again.output;
-    EXPECT_NE(again.errors.find("set0010.jpg: cannot read picture"), std::string::npos) << again.errors;
+    EXPECT_NE(again.errors.find("set0010.jpg: cannot read the picture"), std::string::npos) << again.errors;
     EXPECT_EQ(readBytes((out / "set0001.jpg").string()), oneByOne);
     EXPECT_EQ(readBytes((out / "set0004.jpg").string()), oneByOne);
 

@@ -15,6 +15,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "engine/align_set.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
@@ -22,6 +23,7 @@
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
+#include "engine/ui_hooks.h"
 #include "tools/velmora_cli/cli_support.h"
 #include "tools/velmora_cli/stitch_set.h"
 
@@ -100,8 +102,7 @@ private:
 
 void takeSeamSizeFromSettings()
 {
-    if (settings.seamIndex >= 0 && settings.seamIndex < 4)
-        project.seamSize = kSeamSizes[settings.seamIndex];
+    project.seamSize = kSeamSizes[usableSeamIndex(settings)];
 }
 
 // Decodes a logo strip and lays it over the nadir; false when it cannot be read.
@@ -133,18 +134,20 @@ std::string stitchSet(const StitchRequest& request)
 
     StepClock clock(request.timings, request.stepLines);
     positioning.positioningDone = 0;
+    std::string refusal;
+    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3; ++k) {
         const int loaded = clock.run(loadSteps[k - 1], [&] {
             return loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
         });
-        if (positioning.unreadablePicture != 0) {
+        if (loaded != 0) {
+            uiHooks.reportSetRefusal = nullptr;
             releaseSetPictures();
-            return "cannot read picture " + fisheyePaths[static_cast<size_t>(positioning.unreadablePicture - 1)];
+            return refusal.empty() ? "the set was abandoned in the positioning step" : refusal;
         }
-        if (loaded != 0)
-            return "the set was abandoned in the positioning step";
     }
+    uiHooks.reportSetRefusal = nullptr;
 
     // Without windows nothing shows the decoded picture any more.
     currentPicture.release();
@@ -167,13 +170,15 @@ std::string stitchSet(const StitchRequest& request)
 
     const bool jpeg = fileEnding(request.output) == ".jpg";
     const int quality = request.camera.quality;
+    std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(request.output) == 1;
-        return (quality != 0 ? savePanoramaJpeg(request.output, quality) : savePanoramaJpeg(request.output)) == 0;
+            return savePanoramaBmp(request.output, &reason) == 1;
+        return (quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
+                             : savePanoramaJpeg(request.output, &reason)) == 0;
     });
     if (!saved)
-        return "cannot write " + request.output;
+        return "cannot write " + request.output + ": " + reason;
     clock.printTotal();
     return std::string();
 }
