@@ -20,8 +20,8 @@ void PixelBuffer::allocate(int32_t w, int32_t h, int32_t spare)
         clear();
         return;
     }
-    std::vector<uint32_t>().swap(pixels);
-    pixels.assign(count, 0u);
+    PixelStore().swap(pixels);
+    pixels.resize(count);
 }
 
 void PixelBuffer::clear()
@@ -37,7 +37,10 @@ void copyPixelBuffer(PixelBuffer& to, const PixelBuffer& from)
     to.width = from.width;
     to.height = from.height;
     to.spareRows = from.spareRows;
-    to.pixels.resize(from.pixels.size());
+    if (to.pixels.size() != from.pixels.size()) {
+        PixelStore().swap(to.pixels);
+        to.pixels.resize(from.pixels.size());
+    }
     uint32_t* out = to.pixels.data();
     const uint32_t* in = from.pixels.data();
     parallelFor(int64_t(from.pixels.size()), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
