@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int64_t kPixelsPerPiece = int64_t(1) << 18;
+// A huge page, and the pixels of a small page.
+constexpr int64_t kPixelsPerTouchPiece = (int64_t(2) << 20) / sizeof(uint32_t);
+constexpr int64_t kPixelsPerPage = 4096 / sizeof(uint32_t);
 
 } // namespace
 
@@ -29,6 +32,17 @@ void PixelBuffer::clear()
     uint32_t* p = pixels.data();
     parallelFor(int64_t(pixels.size()), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
         std::memset(p + begin, 0, size_t(end - begin) * sizeof(uint32_t));
+    });
+}
+
+void PixelBuffer::touchPages()
+{
+    // An atomic or with 0 writes without changing the pixel, so the first
+    // touch is a write: one fault that makes the page real.
+    uint32_t* p = pixels.data();
+    parallelFor(int64_t(pixels.size()), kPixelsPerTouchPiece, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; i += kPixelsPerPage)
+            __atomic_fetch_or(p + i, 0u, __ATOMIC_RELAXED);
     });
 }
 

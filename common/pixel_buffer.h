@@ -47,6 +47,10 @@ struct PixelBuffer {
     }
     // Zero, on the worker threads.
     void clear();
+    // Makes fresh pages real on the worker threads, each thread its own
+    // pages, for a buffer that is about to be written: loops that split rows
+    // finely would otherwise all wait on the same page's first touch.
+    void touchPages();
 
     uint32_t* data() { return pixels.data(); }
     const uint32_t* data() const { return pixels.data(); }
