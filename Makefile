@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libsdl2-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            fonts-dejavu-core xvfb xauth
+            fonts-dejavu-core xvfb xauth exiv2
 
 .PHONY: all deps build test test-asan run bench clean
 

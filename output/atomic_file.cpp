@@ -1,5 +1,6 @@
 #include "output/atomic_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,8 +11,10 @@
 
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size)
 {
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
+    }
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
@@ -22,17 +25,28 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t si
     fchmod(fd, 0666 & ~mask);
 
     bool ok = true;
+    int error = 0;
     size_t written = 0;
     while (ok && written < size) {
         const ssize_t n = write(fd, data + written, size - written);
-        if (n > 0)
+        if (n > 0) {
             written += static_cast<size_t>(n);
-        else
+        } else {
             ok = false;
+            error = n < 0 ? errno : ENOSPC;
+        }
     }
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         std::remove(temporary.c_str());
+        errno = error; // the cause, not the clean-up's result
+    }
     return ok;
 }

@@ -7,5 +7,6 @@
 #include <cstdint>
 #include <string>
 
-// Returns true when the file now holds exactly the given bytes.
+// Returns true when the file now holds exactly the given bytes; on failure
+// errno tells why.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size);

@@ -1,5 +1,6 @@
 #include "output/bmp_writer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -24,11 +25,15 @@ void put32(uint8_t* at, uint32_t v)
 
 int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height)
 {
-    if (width <= 0 || height <= 0 || !pixels)
+    if (width <= 0 || height <= 0 || !pixels) {
+        errno = EINVAL;
         return 0;
+    }
     const uint64_t pixelBytes = uint64_t(4) * uint64_t(width) * uint64_t(height);
-    if (pixelBytes > 0xFFFFFFFFu - kHeaderBytes)
+    if (pixelBytes > 0xFFFFFFFFu - kHeaderBytes) {
+        errno = EFBIG;
         return 0;
+    }
     std::vector<uint8_t> file(kHeaderBytes + pixelBytes);
     uint8_t* h = file.data();
     h[0] = 'B';

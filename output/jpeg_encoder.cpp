@@ -3,12 +3,14 @@
 
 #include "output/jpeg_encoder.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "output/atomic_file.h"
 #include "output/jpeg_internals.h"
+#include "output/photo_sphere_xmp.h"
 
 const char kJpegComment[] = "Velmora panorama stitcher";
 
@@ -58,6 +60,12 @@ size_t estimateScanBytes(const SymbolCounts& counts, const HuffmanTable dc[2], c
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, std::vector<uint8_t>& file)
 {
+    return encodeJpeg(pixels, width, height, bitsPerPixel, quality, JpegMetadata::none, file);
+}
+
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, std::vector<uint8_t>& file)
+{
     if (pixels == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535 ||
         (bitsPerPixel != 32 && bitsPerPixel != 24))
         return false;
@@ -81,6 +89,11 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     putBytes(out, "JFIF", 5);
     const uint8_t jfif[] = {1, 1, 0, 0, 1, 0, 1, 0, 0};
     putBytes(out, jfif, sizeof jfif);
+
+    if (metadata == JpegMetadata::photoSphere) {
+        const std::vector<uint8_t> xmp = photoSphereXmpSegment(width, height);
+        putBytes(out, xmp.data(), xmp.size());
+    }
 
     putMarker(out, 0xFE); // COM
     const size_t commentLength = std::strlen(kJpegComment);
@@ -126,14 +139,25 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
 int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
              int32_t bitsPerPixel, int32_t quality)
 {
-    if (fileName == nullptr)
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, JpegMetadata::none);
+}
+
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, JpegMetadata metadata)
+{
+    if (fileName == nullptr) {
+        errno = EINVAL;
         return 1;
+    }
     try {
         std::vector<uint8_t> file;
-        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, file))
+        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, file)) {
+            errno = EINVAL;
             return 1;
+        }
         return writeFileAtomically(fileName, file.data(), file.size()) ? 0 : 1;
     } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return 1;
     }
 }

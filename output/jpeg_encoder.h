@@ -12,3 +12,11 @@
 // then left as it was.
 int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
              int32_t bitsPerPixel, int32_t quality);
+
+// What the file says about the picture beyond JFIF: nothing, or that it is a
+// whole-sphere equirectangular panorama (an XMP segment right after APP0).
+enum class JpegMetadata { none, photoSphere };
+
+// JPEGMAIN with the metadata chosen. On failure errno tells why.
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, JpegMetadata metadata);
