@@ -9,6 +9,8 @@
 #include "platform/shell_services.h"
 #include "platform/sound_player.h"
 #include "shell/ui/main_window.h"
+#include "views/view_hooks.h"
+#include "views/ui/tools_view_hooks.h"
 #include "views/ui/window_set.h"
 
 namespace {
@@ -78,11 +80,14 @@ void installGuiHooks()
         if (mainWindow)
             mainWindow->repaint();
     };
+    installToolsViewHooks();
+    viewHooks.syncModeMenus = [] { syncModeMenus(); };
     PlatformWindow::afterMessage = followBusyFlag;
 }
 
 void removeGuiHooks()
 {
     uiHooks = UiHooks{};
+    viewHooks = ViewHooks{};
     PlatformWindow::afterMessage = nullptr;
 }

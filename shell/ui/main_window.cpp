@@ -9,12 +9,15 @@
 #include "engine/panorama_project.h"
 #include "engine/sharpen.h"
 #include "engine/ui_hooks.h"
+#include "output/ui/save_command.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
 #include "shell/program_info.h"
 #include "shell/shell_state.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/options_dialog.h"
 #include "shell/ui/pending_commands.h"
+#include "shell/ui/user_settings_dialogs.h"
 #include "views/tooltip_texts.h"
 #include "views/ui/tooltips.h"
 #include "views/ui/window_set.h"
@@ -329,7 +332,7 @@ void mainCommand(int id, int)
         mainWindow->repaint();
         project.stageCode = 0;
         stageSwitch();
-        pending::saveCommand(mainWindow, textOf(settings.saveFolder));
+        saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case 429:
         repaintTopWindows();
@@ -368,7 +371,7 @@ void mainCommand(int id, int)
         break;
     case 594:
         if (!optionsOpen)
-            pending::openOptionsDialog();
+            openOptionsDialog(mainWindow);
         break;
     case 614:
         // The logo converter beside this program, never one from the current directory.
@@ -378,8 +381,8 @@ void mainCommand(int id, int)
         sharpenPanorama();
         refreshViews();
         break;
-    case 616: pending::loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
-    case 617: pending::saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case 616: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case 617: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case 618:
         project.gaussianOn = project.gaussianOn ? 0 : 1;
         toggleMenuItem(618);

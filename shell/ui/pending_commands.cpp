@@ -38,29 +38,9 @@ int openFisheyeSetDialog()
 
 void raiseSetDialog() {}
 void closeWaitingSetDialog() {}
-void saveCommand(PlatformWindow*, const std::string&)
-{
-    showNote("Saving the panorama");
-}
-
 void openLogoDialog()
 {
     showNote("Adding the logo");
-}
-
-void openOptionsDialog()
-{
-    showNote("The options dialog");
-}
-
-void loadUserSettings(PlatformWindow*, const std::string&)
-{
-    showNote("Loading a user's INI file");
-}
-
-void saveUserSettings(PlatformWindow*, const std::string&)
-{
-    showNote("Saving a user's INI file");
 }
 
 void startZentraView(PlatformWindow*) {}
@@ -72,12 +52,5 @@ void setViewerSize(int)
 }
 
 void setViewerStartSize() {}
-
-void toolsCommand(PlatformWindow*, int, int)
-{
-    showNote("This Tools command");
-}
-
-void toolsScroll(PlatformWindow*, int, int, int) {}
 
 } // namespace pending

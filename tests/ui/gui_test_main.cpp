@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -32,6 +33,43 @@ void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* se
         poll->stop();
         poll->deleteLater();
         box->button(button)->click();
+    });
+    poll->start(10);
+}
+
+void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName, seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (seen)
+            *seen = {dialog->windowTitle(), dialog->directory().absolutePath(), dialog->nameFilters().join(";;"),
+                     dialog->acceptMode() == QFileDialog::AcceptSave};
+        poll->stop();
+        poll->deleteLater();
+        if (fileName.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(fileName);
+            static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name as its own button would
+        }
+    });
+    poll->start(10);
+}
+
+void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, objectName, action] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == objectName && widget->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                action(widget);
+                return;
+            }
     });
     poll->start(10);
 }

@@ -23,6 +23,17 @@ struct SeenMessageBox {
 };
 void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* seen = nullptr);
 
+// Chooses the file name in the next file dialog as soon as it shows (an empty
+// name cancels it), and reports its title and first file type.
+struct SeenFileDialog {
+    QString title, folder, filter;
+    bool saving = false;
+};
+void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen = nullptr);
+
+// Runs an action on the next top-level widget of that object name once it shows.
+void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action);
+
 // Closes the note of the stand-ins for parts not built yet.
 void closePendingNote();
 

@@ -4,11 +4,11 @@
 
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "shell/shell_state.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"
 
 class MainWindowTest : public QObject {
@@ -117,19 +117,26 @@ private slots:
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
 
+        bool optionsShown = false;
+        actOnNextWindow("optionsDialog", [&optionsShown](QWidget* dialog) {
+            optionsShown = true;
+            static_cast<PlatformWindow*>(dialog)->command(611, 0); // "Cansel"
+        });
         press(QKeySequence("Ctrl+T"));
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString("The options dialog is not available yet."));
+        QVERIFY(optionsShown);
 
         // Grey before a panorama exists: the keys do nothing.
-        closePendingNote();
+        viewsCreated = 1;
+        SeenFileDialog seen;
+        answerNextFileDialog(QString(), &seen);
         press(QKeySequence("Ctrl+S"));
         press(QKeySequence("F9"));
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString());
+        QCOMPARE(seen.title, QString());
         QVERIFY(!menuItemChecked(mainWindow, 618));
 
         enablePanoramaMenus();
         press(QKeySequence("Ctrl+S"));
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString("Saving the panorama is not available yet."));
+        QCOMPARE(seen.title, QString("Save Korvane frame"));
         press(QKeySequence("F9"));
         QVERIFY(menuItemChecked(mainWindow, 618));
         QCOMPARE(project.gaussianOn, 1);

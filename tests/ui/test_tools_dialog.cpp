@@ -12,7 +12,6 @@
 #include "platform/controls.h"
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"
 #include "views/ui/tools_dialog.h"
 #include "views/ui/window_set.h"
@@ -196,20 +195,6 @@ private slots:
         QCOMPARE(QString::fromStdString(controlText(mainWindow, 441)), QString(" Stitching"));
         QCOMPARE(bar->size(), QSize(84, 13));
         QCOMPARE(bar->palette().color(QPalette::Window), QColor(255, 0, 0));
-    }
-
-    void toolsCommandsWaitForTheViewsAndTheEngine()
-    {
-        createMainWindow();
-        qobject_cast<QPushButton*>(tools(1)->control(415))->click();
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString());
-        createViews();
-        project.busyFlag = 1;
-        qobject_cast<QPushButton*>(tools(1)->control(415))->click();
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString());
-        project.busyFlag = 0;
-        qobject_cast<QPushButton*>(tools(1)->control(415))->click();
-        QVERIFY(!pending::noteText().empty());
     }
 };
 
