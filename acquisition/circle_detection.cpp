@@ -41,6 +41,19 @@ constexpr int kEdgeMargin = 150; // columns at either side that hold no edge
 constexpr int kWalkMargin = 50;  // a bisector walk stops this far from the border
 constexpr int kCrossingRows = 5; // rows two walks may differ by and still meet
 constexpr int kAgreement = 15;   // pixels two trial centres may differ by and agree
+// A trial is accepted when at most this many of the eight trials (itself never
+// among them) disagree with it: a centre most trials confirm.
+constexpr int kMostDisagreeing = 4;
+// The diameter is the mean trial radius times 2.005, a quarter per cent more
+// than twice it. The focus derived from it is what the positioning dialog
+// starts from and what the settings store, so the factor stays exactly as it
+// is, single-precision rounding included.
+constexpr Real kDiameterPerRadius = Real(2.005f);
+// A fisheye circle fills most of the picture's height, so its centre cannot
+// lie within 200 pixels of the left or top border: such a consensus comes from
+// trials that met something else than the rim, and the picture's middle is the
+// better guess.
+constexpr int32_t kNearestCentreToBorder = 200;
 
 int32_t trialRow(int32_t height, float twelfths)
 {
@@ -290,7 +303,7 @@ CircleDetection combineCircleTrials(const std::array<CircleTrial, 8>& trials, in
         for (const CircleTrial& other : trials)
             if (std::abs(int64_t(other.x) - trial.x) > kAgreement || std::abs(int64_t(other.y) - trial.y) > kAgreement)
                 ++disagreeing;
-        if (disagreeing <= 4) {
+        if (disagreeing <= kMostDisagreeing) {
             ++accepted;
             sumX += trial.x;
             sumY += trial.y;
@@ -308,16 +321,16 @@ CircleDetection combineCircleTrials(const std::array<CircleTrial, 8>& trials, in
     } else {
         result.centreX = roundReal(Real(sumX) / accepted);
         result.centreY = roundReal(Real(sumY) / accepted);
-        result.diameter = roundReal(Real(2.005f) * (Real(sumRadius) / accepted));
+        result.diameter = roundReal(kDiameterPerRadius * (Real(sumRadius) / accepted));
         result.detectedFocus = focusFromDiameter(result.diameter, height);
-        if (result.centreX < 200 || result.centreX > width)
+        if (result.centreX < kNearestCentreToBorder || result.centreX > width)
             result.centreX = middleX;
-        if (result.centreY < 200 || result.centreY > height)
+        if (result.centreY < kNearestCentreToBorder || result.centreY > height)
             result.centreY = middleY;
     }
 
     // The centre as it lies after a quarter turn to the left.
-    if (orientation == 1) {
+    if (orientation == kPortrait) {
         result.circleCentreX = height - 1 - result.centreY;
         result.circleCentreY = result.centreX;
     } else {

@@ -12,6 +12,12 @@ constexpr const char* kSettingsFileName = "Velmora.INI";
 
 using TextField = std::array<char, kTextFieldSize>;
 
+// Values of SettingsRecord::compileMode: an automatic compile fixes the
+// pending correction as soon as a correction of another kind starts.
+enum CompileMode : int32_t { kCompileAutomatic = 1, kCompileManual = 2 };
+// Values of SettingsRecord::orientation, the way the camera was held.
+enum Orientation : int32_t { kPortrait = 1, kLandscape = 2 };
+
 struct SettingsRecord {
     int32_t part3Offset = 0;
     int32_t part2Offset = 0;
@@ -19,8 +25,8 @@ struct SettingsRecord {
     float storedHorizontalDistance = 1.0f;
     float storedVerticalDistance = 1.02f;
     int32_t seamIndex = 1;
-    int32_t compileMode = 1; // 1 automatic, 2 manual
-    int32_t orientation = 2; // 1 portrait, 2 landscape
+    int32_t compileMode = kCompileAutomatic;
+    int32_t orientation = kLandscape;
     int32_t viewerSizeIndex = 4;
     int32_t autoStitchOn = 1;
     int32_t autoRotateOn = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/pixel_offsets.h"
@@ -88,9 +89,9 @@ void scaleChannels(PixelBuffer& part, const ChannelValues& gains)
 
 void syncBrightnessSliders()
 {
-    callHook(uiHooks.moveToolsSlider, 599, static_cast<int>(project.partBrightness[0]));
-    callHook(uiHooks.moveToolsSlider, 600, static_cast<int>(project.partBrightness[1]));
-    callHook(uiHooks.moveToolsSlider, 601, static_cast<int>(project.partBrightness[2]));
+    callHook(uiHooks.moveToolsSlider, ToolsId::brightness1, static_cast<int>(project.partBrightness[0]));
+    callHook(uiHooks.moveToolsSlider, ToolsId::brightness2, static_cast<int>(project.partBrightness[1]));
+    callHook(uiHooks.moveToolsSlider, ToolsId::brightness3, static_cast<int>(project.partBrightness[2]));
 }
 
 void applyPartBrightness(int k)

@@ -7,6 +7,7 @@
 
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/nadir_logo.h"
@@ -43,7 +44,7 @@ void playAutoCue() { playSoundCue("sound3", "auto"); }
 void stageSwitch()
 {
     const int rememberedWorkArea = project.workArea;
-    if (settings.compileMode == 2)
+    if (settings.compileMode == kCompileManual)
         return;
     if (project.stageCode == project.previousStage)
         return;
@@ -55,9 +56,9 @@ void stageSwitch()
         playAutoCue();
         break;
     case kStageRotatePart1:
-    case kStageRotatePart1 + 1:
-    case kStageRotatePart1 + 2:
-        project.workArea = project.previousStage - 10;
+    case kStageRotatePart2:
+    case kStageRotatePart3:
+        project.workArea = project.previousStage - kStageRotatePart1 + kWorkAreaPart1;
         playAutoCue();
         transformStep();
         break;
@@ -78,15 +79,15 @@ void transformStep()
 {
     project.busyFlag = 1;
     callHook(uiHooks.setProgressCaption, std::string(" transform"), colours::red, colours::white);
-    project.warpMode = 1;
+    project.warpMode = kWarpRotation;
     if (project.multiMode == 0) {
-        if (project.workArea >= 2 && project.workArea <= 4)
-            warpPart(project.workArea - 2);
+        if (project.workArea >= kWorkAreaPart1 && project.workArea <= kWorkAreaPart3)
+            warpPart(workAreaPart());
     } else {
         for (int part = 0; part < 3; ++part)
             warpPart(part);
     }
-    project.warpMode = 0;
+    project.warpMode = kWarpStitch;
     assemblePanorama();
     resetCorrections();
     project.busyFlag = 0;
@@ -98,13 +99,13 @@ void rotationPreview()
     // A work area outside 2 to 4 keeps the angle of the previous preview and,
     // in single mode, copies into part 3.
     static double angle = 0.0;
-    const bool knownArea = project.workArea >= 2 && project.workArea <= 4;
+    const bool knownArea = project.workArea >= kWorkAreaPart1 && project.workArea <= kWorkAreaPart3;
     if (knownArea)
-        angle = project.partRotation[project.workArea - 2] * kPreviewRadiansPerDegree;
+        angle = project.partRotation[workAreaPart()] * kPreviewRadiansPerDegree;
 
     const int n = project.partWidth;
     const int c = project.part1LeftEnd;
-    const int first = project.multiMode == 1 ? 0 : knownArea ? project.workArea - 2 : 2;
+    const int first = project.multiMode == 1 ? 0 : knownArea ? workAreaPart() : 2;
     const int last = project.multiMode == 1 ? 2 : first;
     auto sourceIndex = [n](int column, int row) {
         return static_cast<size_t>(std::clamp(row, 3, n - 3)) * n + std::clamp(column, 3, n - 3);
@@ -168,7 +169,7 @@ void restitch()
     project.angleSpan = std::clamp(project.angleSpan, 1.0, kTwoPi);
     updateProjection();
     showDistancesInTools();
-    callHook(uiHooks.setToolsText, 4007, std::string("Ready"));
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Ready"));
     stitchPreview();
 }
 
@@ -176,13 +177,13 @@ void stitchFix()
 {
     project.busyFlag = 1;
     callHook(uiHooks.setProgressCaption, std::string(" Stitching"), colours::yellow, colours::red);
-    project.warpMode = 0;
+    project.warpMode = kWarpStitch;
     void (*const layPart[3])() = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
         warpPart(part);
         layPart[part]();
     }
-    project.warpMode = 0;
+    project.warpMode = kWarpStitch;
     resetCorrections();
     blendSeams();
     project.busyFlag = 0;
@@ -195,9 +196,9 @@ void resetCorrections()
     project.angleSpan = 1.0;
     project.loadScaleX = project.loadScaleY = 1.0f;
     updateProjection();
-    callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
     showDistancesInTools();
-    callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
 }
 
 void undoPreview()
@@ -213,7 +214,7 @@ void applyStoredRotation()
     if (settings.autoRotateOn == 0)
         return;
     project.partRotation[0] = settings.storedRotation;
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     project.multiMode = 1;
     rotationPreview();
     transformStep();
@@ -243,7 +244,7 @@ void runSetLoadedSequence()
         stitchFix();
     }
 
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     applyStoredRotation();
     assemblePanorama();
     if (settings.autoNormaliseOn != 0)

@@ -4,13 +4,7 @@
 // back to neutral. In automatic compile mode the pending correction is fixed
 // the moment a correction of another kind starts.
 
-// Stage codes: the kind of correction a command starts.
-enum StageCode : int {
-    kStageNone = 0,
-    kStageBrightness = 10,
-    kStageRotatePart1 = 12, // 13 and 14 for parts 2 and 3
-    kStageStitch = 60,
-};
+#include "engine/engine_codes.h"
 
 void stageSwitch();
 void transformStep();

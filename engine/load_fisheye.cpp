@@ -30,15 +30,15 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
         return -1;
     project.setLoadAccepted = 1;
 
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     project.loadScaleX = project.loadScaleY = loadScaleFor(settings.savedFocus);
     callHook(uiHooks.setProgressCaption, std::string(" Loading"), colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
-    project.warpMode = 2;
+    project.warpMode = kWarpLoadScale;
     warpImage(job);
-    project.warpMode = 0;
+    project.warpMode = kWarpStitch;
 
     project.partImage[part] = project.partSource[part];
     return 0;

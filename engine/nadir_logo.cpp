@@ -50,9 +50,9 @@ void applyNadirLogo()
     job.sourcePixels = nadirLogoPicture.pixels.data();
     job.sourceCapacity = nadirLogoPicture.pixels.size();
     job.scale = scale;
-    project.warpMode = 4;
+    project.warpMode = kWarpUniformScale;
     warpImage(job);
-    project.warpMode = 0;
+    project.warpMode = kWarpStitch;
 
     const size_t keptBytes = std::min(static_cast<size_t>(roundHalfEven(rows * pw * 4)), scaled.size() * 4);
     nadirStrip.width = pw;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/settings_record.h"
+#include "common/tools_ids.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 
@@ -15,14 +16,14 @@ constexpr Rgb kStepBackground{170, 170, 120};
 
 void resetToolsDialogs()
 {
-    callHook(uiHooks.setToolsText, 4003, std::string("0.00"));
-    callHook(uiHooks.setToolsText, 4006, std::string("1.00"));
-    callHook(uiHooks.setToolsLabelColours, 551, colours::blue, kStepBackground);
-    callHook(uiHooks.setToolsLabelColours, 552, colours::blue, kStepBackground);
-    callHook(uiHooks.setToolsLabelColours, 553, colours::green, colours::grey);
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
+    callHook(uiHooks.setToolsText, ToolsId::zoomValue, std::string("1.00"));
+    callHook(uiHooks.setToolsLabelColours, ToolsId::step1, colours::blue, kStepBackground);
+    callHook(uiHooks.setToolsLabelColours, ToolsId::step3, colours::blue, kStepBackground);
+    callHook(uiHooks.setToolsLabelColours, ToolsId::step5, colours::green, colours::grey);
     showDistancesInTools();
-    callHook(uiHooks.setToolsText, 4007, std::string("Stitch"));
-    for (int slider : {599, 600, 601})
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+    for (int slider : {ToolsId::brightness1, ToolsId::brightness2, ToolsId::brightness3})
         callHook(uiHooks.moveToolsSlider, slider, 127);
 }
 
@@ -31,7 +32,7 @@ void resetToolsDialogs()
 void resetColourLevels()
 {
     project.colourLevels = {127, 127, 127};
-    for (int slider : {490, 491, 492})
+    for (int slider : {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel})
         callHook(uiHooks.moveToolsSlider, slider, 127);
 }
 
@@ -39,7 +40,7 @@ void resetPanoramaState()
 {
     callHook(uiHooks.resetViewer, project.panoramaWidth, project.panoramaHeight);
     project.multiMode = 0;
-    callHook(uiHooks.setToolsText, 596, std::string("single"));
+    callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string("single"));
     project.partBrightness = {127, 127, 127};
 
     const double n = project.partWidth;
@@ -48,7 +49,7 @@ void resetPanoramaState()
     project.part2Y = 1;
     project.part3Y = 1;
 
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     project.partRotation = {0.0f, 0.0f, 0.0f};
     callHook(uiHooks.resetZentraZoom);
     project.loadScaleX = project.loadScaleY = 1.0f;
@@ -70,7 +71,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     project.panoramaWidth = 2 * n;
     project.part1RightStart = 2 * n - project.part1LeftEnd;
     updateProjection();
-    project.stageCode = 0;
+    project.stageCode = kStageNone;
 
     for (int p = 0; p < 3; ++p) {
         project.partSource[p].allocate(n, n, kSpareRows);
@@ -80,7 +81,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     project.impositionMask.allocate(2 * n, n, kSpareRows);
     project.fisheyeFrame.allocate(n, n);
 
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     resetPanoramaState();
     callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);
 

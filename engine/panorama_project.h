@@ -7,6 +7,7 @@
 
 #include "common/pixel_buffer.h"
 #include "common/rounding.h"
+#include "engine/engine_codes.h"
 
 // Zero rows kept after the last row of the part buffers, the panorama and the mask.
 constexpr int32_t kSpareRows = 100;
@@ -28,13 +29,13 @@ struct PanoramaProject {
     int32_t part2X = 0, part2Y = 0;
     int32_t part3X = 0, part3Y = 0;
 
-    int32_t workArea = 2; // 2 part 1, 3 part 2, 4 part 3
+    int32_t workArea = kWorkAreaPart1; // a WorkArea
     int32_t multiMode = 0;
     int32_t busyFlag = 0;
     int32_t setLoadAccepted = 0;
-    int32_t stageCode = 0;
-    int32_t previousStage = 0;
-    int32_t warpMode = 0; // 0 stitch, 1 rotation, 2 load scale, 4 uniform scale
+    int32_t stageCode = kStageNone; // a StageCode
+    int32_t previousStage = kStageNone;
+    int32_t warpMode = kWarpStitch; // a WarpMode
 
     std::array<float, 3> partRotation{}; // degrees, parts 1, 2, 3
     float horizontalDistance = 1.0f;
@@ -56,13 +57,13 @@ struct PanoramaProject {
     int32_t clearLogicOn = 0;
     int32_t clearLogicValue = 15;
     int32_t clearLogicFill = 0;
-    int32_t penKind = 0; // 0 standard, 1-3 the part pens, 4 the eraser
+    int32_t penKind = kPenStandard; // a PenKind
 };
 
 extern PanoramaProject project;
 
 // Index 0, 1, 2 of the part the current work area addresses.
-inline int workAreaPart() { return project.workArea - 2; }
+inline int workAreaPart() { return project.workArea - kWorkAreaPart1; }
 
 void preparePanorama(int32_t pictureWidth, int32_t pictureHeight);
 void resetPanoramaState();

@@ -8,6 +8,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
+#include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -41,7 +42,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
 
     if (positioning.positioningDone == 0) {
         preparePanorama(w, h);
-        callHook(uiHooks.setMainWindowText, 505,
+        callHook(uiHooks.setMainWindowText, MainId::fisheyeSize,
                  " Size of fisheye:" + std::to_string(w) + " x " + std::to_string(h) + " pixel");
         positioning.displayHeader = BitmapInfoHeader{};
         positioning.displayHeader.width = w;
@@ -52,7 +53,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     callHook(uiHooks.processPendingMessages);
     // Landscape: the working picture is the slot's picture itself, lent for
     // the dialog and the cut and given back afterwards.
-    const bool portrait = settings.orientation == 1;
+    const bool portrait = settings.orientation == kPortrait;
     if (portrait) {
         positioning.shownPicture = turnQuarterLeft(currentPicture);
         positioning.displayHeader.width = h;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 
@@ -22,8 +23,8 @@ float loadScaleFor(float focus)
 
 void showDistancesInTools()
 {
-    for (const auto& [id, value] : {std::pair<int, float>{4004, project.verticalDistance},
-                                    std::pair<int, float>{4005, project.horizontalDistance}}) {
+    for (const auto& [id, value] : {std::pair<int, float>{ToolsId::verticalValue, project.verticalDistance},
+                                    std::pair<int, float>{ToolsId::horizontalValue, project.horizontalDistance}}) {
         char text[32];
         std::snprintf(text, sizeof text, "%.3f", value);
         callHook(uiHooks.setToolsText, id, std::string(text));

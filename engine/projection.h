@@ -8,6 +8,6 @@ void updateProjection();
 // f - f / 30, so the circle comes out slightly wider than the part.
 float loadScaleFor(float focus);
 
-// Shows the two distances in fields 4004 (vertical) and 4005 (horizontal) of
+// Shows the two distances in fields ToolsId::verticalValue and ToolsId::horizontalValue of
 // the Tools dialogs, in the format "0.000".
 void showDistancesInTools();

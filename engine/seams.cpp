@@ -15,6 +15,13 @@ float seamSlope = 0.0f;
 
 namespace {
 
+// A mask entry's strength runs from 0 to 255 and weighs its pen's part by
+// strength / 255. The factor is 1/255 to eight figures, a little below it, so
+// full strength weighs just under 1 and still rounds to the pen's part; it is
+// kept as written, since dividing instead differs in the last bits and can
+// move a rounded byte of a painted seam.
+constexpr double kPenWeightPerStrength = 0.0039215679;
+
 // One seam in panorama and part coordinates. Seam columns c = 1 .. columns lie
 // at panorama columns firstX + c - 1; part rows are Y - rowOffset.
 struct SeamGeometry {
@@ -305,8 +312,8 @@ void blendSeam(const SeamGeometry& g)
                     const uint32_t kind = entry >> 16;
                     const uint32_t pa = a[column.readA];
                     const uint32_t pb = b[column.readB];
-                    const double weight = strength * 0.0039215679;
-                    if (kind == 0)
+                    const double weight = strength * kPenWeightPerStrength;
+                    if (kind == kPenStandard)
                         out[i] = pullTowards(out[i], column.t <= 0.5 ? pa : pb, weight);
                     else if (kind == static_cast<uint32_t>(g.numberA))
                         out[i] = pullTowards(out[i], pa, weight);

@@ -21,12 +21,12 @@ struct UiHooks {
     // Let pending window messages be processed during a long step.
     std::function<void()> processPendingMessages;
 
-    // Label 441 of the main window, caption and progress bar of long steps.
+    // Label MainId::progressBar of the main window, caption and progress bar of long steps.
     // Sizes are main-window dialog units.
     std::function<void(const std::string& caption, Rgb text, Rgb background)> setProgressCaption;
     std::function<void(int width, int height)> resizeProgressBar;
 
-    // Tools dialogs: the control id is the same in all three dialogs and the
+    // Tools dialogs: the control id (ToolsId) is the same in all three dialogs and the
     // update reaches every dialog that exists.
     std::function<void(int id, const std::string& text)> setToolsText;
     std::function<void(int id, Rgb text, Rgb background)> setToolsLabelColours;
@@ -44,7 +44,7 @@ struct UiHooks {
     // close box, 1 after its stop button. It leaves the frame offsets, the
     // working focus and the live settings' saved focus and Auto Lock.
     std::function<int()> runPositioningDialog;
-    // Text of a label of the main window (505: the size of the loaded fisheye).
+    // Text of a label of the main window (MainId::fisheyeSize: the size of the loaded fisheye).
     std::function<void(int id, const std::string& text)> setMainWindowText;
     // The Zentra view recomputes its scale for a new picture size; and its
     // pending repaint is done at once.

@@ -180,7 +180,7 @@ __attribute__((target("avx2"))) inline uint32_t cubicSampleWide(const uint32_t* 
 // Everything a row of the warp needs, fixed before the first row. Rows only
 // read it, so they can be computed in any order.
 struct WarpPlan {
-    int32_t mode = 0;
+    int32_t mode = kWarpStitch;
     bool wideVectors = false; // 256-bit sampling
     int32_t width = 0;
     uint32_t* destination = nullptr;
@@ -319,10 +319,10 @@ void warpRow(const WarpPlan& plan, int32_t y, RowOffsets& offsets)
     const double dy = y - plan.cyd;
     const double* u = offsets.u.data();
     switch (plan.mode) {
-    case 0:
+    case kWarpStitch:
         mapStitchRow(plan, dy, offsets);
         break;
-    case 1:
+    case kWarpRotation:
         mapRotateRow(plan, dy, offsets);
         break;
     default:
@@ -358,7 +358,7 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
     plan.columnA.assign(pairedLength(plan.width), 0.0);
     plan.columnB.assign(pairedLength(plan.width), 1.0);
     switch (plan.mode) {
-    case 0: {
+    case kWarpStitch: {
         plan.scaleX = project.fisheyeScaleX;
         for (int32_t x = 0; x < plan.width; ++x) {
             const StitchColumn column = stitchColumn(x - cxd);
@@ -376,7 +376,7 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
             --plan.mirrorStart;
         break;
     }
-    case 1: {
+    case kWarpRotation: {
         const double phi = currentRotation();
         plan.cosPhi = std::cos(phi);
         plan.sinPhi = std::sin(phi);
@@ -387,8 +387,8 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
         break;
     }
     default:
-        plan.scaleX = plan.mode == 2 ? project.loadScaleX : jobScale;
-        plan.scaleY = plan.mode == 2 ? project.loadScaleY : jobScale;
+        plan.scaleX = plan.mode == kWarpLoadScale ? project.loadScaleX : jobScale;
+        plan.scaleY = plan.mode == kWarpLoadScale ? project.loadScaleY : jobScale;
         for (int32_t x = 0; x < plan.width; ++x)
             plan.columnA[x] = (x - cxd) * plan.scaleX;
         break;
@@ -409,7 +409,7 @@ void advanceProgress(int32_t y, int32_t height)
 
 bool knownMode(int32_t mode)
 {
-    return mode == 0 || mode == 1 || mode == 2 || mode == 4;
+    return mode == kWarpStitch || mode == kWarpRotation || mode == kWarpLoadScale || mode == kWarpUniformScale;
 }
 
 } // namespace
@@ -497,7 +497,7 @@ void warpImage(WarpJob& job)
     RowOffsets offsets;
     offsets.u.resize(pairedLength(plan.width));
     offsets.v.resize(pairedLength(plan.width));
-    if (plan.mode == 0)
+    if (plan.mode == kWarpStitch)
         offsets.radius.resize(pairedLength(plan.width));
     for (int32_t y = 0; y < height; ++y) {
         if (active)

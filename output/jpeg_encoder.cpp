@@ -55,6 +55,9 @@ size_t estimateScanBytes(const SymbolCounts& counts, const HuffmanTable dc[2], c
     return size_t((bits + 7) / 8);
 }
 
+constexpr double kScanRoomFactor = 1.3;
+constexpr double kScanRoomExtra = 1000;
+
 } // namespace
 
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
@@ -127,8 +130,12 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     putBytes(out, scanComponents, sizeof scanComponents);
 
     const size_t header = out.size();
+    // Room for the scan: the estimate leaves out the 0x00 stuffed after every
+    // 0xFF byte and the last byte's padding, which the 30 per cent and 1000
+    // bytes cover in ordinary pictures; codeScan grows the buffer should a
+    // scan need more.
     const double estimate = double(estimateScanBytes(counts, dc, ac));
-    out.resize(header + size_t(std::nearbyint(1.3 * estimate + 1000)));
+    out.resize(header + size_t(std::nearbyint(kScanRoomFactor * estimate + kScanRoomExtra)));
     out.resize(codeScan(store, dc, ac, out, header));
     putMarker(out, 0xD9); // EOI
 

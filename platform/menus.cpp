@@ -118,12 +118,14 @@ void enableMenuPopupOf(PlatformWindow* window, int id, bool enabled)
             menu->menuAction()->setEnabled(enabled);
 }
 
-void installAccelerators(PlatformWindow* window, const std::vector<Accelerator>& table)
+void installMenuAccelerators(PlatformWindow* window, const std::vector<MenuLine>& table)
 {
-    for (const Accelerator& accelerator : table) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromUtf8(accelerator.keys)), window);
+    for (const MenuLine& line : table) {
+        if (line.entry != MenuEntry::item || !line.keyHint)
+            continue;
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromUtf8(line.keyHint)), window);
         shortcut->setContext(Qt::ApplicationShortcut);
-        const int id = accelerator.id;
+        const int id = line.id;
         QObject::connect(shortcut, &QShortcut::activated, window, [window, id] {
             if (findItem(window, id) && !menuItemEnabled(window, id))
                 return;

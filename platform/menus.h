@@ -2,7 +2,6 @@
 // Menu bars from a table in the order of a menu script: a popup opens a
 // submenu that runs to its end row. Items carry a command id, an optional key
 // hint shown after a tab, and their state at creation (checked, grey).
-// Accelerator keys send their command to the window unless its menu item is grey.
 
 #include <string>
 #include <vector>
@@ -35,8 +34,6 @@ bool menuItemEnabled(PlatformWindow* window, int id);
 // Enables or greys the submenu that holds the item.
 void enableMenuPopupOf(PlatformWindow* window, int id, bool enabled);
 
-struct Accelerator {
-    const char* keys; // as "Ctrl+O", "Alt+F4", "F7"
-    int id;
-};
-void installAccelerators(PlatformWindow* window, const std::vector<Accelerator>& table);
+// Makes each item's key hint (as "Ctrl+O", "Alt+F4", "F7") an accelerator key
+// of the window: it sends the item's command unless the item is grey.
+void installMenuAccelerators(PlatformWindow* window, const std::vector<MenuLine>& table);

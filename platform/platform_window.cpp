@@ -103,7 +103,7 @@ void PlatformWindow::resizeEvent(QResizeEvent* event)
 
 void PlatformWindow::addControl(int id, QWidget* control)
 {
-    if (id != -1)
+    if (id != kUnnamedControl)
         controls_[id] = control;
 }
 

@@ -40,6 +40,10 @@ struct WindowLayout {
     bool centred = false;       // centred on the screen instead of placed at x, y
 };
 
+// The id of controls that are never addressed (frames, decorations): the
+// window does not keep them under an id.
+constexpr int kUnnamedControl = -1;
+
 // A tooltip's request for text: the owner fills text, or leaves it empty to show nothing.
 constexpr int kNeedText = -520;
 struct TooltipRequest {

@@ -9,7 +9,7 @@ extern const char* const programVersion;
 extern const char* const makerWebAddress;
 extern const char* const makerMailAddress;
 
-// The text of the Info box (menu command 409), line by line.
+// The text of the Info box (menu command MenuId::info), line by line.
 std::string infoBoxText();
 
 // Today's date as shown by the main window: "MM-DD-YYYY".

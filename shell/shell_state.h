@@ -27,5 +27,5 @@ extern std::vector<uint8_t> viewerImageMemory;
 // Folder of the logo dialog, ending in "/".
 extern std::string logoFolder;
 
-// Check mark of menu command 3020: the Zentra view draws the seam centre lines.
+// Check mark of menu command MenuId::seamLines: the Zentra view draws the seam centre lines.
 extern bool seamLinesOn;

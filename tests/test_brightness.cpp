@@ -1,6 +1,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/tools_ids.h"
 #include "engine/brightness.h"
 #include "tests/engine_fixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(BrightnessTest, LevelOffsetsAllFourBytesOfOnePart)
         EXPECT_TRUE(allPixels(project.partSource[1], source)) << c.level;
         EXPECT_TRUE(allPixels(project.partImage[0], 0x11111111u)) << c.level;
         EXPECT_TRUE(allPixels(project.partImage[2], 0x11111111u)) << c.level;
-        EXPECT_EQ(sliders, (std::vector<std::pair<int, int>>{{599, 127}, {600, c.level}, {601, 127}}));
+        EXPECT_EQ(sliders, (std::vector<std::pair<int, int>>{{ToolsId::brightness1, 127}, {ToolsId::brightness2, c.level}, {ToolsId::brightness3, 127}}));
         // Reassembled: a column of part 2 alone, with the neutral colour offsets.
         EXPECT_EQ(project.panorama.at(32, 10) & 0xFFFFFFu, c.shown) << c.level;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/sound_cues.h"
+#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -42,8 +43,8 @@ protected:
             cues.push_back({type, name, mode});
         };
         uiHooks.setToolsText = [this](int id, const std::string& text) { toolsTexts.emplace_back(id, text); };
-        project.previousStage = 0;
-        project.stageCode = 0;
+        project.previousStage = kStageNone;
+        project.stageCode = kStageNone;
         for (int part = 0; part < 3; ++part) {
             for (int r = 1; r <= n; ++r)
                 for (int c = 1; c <= n; ++c)
@@ -72,7 +73,7 @@ protected:
     // A Tools command as the dialogs run it: the stage, the switch, then the value.
     static void rotatePart(int part, float degrees)
     {
-        project.workArea = part + 1;
+        project.workArea = kWorkAreaPart1 + part - 1;
         project.stageCode = kStageRotatePart1 + part - 1;
         stageSwitch();
         project.partRotation[part - 1] += degrees;
@@ -113,7 +114,7 @@ TEST_F(CompileDriverTest, ManualCompileKeepsTheRotationAsAPreviewUntilUndo)
 
     moveBrightnessSlider(1, 100);
     EXPECT_TRUE(cues.empty());
-    EXPECT_EQ(project.previousStage, 0);
+    EXPECT_EQ(project.previousStage, kStageNone);
     EXPECT_EQ(project.partRotation[1], 10.0f);
     EXPECT_TRUE(sameArea(project.partImage[1], rotated));
     EXPECT_TRUE(sameArea(project.partSource[1], loaded[1]));
@@ -132,16 +133,16 @@ TEST_F(CompileDriverTest, AutomaticCompileFixesTheRotationWhenTheBrightnessStart
     load(64);
     rotatePart(2, 10.0f);
     EXPECT_TRUE(cues.empty()); // nothing was pending
-    EXPECT_EQ(project.previousStage, 13);
+    EXPECT_EQ(project.previousStage, kStageRotatePart2);
 
     // The fix: the full-quality turn of the committed part 2 over its preview.
     PixelBuffer expected = project.partImage[1];
     WarpJob job = wholeBufferJob(expected, loaded[1]);
-    project.warpMode = 1;
+    project.warpMode = kWarpRotation;
     warpImage(job);
-    project.warpMode = 0;
+    project.warpMode = kWarpStitch;
 
-    project.workArea = 2; // the brightness slider of another part's dialog
+    project.workArea = kWorkAreaPart1; // the brightness slider of another part's dialog
     project.stageCode = kStageBrightness;
     stageSwitch();
     EXPECT_EQ(cues, std::vector<Cue>{kAutoCue});
@@ -150,11 +151,11 @@ TEST_F(CompileDriverTest, AutomaticCompileFixesTheRotationWhenTheBrightnessStart
     EXPECT_TRUE(sameArea(project.partSource[0], loaded[0]));
     EXPECT_TRUE(sameArea(project.partSource[2], loaded[2]));
     EXPECT_EQ(project.partRotation, (std::array<float, 3>{0, 0, 0}));
-    EXPECT_EQ(lastText(4003), "0.00");
-    EXPECT_EQ(lastText(4007), "Stitch");
-    EXPECT_EQ(project.previousStage, 10);
-    EXPECT_EQ(project.stageCode, 0);
-    EXPECT_EQ(project.workArea, 2);
+    EXPECT_EQ(lastText(ToolsId::rotationValue), "0.00");
+    EXPECT_EQ(lastText(ToolsId::stitch), "Stitch");
+    EXPECT_EQ(project.previousStage, kStageBrightness);
+    EXPECT_EQ(project.stageCode, kStageNone);
+    EXPECT_EQ(project.workArea, kWorkAreaPart1);
 
     // Then the brightness preview starts from the committed turn.
     project.partBrightness[1] = 150;
@@ -176,16 +177,16 @@ TEST_F(CompileDriverTest, TwoDistanceClicksRightAfterTheSetWasLoaded)
 
     addHorizontalDistance(0.05f);
     EXPECT_TRUE(cues.empty());
-    EXPECT_EQ(project.previousStage, 60);
-    EXPECT_EQ(lastText(4005), "1.050");
-    EXPECT_EQ(lastText(4007), "Ready");
+    EXPECT_EQ(project.previousStage, kStageStitch);
+    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.050");
+    EXPECT_EQ(lastText(ToolsId::stitch), "Ready");
     const PixelBuffer first = project.partImage[0];
     EXPECT_FALSE(sameArea(first, stitched[0]));
 
     addHorizontalDistance(0.05f);
     EXPECT_TRUE(cues.empty());
-    EXPECT_EQ(project.previousStage, 60);
-    EXPECT_EQ(lastText(4005), "1.100");
+    EXPECT_EQ(project.previousStage, kStageStitch);
+    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.100");
     EXPECT_FALSE(sameArea(project.partImage[0], first));
     for (int part = 0; part < 3; ++part)
         EXPECT_TRUE(sameArea(project.partSource[part], stitched[part])) << part;
@@ -195,7 +196,7 @@ TEST_F(CompileDriverTest, TwoDistanceClicksRightAfterTheSetWasLoaded)
     EXPECT_EQ(cues, std::vector<Cue>{kAutoCue});
     EXPECT_FALSE(sameArea(project.partSource[0], stitched[0]));
     EXPECT_EQ(project.horizontalDistance, 1.0f);
-    EXPECT_EQ(lastText(4005), "1.000");
+    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.000");
 }
 
 TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
@@ -223,9 +224,9 @@ TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
         EXPECT_EQ(project.verticalDistance, c.usedVertical) << c.vertical;
         EXPECT_NEAR(project.angleSpan, c.usedSpan, 1e-12) << c.span;
         EXPECT_EQ(project.fisheyeScaleX, project.pixelsPerRadian / c.usedHorizontal) << c.horizontal;
-        EXPECT_EQ(lastText(4005), c.shownHorizontal);
-        EXPECT_EQ(lastText(4004), c.shownVertical);
-        EXPECT_EQ(lastText(4007), "Ready");
+        EXPECT_EQ(lastText(ToolsId::horizontalValue), c.shownHorizontal);
+        EXPECT_EQ(lastText(ToolsId::verticalValue), c.shownVertical);
+        EXPECT_EQ(lastText(ToolsId::stitch), "Ready");
     }
 }
 
@@ -237,7 +238,7 @@ TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
     };
     const Case cases[] = {
         {"rotation", [] {
-             project.workArea = 3;
+             project.workArea = kWorkAreaPart2;
              project.partRotation[1] = 12.0f;
              rotationPreview();
              transformStep();
@@ -287,8 +288,8 @@ TEST_F(CompileDriverTest, SetLoadedSequenceFollowsTheSettings)
         runSetLoadedSequence();
         EXPECT_EQ(fits, 1);
         EXPECT_EQ(enables, 1);
-        EXPECT_EQ(project.stageCode, 0);
-        EXPECT_EQ(project.previousStage, 0);
+        EXPECT_EQ(project.stageCode, kStageNone);
+        EXPECT_EQ(project.previousStage, kStageNone);
         EXPECT_EQ(project.busyFlag, 0);
         EXPECT_EQ(project.multiMode, 0);
         for (int part = 0; part < 3; ++part)
@@ -308,7 +309,7 @@ TEST_F(CompileDriverTest, SetLoadedSequenceFollowsTheSettings)
     EXPECT_EQ(cues, std::vector<Cue>{waitedCue});
     EXPECT_EQ(project.angleSpan, 1.0);
     EXPECT_EQ(project.verticalDistance, 1.0f);
-    EXPECT_EQ(lastText(4007), "Stitch");
+    EXPECT_EQ(lastText(ToolsId::stitch), "Stitch");
     const std::array<PixelBuffer, 3> stitched = project.partSource;
     for (int part = 0; part < 3; ++part)
         EXPECT_FALSE(sameArea(stitched[part], loaded[part])) << part;
@@ -351,13 +352,13 @@ TEST_F(CompileDriverTest, RotationPreviewOutsideTheWorkAreasCopiesIntoPart3)
 {
     load(64);
     project.partRotation = {30.0f, 0.0f, 0.0f};
-    project.workArea = 2;
+    project.workArea = kWorkAreaPart1;
     rotationPreview();
     const PixelBuffer part1 = project.partImage[0];
     // Work area 1 keeps the angle of the last preview and turns part 3 with it.
     for (int part = 0; part < 3; ++part)
         project.partSource[part] = project.partImage[part] = loaded[0];
-    project.workArea = 1;
+    project.workArea = kWorkAreaPart1 - 1;
     rotationPreview();
     EXPECT_TRUE(sameArea(project.partImage[2], part1));
     EXPECT_TRUE(sameArea(project.partImage[0], loaded[0]));

@@ -64,8 +64,8 @@ TEST_F(PanoramaProjectTest, BuffersAndStartingValues)
     EXPECT_EQ(project.angleSpan, 1.0);
     EXPECT_FLOAT_EQ(project.pixelsPerRadian, 600.0f);
     EXPECT_FLOAT_EQ(project.fisheyeScaleX, 600.0f);
-    EXPECT_EQ(project.workArea, 2);
-    EXPECT_EQ(project.stageCode, 0);
+    EXPECT_EQ(project.workArea, kWorkAreaPart1);
+    EXPECT_EQ(project.stageCode, kStageNone);
 }
 
 TEST_F(PanoramaProjectTest, NewSetOfAnotherSizeForgetsEverything)

@@ -7,9 +7,11 @@
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
+#include "engine/engine_codes.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"
@@ -20,8 +22,6 @@
 int32_t stepSize = 5;
 
 namespace {
-
-using namespace tools_id;
 
 // Codes as the platform reports them (the trackbar's and the drop-down list's).
 constexpr int kSelectionAccepted = 9;
@@ -56,10 +56,10 @@ void rotateWorkArea(double degrees)
 {
     hourglass();
     const int area = project.workArea;
-    if (area < 2 || area > 4)
+    if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
         return;
-    addTo(project.partRotation[static_cast<size_t>(area - 2)], degrees);
-    project.stageCode = kStageRotatePart1 + (area - 2);
+    addTo(project.partRotation[static_cast<size_t>(workAreaPart())], degrees);
+    project.stageCode = kStageRotatePart1 + workAreaPart();
     stageSwitch();
     rotationPreview();
 }
@@ -69,12 +69,12 @@ void movePart(int dx, int dy)
 {
     hourglass();
     const bool multi = project.multiMode != 0;
-    if (project.workArea == 3) {
+    if (project.workArea == kWorkAreaPart2) {
         project.part2X += dx;
         project.part2Y += dy;
         if (multi)
             project.part3X += dx;
-    } else if (project.workArea == 4) {
+    } else if (project.workArea == kWorkAreaPart3) {
         project.part3X += dx;
         project.part3Y += dy;
         if (multi)
@@ -90,7 +90,7 @@ void viewCommand(int dialog, int viewerCommand, void (*zentraAction)())
 {
     if (dialog == kViewerTools) {
         callHook(viewHooks.setViewerAutoCommand, viewerCommand);
-        if (viewerCommand != 16 && viewerCommand != 17)
+        if (viewerCommand != kViewerZoomIn && viewerCommand != kViewerZoomOut)
             callHook(viewHooks.focusViewer);
     } else if (dialog == kZentraTools && zentraAction) {
         zentraAction();
@@ -120,14 +120,14 @@ void chooseWorkArea(int area)
     callHook(viewHooks.showWorkArea);
     callHook(viewHooks.focusZentraView);
     static const char* const kNumbers[] = {" #1", " #2", " #3"};
-    callHook(viewHooks.setZentraCaption, std::string("Zentra ") + "area" + kNumbers[area - 2]);
+    callHook(viewHooks.setZentraCaption, std::string("Zentra ") + "area" + kNumbers[area - kWorkAreaPart1]);
 }
 
 void chooseStepSize(int dialog, int chosenId)
 {
     click();
-    stepSize = chosenId == kStep1 ? 1 : chosenId == kStep3 ? 3 : 5;
-    for (int id : {kStep1, kStep3, kStep5}) {
+    stepSize = chosenId == ToolsId::step1 ? 1 : chosenId == ToolsId::step3 ? 3 : 5;
+    for (int id : {ToolsId::step1, ToolsId::step3, ToolsId::step5}) {
         if (id == chosenId)
             callHook(uiHooks.setToolsLabelColours, id, kChosenStepText, kChosenStepBack);
         else
@@ -156,7 +156,7 @@ void toggleClearLogic()
     project.clearLogicOn = project.clearLogicOn ? 0 : 1;
     playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
     hourglass();
-    setAllDialogs(kClearLogic, project.clearLogicOn ? "ON" : "OFF");
+    setAllDialogs(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
 }
 
@@ -166,21 +166,21 @@ void listCommand(const ToolsCommand& command)
     if (command.code != kSelectionAccepted)
         return;
     const double value = std::strtod(command.itemText.c_str(), nullptr);
-    if (command.id == kSeamList) {
+    if (command.id == ToolsId::seamList) {
         click();
         hourglass();
         project.seamSize = static_cast<float>(value);
         settings.seamIndex = command.itemIndex;
-        callHook(viewHooks.selectToolsItem, kSeamList, command.itemIndex);
+        callHook(viewHooks.selectToolsItem, ToolsId::seamList, command.itemIndex);
         assemblePanorama();
-    } else if (command.id == kClearLogicValue) {
+    } else if (command.id == ToolsId::clearLogicValue) {
         hourglass();
         project.clearLogicValue = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, kClearLogicValue, project.clearLogicValue - 1);
+        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicValue, project.clearLogicValue - 1);
     } else {
         hourglass();
         project.clearLogicFill = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, kClearLogicFill, project.clearLogicFill);
+        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicFill, project.clearLogicFill);
     }
 }
 
@@ -188,14 +188,14 @@ void toggleMultiMode()
 {
     click();
     project.multiMode = project.multiMode ? 0 : 1;
-    setAllDialogs(kMultiMode, project.multiMode ? "multi" : "single");
+    setAllDialogs(ToolsId::singleMulti, project.multiMode ? "multi" : "single");
 }
 
 void toggleMorph()
 {
     click();
     project.morphOn = project.morphOn ? 0 : 1;
-    setAllDialogs(kMorph, project.morphOn ? "morph ON" : "morph OFF");
+    setAllDialogs(ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
     assemblePanorama();
 }
@@ -203,7 +203,7 @@ void toggleMorph()
 void resetColourLevel(int channel)
 {
     project.colourLevels[static_cast<size_t>(channel)] = 127;
-    callHook(uiHooks.moveToolsSlider, kRed + channel, 127);
+    callHook(uiHooks.moveToolsSlider, ToolsId::redLevel + channel, 127);
     assemblePanorama();
 }
 
@@ -241,35 +241,35 @@ bool toolsIdle() { return project.busyFlag != 1 && viewsCreated != 0; }
 void showPartValues(int dialog)
 {
     const int area = project.workArea;
-    if (area < 2 || area > 4)
+    if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
         return;
-    const std::string rotation = format("%.2f", project.partRotation[static_cast<size_t>(area - 2)]);
+    const std::string rotation = format("%.2f", project.partRotation[static_cast<size_t>(workAreaPart())]);
     std::string x = "0", y = "0";
-    if (area == 3) {
+    if (area == kWorkAreaPart2) {
         x = digitsOnly(project.part2X);
         y = digitsOnly(project.part2Y);
-    } else if (area == 4) {
+    } else if (area == kWorkAreaPart3) {
         x = digitsOnly(project.part3X);
         y = digitsOnly(project.part3Y);
     }
-    callHook(viewHooks.setDialogText, dialog, kXField, x);
-    callHook(viewHooks.setDialogText, dialog, kYField, y);
-    callHook(viewHooks.setDialogText, dialog, kRotationField, rotation);
+    callHook(viewHooks.setDialogText, dialog, ToolsId::xPosValue, x);
+    callHook(viewHooks.setDialogText, dialog, ToolsId::yPosValue, y);
+    callHook(viewHooks.setDialogText, dialog, ToolsId::rotationValue, rotation);
 }
 
 void toolsScroll(int id, int code, int position)
 {
     if (!toolsIdle())
         return;
-    const bool brightness = id >= kBrightness1 && id <= kBrightness3;
-    const bool colour = id >= kRed && id <= kBlue;
+    const bool brightness = id >= ToolsId::brightness1 && id <= ToolsId::brightness3;
+    const bool colour = id >= ToolsId::redLevel && id <= ToolsId::blueLevel;
     if (!brightness && !colour)
         return;
     project.stageCode = kStageBrightness;
     stageSwitch();
 
-    int32_t& level = brightness ? project.partBrightness[static_cast<size_t>(id - kBrightness1)]
-                                : project.colourLevels[static_cast<size_t>(id - kRed)];
+    int32_t& level = brightness ? project.partBrightness[static_cast<size_t>(id - ToolsId::brightness1)]
+                                : project.colourLevels[static_cast<size_t>(id - ToolsId::redLevel)];
     const int32_t step = brightness ? stepSize : 3 * stepSize;
     switch (code) {
     case kPageUp: level -= step; break;
@@ -280,7 +280,7 @@ void toolsScroll(int id, int code, int position)
     }
     hourglass();
     if (brightness)
-        applyPartBrightness(id - kBrightness1 + 1);
+        applyPartBrightness(id - ToolsId::brightness1 + 1);
     else
         assemblePanorama();
 }
@@ -292,91 +292,91 @@ void toolsCommand(const ToolsCommand& command)
     const int dialog = command.dialog;
     const double step = stepSize;
     switch (command.id) {
-    case kShowZentra:
+    case ToolsId::focusZentra:
         showPartValues(dialog);
         callHook(viewHooks.showZentraView);
         break;
-    case kShowViewer: callHook(viewHooks.showViewer); break;
-    case kRotateLeft: rotateWorkArea(0.1 * step); break;
-    case kRotateRight: rotateWorkArea(-0.1 * step); break;
-    case kZoomOut:
-        viewCommand(dialog, 17, [] { zoomZentraBy(0.1 * stepSize, 1); });
+    case ToolsId::focusViewer: callHook(viewHooks.showViewer); break;
+    case ToolsId::rotateRight: rotateWorkArea(0.1 * step); break;
+    case ToolsId::rotateLeft: rotateWorkArea(-0.1 * step); break;
+    case ToolsId::zoomOut:
+        viewCommand(dialog, kViewerZoomOut, [] { zoomZentraBy(0.1 * stepSize, 1); });
         break;
-    case kZoomIn:
-        viewCommand(dialog, 16, [] { zoomZentraBy(-0.1 * stepSize, 0); });
+    case ToolsId::zoomIn:
+        viewCommand(dialog, kViewerZoomIn, [] { zoomZentraBy(-0.1 * stepSize, 0); });
         break;
-    case kUp: viewCommand(dialog, 38, [] { movePart(0, stepSize); }); break;
-    case kDown: viewCommand(dialog, 40, [] { movePart(0, -stepSize); }); break;
-    case kRight: viewCommand(dialog, 39, [] { movePart(stepSize, 0); }); break;
-    case kLeft: viewCommand(dialog, 37, [] { movePart(-stepSize, 0); }); break;
-    case kStop:
+    case ToolsId::moveUp: viewCommand(dialog, kViewerUp, [] { movePart(0, stepSize); }); break;
+    case ToolsId::moveDown: viewCommand(dialog, kViewerDown, [] { movePart(0, -stepSize); }); break;
+    case ToolsId::moveRight: viewCommand(dialog, kViewerRight, [] { movePart(stepSize, 0); }); break;
+    case ToolsId::moveLeft: viewCommand(dialog, kViewerLeft, [] { movePart(-stepSize, 0); }); break;
+    case ToolsId::stopMotion:
         if (dialog == kViewerTools) {
-            callHook(viewHooks.setViewerAutoCommand, 0);
+            callHook(viewHooks.setViewerAutoCommand, kViewerIdle);
             callHook(viewHooks.stopViewerMotion);
             callHook(viewHooks.refreshViewer);
             callHook(viewHooks.focusViewer);
         }
         break;
-    case kWorkArea1: chooseWorkArea(2); break;
-    case kWorkArea2: chooseWorkArea(3); break;
-    case kWorkArea3: chooseWorkArea(4); break;
-    case kFixRotation:
+    case ToolsId::workArea1: chooseWorkArea(kWorkAreaPart1); break;
+    case ToolsId::workArea2: chooseWorkArea(kWorkAreaPart2); break;
+    case ToolsId::workArea3: chooseWorkArea(kWorkAreaPart3); break;
+    case ToolsId::fixRotation:
         stageSwitch();
         transformStep();
         project.stageCode = kStageNone;
         break;
-    case kStep1:
-    case kStep3:
-    case kStep5: chooseStepSize(dialog, command.id); break;
-    case kHorizontalAdd: changeDistance(project.horizontalDistance, 0.005 * step); break;
-    case kHorizontalSubtract: changeDistance(project.horizontalDistance, -0.005 * step); break;
-    case kVerticalAdd: changeDistance(project.verticalDistance, 0.005 * step); break;
-    case kVerticalSubtract: changeDistance(project.verticalDistance, -0.005 * step); break;
-    case kFixStitch:
+    case ToolsId::step1:
+    case ToolsId::step3:
+    case ToolsId::step5: chooseStepSize(dialog, command.id); break;
+    case ToolsId::horizontalAdd: changeDistance(project.horizontalDistance, 0.005 * step); break;
+    case ToolsId::horizontalSubtract: changeDistance(project.horizontalDistance, -0.005 * step); break;
+    case ToolsId::verticalAdd: changeDistance(project.verticalDistance, 0.005 * step); break;
+    case ToolsId::verticalSubtract: changeDistance(project.verticalDistance, -0.005 * step); break;
+    case ToolsId::fixDistances:
         stitchFix();
         project.stageCode = kStageNone;
         break;
-    case kStitch:
+    case ToolsId::stitch:
         playSoundCue("sound6", "ok");
         startStitchCorrection();
         restitch();
         break;
-    case kFitZoom: fitZentraZoom(); break;
-    case kClearLogic: toggleClearLogic(); break;
-    case kSeamList:
-    case kClearLogicValue:
-    case kClearLogicFill: listCommand(command); break;
-    case kMultiMode: toggleMultiMode(); break;
-    case kMorph: toggleMorph(); break;
-    case kNormalise:
+    case ToolsId::wholePanorama: fitZentraZoom(); break;
+    case ToolsId::clearLogic: toggleClearLogic(); break;
+    case ToolsId::seamList:
+    case ToolsId::clearLogicValue:
+    case ToolsId::clearLogicFill: listCommand(command); break;
+    case ToolsId::singleMulti: toggleMultiMode(); break;
+    case ToolsId::morph: toggleMorph(); break;
+    case ToolsId::normalise:
         click();
         hourglass();
         normaliseBrightness(0);
         break;
-    case kFixNormalise:
+    case ToolsId::fixNormalisation:
         playSoundCue("sound6", "ok");
         hourglass();
         normaliseBrightness(1);
         break;
-    case kResetBrightness1:
-    case kResetBrightness2:
-    case kResetBrightness3: {
-        const int k = command.id - kResetBrightness1 + 1;
+    case ToolsId::resetBrightness1:
+    case ToolsId::resetBrightness2:
+    case ToolsId::resetBrightness3: {
+        const int k = command.id - ToolsId::resetBrightness1 + 1;
         project.partBrightness[static_cast<size_t>(k - 1)] = 127;
         applyPartBrightness(k);
         break;
     }
-    case kResetRed:
-    case kResetGreen:
-    case kResetBlue: resetColourLevel(command.id - kResetRed); break;
-    case kSaveTuning: saveTuning(); break;
-    case kFixBrightness: fixBrightnessLevels(); break;
-    case kStandardPen: project.penKind = 0; break;
-    case kPart1Pen:
-    case kPart2Pen:
-    case kPart3Pen: project.penKind = command.id - kPart1Pen + 1; break;
-    case kEraser: project.penKind = 4; break;
-    case kClearMasks: clearImpositionMasks(); break;
+    case ToolsId::resetRed:
+    case ToolsId::resetGreen:
+    case ToolsId::resetBlue: resetColourLevel(command.id - ToolsId::resetRed); break;
+    case ToolsId::saveTuning: saveTuning(); break;
+    case ToolsId::fixBrightness: fixBrightnessLevels(); break;
+    case ToolsId::penStandard: project.penKind = kPenStandard; break;
+    case ToolsId::penPart1:
+    case ToolsId::penPart2:
+    case ToolsId::penPart3: project.penKind = kPenPart1 + (command.id - ToolsId::penPart1); break;
+    case ToolsId::penEraser: project.penKind = kPenEraser; break;
+    case ToolsId::clearImposition: clearImpositionMasks(); break;
     default: break;
     }
 }

@@ -8,32 +8,20 @@
 #include <cstdint>
 #include <string>
 
-// Control ids of the Tools dialogs that the commands address.
-namespace tools_id {
-constexpr int kLeft = 415, kRight = 416, kUp = 413, kDown = 414, kStop = 417;
-constexpr int kZoomOut = 411, kZoomIn = 412;
-constexpr int kRotateLeft = 3013, kRotateRight = 3014;
-constexpr int kShowZentra = 3015, kShowViewer = 3016;
-constexpr int kFixRotation = 432, kFitZoom = 602;
-constexpr int kWorkArea1 = 424, kWorkArea2 = 425, kWorkArea3 = 427;
-constexpr int kStep1 = 551, kStep3 = 552, kStep5 = 553;
-constexpr int kHorizontalAdd = 578, kHorizontalSubtract = 579;
-constexpr int kVerticalSubtract = 580, kVerticalAdd = 581;
-constexpr int kFixStitch = 582, kStitch = 4007, kSaveTuning = 464;
-constexpr int kClearLogic = 4008, kClearLogicValue = 4010, kClearLogicFill = 4011;
-constexpr int kSeamList = 604, kMultiMode = 596, kMorph = 603;
-constexpr int kNormalise = 5089, kFixNormalise = 428, kFixBrightness = 598;
-constexpr int kBrightness1 = 599, kBrightness2 = 600, kBrightness3 = 601;
-constexpr int kResetBrightness1 = 5181, kResetBrightness2 = 5182, kResetBrightness3 = 5183;
-constexpr int kRed = 490, kGreen = 491, kBlue = 492;
-constexpr int kResetRed = 3231, kResetGreen = 3232, kResetBlue = 3233;
-constexpr int kStandardPen = 3030, kPart1Pen = 3022, kPart2Pen = 3023, kPart3Pen = 3024, kEraser = 3025;
-constexpr int kClearMasks = 3027;
-constexpr int kXField = 4001, kYField = 4002, kRotationField = 4003;
-} // namespace tools_id
-
-// Which window a Tools dialog belongs to.
+// Which window a Tools dialog belongs to (its index in the window set).
 constexpr int kMainTools = 1, kZentraTools = 2, kViewerTools = 3;
+
+// The [360] viewer's repeated commands (the virtual-key codes of Shift, Ctrl
+// and the arrow keys) that the Tools buttons start.
+enum ViewerAutoCommand : int {
+    kViewerIdle = 0,
+    kViewerZoomIn = 16,
+    kViewerZoomOut = 17,
+    kViewerLeft = 37,
+    kViewerUp = 38,
+    kViewerRight = 39,
+    kViewerDown = 40,
+};
 
 // Multiplier of every step: 1, 3 or 5.
 extern int32_t stepSize;

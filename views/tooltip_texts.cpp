@@ -2,6 +2,10 @@
 
 #include <map>
 
+#include "acquisition/positioning_ids.h"
+#include "common/main_window_ids.h"
+#include "common/tools_ids.h"
+
 bool tooltipsEnabled = true;
 
 namespace {
@@ -9,54 +13,54 @@ namespace {
 const std::map<int, std::string>& toolsTexts()
 {
     static const std::map<int, std::string> texts = {
-        {415, " Move left for ZENTRA [2][3] on main Zentra window/[360] "},
-        {416, " Move right for ZENTRA [2][3] on main Zentra window/[360] "},
-        {413, " Move up for ZENTRA [2][3] on main Zentra window/[360] "},
-        {414, " Move down for ZENTRA [2][3] on main Zentra window/[360] "},
-        {417, " Stop moving for [360]view "},
-        {412, " Zoom in for main Zentra window/[360] "},
-        {411, " Zoom out for main Zentra window/[360] "},
-        {3014, " Rotate left ZENTRA[1][2][3] "},
-        {3013, " Rotate right ZENTRA[1][2][3] "},
-        {596, " Single/Multi Zentra's mode for all corrections "},
-        {603, " Morfhing mode ON/OFF "},
-        {604, " \"size of seam\" for color corrections "},
-        {3015, " Set focus for main Zentra window "},
-        {3016, " Set focus for [360] viewer "},
-        {424, " Set work area Zentra #1  [1]-3-2-[1] "},
-        {425, " Set work area Zentra #2  1-3-[2]-1 "},
-        {427, " Set work area Zentra #3  1-[3]-2-1 "},
-        {432, " Fixed \"ROTATE\" corrections "},
-        {598, " Fixed changing of \"BRITNESS\" "},
-        {4007, " Run init stitching process"},
-        {599, " Set \"BRITNESS\" value "},
-        {600, " Set \"BRITNESS\" value "},
-        {601, " Set \"BRITNESS\" value "},
-        {5181, " Reset \"BRITNESS\" value "},
-        {5182, " Reset \"BRITNESS\" value "},
-        {5183, " Reset \"BRITNESS\" value "},
-        {582, " FIX \"distance\" corrections "},
-        {578, "[add] Horizontal \"distance\" corrections "},
-        {579, "[sub] Horizontal \"distance\" corrections "},
-        {581, "[add] Vertical \"distance\" corrections "},
-        {580, "[sub] Vertical \"distance\" corrections "},
-        {602, " Show full size pano in main window "},
-        {428, " Fixed \"BRITNESS\" normalization "},
-        {490, " RGB RED color adjust "},
-        {491, " RGB GREEN color adjust "},
-        {492, " RGB BLUE color adjust "},
-        {3231, " Reset RED color "},
-        {3232, " Reset GREEN color "},
-        {3233, " Reset BLUE color "},
-        {4008, " Enabling the \"Clear Logic\" mode "},
-        {4010, " Select value for the \"Clear Logic\" mode "},
-        {4011, "Select a fill value for the \"Clear Logic\" mode "},
-        {3030, " Standart mode of the imposition"},
-        {3022, " Mode of the imposition Zentra1 area"},
-        {3023, " Mode of the imposition Zentra2 area"},
-        {3024, " Mode of the imposition Zentra3 area"},
-        {3025, " Eraser mode"},
-        {3027, " Full clear imposition areas"},
+        {ToolsId::moveLeft, " Move left for ZENTRA [2][3] on main Zentra window/[360] "},
+        {ToolsId::moveRight, " Move right for ZENTRA [2][3] on main Zentra window/[360] "},
+        {ToolsId::moveUp, " Move up for ZENTRA [2][3] on main Zentra window/[360] "},
+        {ToolsId::moveDown, " Move down for ZENTRA [2][3] on main Zentra window/[360] "},
+        {ToolsId::stopMotion, " Stop moving for [360]view "},
+        {ToolsId::zoomIn, " Zoom in for main Zentra window/[360] "},
+        {ToolsId::zoomOut, " Zoom out for main Zentra window/[360] "},
+        {ToolsId::rotateLeft, " Rotate left ZENTRA[1][2][3] "},
+        {ToolsId::rotateRight, " Rotate right ZENTRA[1][2][3] "},
+        {ToolsId::singleMulti, " Single/Multi Zentra's mode for all corrections "},
+        {ToolsId::morph, " Morfhing mode ON/OFF "},
+        {ToolsId::seamList, " \"size of seam\" for color corrections "},
+        {ToolsId::focusZentra, " Set focus for main Zentra window "},
+        {ToolsId::focusViewer, " Set focus for [360] viewer "},
+        {ToolsId::workArea1, " Set work area Zentra #1  [1]-3-2-[1] "},
+        {ToolsId::workArea2, " Set work area Zentra #2  1-3-[2]-1 "},
+        {ToolsId::workArea3, " Set work area Zentra #3  1-[3]-2-1 "},
+        {ToolsId::fixRotation, " Fixed \"ROTATE\" corrections "},
+        {ToolsId::fixBrightness, " Fixed changing of \"BRITNESS\" "},
+        {ToolsId::stitch, " Run init stitching process"},
+        {ToolsId::brightness1, " Set \"BRITNESS\" value "},
+        {ToolsId::brightness2, " Set \"BRITNESS\" value "},
+        {ToolsId::brightness3, " Set \"BRITNESS\" value "},
+        {ToolsId::resetBrightness1, " Reset \"BRITNESS\" value "},
+        {ToolsId::resetBrightness2, " Reset \"BRITNESS\" value "},
+        {ToolsId::resetBrightness3, " Reset \"BRITNESS\" value "},
+        {ToolsId::fixDistances, " FIX \"distance\" corrections "},
+        {ToolsId::horizontalAdd, "[add] Horizontal \"distance\" corrections "},
+        {ToolsId::horizontalSubtract, "[sub] Horizontal \"distance\" corrections "},
+        {ToolsId::verticalAdd, "[add] Vertical \"distance\" corrections "},
+        {ToolsId::verticalSubtract, "[sub] Vertical \"distance\" corrections "},
+        {ToolsId::wholePanorama, " Show full size pano in main window "},
+        {ToolsId::fixNormalisation, " Fixed \"BRITNESS\" normalization "},
+        {ToolsId::redLevel, " RGB RED color adjust "},
+        {ToolsId::greenLevel, " RGB GREEN color adjust "},
+        {ToolsId::blueLevel, " RGB BLUE color adjust "},
+        {ToolsId::resetRed, " Reset RED color "},
+        {ToolsId::resetGreen, " Reset GREEN color "},
+        {ToolsId::resetBlue, " Reset BLUE color "},
+        {ToolsId::clearLogic, " Enabling the \"Clear Logic\" mode "},
+        {ToolsId::clearLogicValue, " Select value for the \"Clear Logic\" mode "},
+        {ToolsId::clearLogicFill, "Select a fill value for the \"Clear Logic\" mode "},
+        {ToolsId::penStandard, " Standart mode of the imposition"},
+        {ToolsId::penPart1, " Mode of the imposition Zentra1 area"},
+        {ToolsId::penPart2, " Mode of the imposition Zentra2 area"},
+        {ToolsId::penPart3, " Mode of the imposition Zentra3 area"},
+        {ToolsId::penEraser, " Eraser mode"},
+        {ToolsId::clearImposition, " Full clear imposition areas"},
     };
     return texts;
 }
@@ -65,8 +69,8 @@ const std::map<int, std::string>& mainTexts()
 {
     // The captions of the matching menu commands.
     static const std::map<int, std::string> texts = {
-        {402, "&Open Fisheyes"}, {410, "&Save"},    {429, "&Undo"},    {615, "Sharpen"},
-        {614, "Nadirix"},        {594, "&Options"}, {405, "Contents"}, {430, "&Add the Logo"},
+        {MenuId::openFisheyes, "&Open Fisheyes"}, {MenuId::save, "&Save"},    {MenuId::undo, "&Undo"},    {MenuId::sharpen, "Sharpen"},
+        {MenuId::nadirix, "Nadirix"},        {MenuId::options, "&Options"}, {MenuId::contents, "Contents"}, {MenuId::addLogo, "&Add the Logo"},
     };
     return texts;
 }
@@ -74,18 +78,18 @@ const std::map<int, std::string>& mainTexts()
 const std::map<int, std::string>& positioningTexts()
 {
     static const std::map<int, std::string> texts = {
-        {415, " Moving left "},
-        {416, " Moving right "},
-        {413, " Moving up "},
-        {414, " Moving down "},
-        {417, " Run process of stitching "},
-        {2005, " Save current position of fisheye circle "},
-        {3014, " Increase focus distance "},
-        {3013, " Decrease focus distance "},
-        {431, " Reset auto-position value ON\\OFF "},
-        {3012, " Default central position "},
-        {2001, " Horizontal position of fisheye circle "},
-        {2002, " Vertical position of fisheye circle "},
+        {PositioningId::moveLeft, " Moving left "},
+        {PositioningId::moveRight, " Moving right "},
+        {PositioningId::moveUp, " Moving up "},
+        {PositioningId::moveDown, " Moving down "},
+        {PositioningId::runStitching, " Run process of stitching "},
+        {PositioningId::savePosition, " Save current position of fisheye circle "},
+        {PositioningId::focusIncrease, " Increase focus distance "},
+        {PositioningId::focusDecrease, " Decrease focus distance "},
+        {PositioningId::autoLock, " Reset auto-position value ON\\OFF "},
+        {PositioningId::savedPosition, " Default central position "},
+        {PositioningId::horizontalPosition, " Horizontal position of fisheye circle "},
+        {PositioningId::verticalPosition, " Vertical position of fisheye circle "},
     };
     return texts;
 }
@@ -108,12 +112,28 @@ const std::map<int, std::string>& textsOf(TooltipOwner owner)
 const std::vector<int>& tooltipControls(TooltipOwner owner)
 {
     static const std::vector<int> tools = {
-        415, 416, 413, 414, 417, 412, 411, 3014, 3013, 596, 603, 604, 3015, 3016, 424, 425,
-        427, 432, 4007, 5181, 5182, 5183, 599, 600, 601, 598, 578, 581, 579, 580, 582, 602,
-        428, 490, 491, 492, 3231, 3232, 3233, 4008, 4010, 4011, 3030, 3022, 3023, 3024, 3025, 3027,
+        ToolsId::moveLeft, ToolsId::moveRight, ToolsId::moveUp, ToolsId::moveDown, ToolsId::stopMotion,
+        ToolsId::zoomIn, ToolsId::zoomOut, ToolsId::rotateLeft, ToolsId::rotateRight, ToolsId::singleMulti,
+        ToolsId::morph, ToolsId::seamList, ToolsId::focusZentra, ToolsId::focusViewer, ToolsId::workArea1,
+        ToolsId::workArea2, ToolsId::workArea3, ToolsId::fixRotation, ToolsId::stitch,
+        ToolsId::resetBrightness1, ToolsId::resetBrightness2, ToolsId::resetBrightness3, ToolsId::brightness1,
+        ToolsId::brightness2, ToolsId::brightness3, ToolsId::fixBrightness, ToolsId::horizontalAdd,
+        ToolsId::verticalAdd, ToolsId::horizontalSubtract, ToolsId::verticalSubtract, ToolsId::fixDistances,
+        ToolsId::wholePanorama, ToolsId::fixNormalisation, ToolsId::redLevel, ToolsId::greenLevel,
+        ToolsId::blueLevel, ToolsId::resetRed, ToolsId::resetGreen, ToolsId::resetBlue, ToolsId::clearLogic,
+        ToolsId::clearLogicValue, ToolsId::clearLogicFill, ToolsId::penStandard, ToolsId::penPart1,
+        ToolsId::penPart2, ToolsId::penPart3, ToolsId::penEraser, ToolsId::clearImposition,
     };
-    static const std::vector<int> main = {402, 410, 429, 615, 614, 594, 405, 430};
-    static const std::vector<int> positioning = {415, 416, 413, 414, 417, 2005, 3014, 3013, 3012, 431, 2001, 2002};
+    static const std::vector<int> main = {
+        MenuId::openFisheyes, MenuId::save, MenuId::undo, MenuId::sharpen, MenuId::nadirix, MenuId::options,
+        MenuId::contents, MenuId::addLogo,
+    };
+    static const std::vector<int> positioning = {
+        PositioningId::moveLeft, PositioningId::moveRight, PositioningId::moveUp, PositioningId::moveDown,
+        PositioningId::runStitching, PositioningId::savePosition, PositioningId::focusIncrease,
+        PositioningId::focusDecrease, PositioningId::savedPosition, PositioningId::autoLock,
+        PositioningId::horizontalPosition, PositioningId::verticalPosition,
+    };
     switch (owner) {
     case TooltipOwner::tools:
         return tools;

@@ -1,14 +1,14 @@
 #pragma once
 // The help texts of the tooltips: one table per owner (the Tools dialogs, the
 // main window's toolbar, the fisheye positioning dialog). The texts are handed
-// out on request so that menu command 478 can silence them all at once.
+// out on request so that menu command MenuId::tooltipHelp can silence them all at once.
 
 #include <string>
 #include <vector>
 
 enum class TooltipOwner { tools, main, positioning };
 
-// Check mark of menu command 478 "&Enable tooltip help".
+// Check mark of menu command MenuId::tooltipHelp "&Enable tooltip help".
 extern bool tooltipsEnabled;
 
 // The controls registered with an owner's tooltip control, in registration order.

@@ -36,14 +36,14 @@ const std::vector<ControlEntry>& aboutControlTable()
 {
     using K = ControlKind;
     static const std::vector<ControlEntry> table = {
-        {-1, K::icon, 0, "VIDEO", 10, 5, 20, 20},
-        {2001, K::label, csCentred, titleText().c_str(), 67, 5, 96, 30, rgb(180, 170, 95), kBack},
-        {-1, K::etchedFrame, 0, "", 10, 35, 190, 2},
-        {-1, K::staticBitmap, 0, "PATENT", 5, 40, 0, 0},
-        {2003, K::label, 0, "contact info:", 49, 157, 50, 11, rgb(255, 255, 0), kBack},
-        {2004, K::label, csNotify, webLine().c_str(), 70, 169, 141, 11, kLinkText, kLinkBack},
-        {2005, K::label, 0, "Copyright (c) Korvane.\r\nAll rights reserved.", 106, 44, 98, 28, rgb(200, 210, 95), kBack},
-        {2002, K::label, csNotify, mailLine().c_str(), 0, 169, 70, 11, kLinkText, kLinkBack},
+        {kUnnamedControl, K::icon, 0, "VIDEO", 10, 5, 20, 20},
+        {AboutId::title, K::label, csCentred, titleText().c_str(), 67, 5, 96, 30, rgb(180, 170, 95), kBack},
+        {kUnnamedControl, K::etchedFrame, 0, "", 10, 35, 190, 2},
+        {kUnnamedControl, K::staticBitmap, 0, "PATENT", 5, 40, 0, 0},
+        {AboutId::contactCaption, K::label, 0, "contact info:", 49, 157, 50, 11, rgb(255, 255, 0), kBack},
+        {AboutId::webLink, K::label, csNotify, webLine().c_str(), 70, 169, 141, 11, kLinkText, kLinkBack},
+        {AboutId::copyright, K::label, 0, "Copyright (c) Korvane.\r\nAll rights reserved.", 106, 44, 98, 28, rgb(200, 210, 95), kBack},
+        {AboutId::mailLink, K::label, csNotify, mailLine().c_str(), 0, 169, 70, 11, kLinkText, kLinkBack},
     };
     return table;
 }
@@ -62,13 +62,13 @@ PlatformWindow* showAboutBox(PlatformWindow* owner)
     auto* box = new PlatformWindow(owner, layout);
     box->setAttribute(Qt::WA_DeleteOnClose);
     buildControls(box, aboutControlTable());
-    for (int id : {2002, 2004})
+    for (int id : {AboutId::mailLink, AboutId::webLink})
         if (QWidget* link = box->control(id))
             link->setCursor(cursorSet.point);
     box->onCommand = [](int id, int) {
-        if (id == 2002)
+        if (id == AboutId::mailLink)
             shellOpenAddress(std::string("mailto:") + makerMailAddress);
-        else if (id == 2004)
+        else if (id == AboutId::webLink)
             shellOpenAddress(makerWebAddress);
     };
     box->show();

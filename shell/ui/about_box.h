@@ -6,6 +6,14 @@
 
 #include "platform/controls.h"
 
+namespace AboutId {
+constexpr int title = 2001;
+constexpr int mailLink = 2002;
+constexpr int contactCaption = 2003;
+constexpr int webLink = 2004;
+constexpr int copyright = 2005;
+} // namespace AboutId
+
 const std::vector<ControlEntry>& aboutControlTable();
 
 // Opens a new about box owned by owner; its close box destroys it.

@@ -1,5 +1,6 @@
 #include "shell/ui/gui_hooks.h"
 
+#include "common/main_window_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -14,8 +15,6 @@
 #include "views/ui/window_set.h"
 
 namespace {
-
-constexpr int kProgressBar = 441;
 
 Colour colourOf(Rgb colour)
 {
@@ -40,14 +39,14 @@ void followBusyFlag()
 void installGuiHooks()
 {
     uiHooks.setProgressCaption = [](const std::string& caption, Rgb text, Rgb background) {
-        setControlText(mainWindow, kProgressBar, caption);
-        setControlColours(mainWindow, kProgressBar, colourOf(text), colourOf(background));
-        if (QWidget* bar = mainWindow ? mainWindow->control(kProgressBar) : nullptr)
+        setControlText(mainWindow, MainId::progressBar, caption);
+        setControlColours(mainWindow, MainId::progressBar, colourOf(text), colourOf(background));
+        if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
             bar->repaint();
     };
     uiHooks.resizeProgressBar = [](int width, int height) {
-        resizeControl(mainWindow, kProgressBar, width, height);
-        if (QWidget* bar = mainWindow ? mainWindow->control(kProgressBar) : nullptr)
+        resizeControl(mainWindow, MainId::progressBar, width, height);
+        if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
             bar->repaint();
     };
     uiHooks.setToolsText = [](int id, const std::string& text) {

@@ -1,5 +1,5 @@
 #pragma once
-// Connects the engine's hooks to the windows: the progress bar (label 441 of
+// Connects the engine's hooks to the windows: the progress bar (label MainId::progressBar of
 // the main window), the fields, labels and sliders of every Tools dialog, the
 // repaint of the top-level windows, pending messages, the sound player and
 // the busy cursor.

@@ -1,6 +1,7 @@
 #include "shell/ui/main_window.h"
 
 #include "acquisition/fisheye_positioning.h"
+#include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/assembly.h"
@@ -27,7 +28,6 @@ bool mainWindowOpen = false;
 
 namespace {
 
-constexpr int kViewerTimer = 1465;
 constexpr Colour kGreen = rgb(0, 255, 0);
 constexpr Colour kBlack = rgb(0, 0, 0);
 
@@ -66,7 +66,7 @@ void openFisheyeSet()
             createViews();
         runSetLoadedSequence();
         playSoundCue("sound11", "mouse");
-        if (PlatformWindow* zentra = windowSet.topWindows[2])
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->activateWindow();
     }
 }
@@ -100,73 +100,63 @@ const std::vector<MenuLine>& mainMenuTable()
 {
     static const std::vector<MenuLine> table = {
         {M::popup, "&File"},
-        {M::item, "&Open Fisheyes", 402, "Ctrl+O"},
+        {M::item, "&Open Fisheyes", MenuId::openFisheyes, "Ctrl+O"},
         {M::separator},
-        {M::item, "&Info", 409, "Ctrl+N"},
-        {M::item, "&Undo", 429, "Ctrl+Z", miGrey},
-        {M::item, "&Add the Logo", 430, "Ctrl+A", miGrey},
+        {M::item, "&Info", MenuId::info, "Ctrl+N"},
+        {M::item, "&Undo", MenuId::undo, "Ctrl+Z", miGrey},
+        {M::item, "&Add the Logo", MenuId::addLogo, "Ctrl+A", miGrey},
         {M::separator},
-        {M::item, "&Save", 410, "Ctrl+S", miGrey},
+        {M::item, "&Save", MenuId::save, "Ctrl+S", miGrey},
         {M::separator},
-        {M::item, "&Exit", 404, "Alt+F4"},
+        {M::item, "&Exit", MenuId::exit, "Alt+F4"},
         {M::end},
         {M::popup, "&Modes"},
         {M::popup, "&Fisheye mode"},
-        {M::item, "&Portait", 522, nullptr, miChecked},
+        {M::item, "&Portait", MenuId::portrait, nullptr, miChecked},
         {M::separator},
-        {M::item, "&Landscape", 523},
+        {M::item, "&Landscape", MenuId::landscape},
         {M::end},
         {M::popup, "&Viewer window size", 0, nullptr, miGrey},
-        {M::item, "&Size 300x224", 509},
-        {M::item, "&Size 320x240", 510},
-        {M::item, "&Size 360x270", 511},
-        {M::item, "&Size 400x300", 512, nullptr, miChecked},
-        {M::item, "&Size 480x360", 513},
-        {M::item, "&Size 640x480", 514},
+        {M::item, "&Size 300x224", MenuId::viewerSize300},
+        {M::item, "&Size 320x240", MenuId::viewerSize320},
+        {M::item, "&Size 360x270", MenuId::viewerSize360},
+        {M::item, "&Size 400x300", MenuId::viewerSize400, nullptr, miChecked},
+        {M::item, "&Size 480x360", MenuId::viewerSize480},
+        {M::item, "&Size 640x480", MenuId::viewerSize640},
         {M::end},
         {M::separator},
         {M::popup, "&Compile options"},
-        {M::item, "&Compile automatic", 444},
+        {M::item, "&Compile automatic", MenuId::compileAutomatic},
         {M::separator},
-        {M::item, "&Compile manual", 445, nullptr, miChecked},
+        {M::item, "&Compile manual", MenuId::compileManual, nullptr, miChecked},
         {M::end},
         {M::end},
         {M::popup, "&Tools"},
-        {M::item, "Nadirix", 614, "F7"},
+        {M::item, "Nadirix", MenuId::nadirix, "F7"},
         {M::separator},
-        {M::item, "Sharpen", 615, "F8", miGrey},
-        {M::item, "Gaussian", 618, "F9", miGrey},
+        {M::item, "Sharpen", MenuId::sharpen, "F8", miGrey},
+        {M::item, "Gaussian", MenuId::gaussian, "F9", miGrey},
         {M::end},
         {M::popup, "&Options"},
-        {M::item, "&Options", 594, "Ctrl+T"},
+        {M::item, "&Options", MenuId::options, "Ctrl+T"},
         {M::separator},
-        {M::item, "&Enable tooltip help", 478, nullptr, miChecked},
-        {M::item, "&Enable line of the seam center", 3020, nullptr, miChecked},
+        {M::item, "&Enable tooltip help", MenuId::tooltipHelp, nullptr, miChecked},
+        {M::item, "&Enable line of the seam center", MenuId::seamLines, nullptr, miChecked},
         {M::separator},
-        {M::item, "&Load a user's INI file", 616, nullptr, miGrey},
-        {M::item, "&Save a user's INI file", 617, nullptr, miGrey},
+        {M::item, "&Load a user's INI file", MenuId::loadUserSettings, nullptr, miGrey},
+        {M::item, "&Save a user's INI file", MenuId::saveUserSettings, nullptr, miGrey},
         {M::separator},
-        {M::item, "&Sound support OFF", 487, "Ctrl+C"},
+        {M::item, "&Sound support OFF", MenuId::soundOff, "Ctrl+C"},
         {M::end},
         {M::popup, "&Help"},
-        {M::item, "Contents", 405, "F1"},
+        {M::item, "Contents", MenuId::contents, "F1"},
         {M::separator},
-        {M::item, "&Equipment documentation", 406, "Ctrl+F2"},
-        {M::item, "&Quick Start", 407, "Ctrl+F3"},
-        {M::item, "&Korvane on the Net", 479, "Ctrl+H"},
+        {M::item, "&Equipment documentation", MenuId::equipmentDocs, "Ctrl+F2"},
+        {M::item, "&Quick Start", MenuId::quickStart, "Ctrl+F3"},
+        {M::item, "&Korvane on the Net", MenuId::makerWebsite, "Ctrl+H"},
         {M::separator},
-        {M::item, "&About Stitcher", 442},
+        {M::item, "&About Stitcher", MenuId::about},
         {M::end},
-    };
-    return table;
-}
-
-const std::vector<Accelerator>& mainAccelerators()
-{
-    static const std::vector<Accelerator> table = {
-        {"Ctrl+O", 402}, {"Ctrl+N", 409}, {"Ctrl+S", 410}, {"Alt+F4", 404},  {"Ctrl+H", 479},
-        {"Ctrl+C", 487}, {"Ctrl+T", 594}, {"F1", 405},     {"Ctrl+Z", 429},  {"Ctrl+A", 430},
-        {"Ctrl+F2", 406}, {"Ctrl+F3", 407}, {"F7", 614},   {"F8", 615},      {"F9", 618},
     };
     return table;
 }
@@ -175,19 +165,19 @@ const std::vector<ControlEntry>& mainControlTable()
 {
     using K = ControlKind;
     static const std::vector<ControlEntry> table = {
-        {501, K::label, csSunken | csCentred, "Image transformation", 245, 0, 80, 10, kGreen, kBlack},
-        {-1, K::label, csSunken, "", 325, 0, 114, 10},
-        {441, K::label, 0, " transform", 326, 1, 0, 8, rgb(255, 255, 0), rgb(0, 0, 255)},
-        {402, K::bitmapButton, 0, "opent", 101, 1, 16, 16},
-        {410, K::bitmapButton, csDisabled, "savet", 118, 1, 16, 16},
-        {429, K::bitmapButton, csDisabled, "undot", 137, 1, 16, 16},
-        {430, K::bitmapButton, csDisabled, "backt", 154, 1, 16, 16},
-        {615, K::bitmapButton, csDisabled, "sharpt", 171, 1, 16, 16},
-        {594, K::bitmapButton, 0, "propt", 190, 1, 16, 16},
-        {614, K::bitmapButton, 0, "logot", 207, 1, 16, 16},
-        {405, K::bitmapButton, 0, "helpt", 225, 1, 16, 16},
-        {505, K::label, csSunken | csCentred, " Size of fisheye:", 440, 0, 101, 10, rgb(255, 220, 20), kBlack},
-        {504, K::label, csSunken | csCentred, "", 631, 0, 42, 10, kGreen, kBlack},
+        {MainId::captionLabel, K::label, csSunken | csCentred, "Image transformation", 245, 0, 80, 10, kGreen, kBlack},
+        {kUnnamedControl, K::label, csSunken, "", 325, 0, 114, 10},
+        {MainId::progressBar, K::label, 0, " transform", 326, 1, 0, 8, rgb(255, 255, 0), rgb(0, 0, 255)},
+        {MenuId::openFisheyes, K::bitmapButton, 0, "opent", 101, 1, 16, 16},
+        {MenuId::save, K::bitmapButton, csDisabled, "savet", 118, 1, 16, 16},
+        {MenuId::undo, K::bitmapButton, csDisabled, "undot", 137, 1, 16, 16},
+        {MenuId::addLogo, K::bitmapButton, csDisabled, "backt", 154, 1, 16, 16},
+        {MenuId::sharpen, K::bitmapButton, csDisabled, "sharpt", 171, 1, 16, 16},
+        {MenuId::options, K::bitmapButton, 0, "propt", 190, 1, 16, 16},
+        {MenuId::nadirix, K::bitmapButton, 0, "logot", 207, 1, 16, 16},
+        {MenuId::contents, K::bitmapButton, 0, "helpt", 225, 1, 16, 16},
+        {MainId::fisheyeSize, K::label, csSunken | csCentred, " Size of fisheye:", 440, 0, 101, 10, rgb(255, 220, 20), kBlack},
+        {MainId::startDate, K::label, csSunken | csCentred, "", 631, 0, 42, 10, kGreen, kBlack},
     };
     return table;
 }
@@ -208,8 +198,8 @@ PlatformWindow* createMainWindow()
     // The marks follow the settings read at start-up, not the menu's first state.
     syncModeMenus();
     buildControls(mainWindow, mainControlTable());
-    setControlText(mainWindow, 504, startDateText());
-    installAccelerators(mainWindow, mainAccelerators());
+    setControlText(mainWindow, MainId::startDate, startDateText());
+    installMenuAccelerators(mainWindow, mainMenuTable());
 
     mainWindow->onCommand = mainCommand;
     mainWindow->onNotify = mainNotify;
@@ -231,19 +221,20 @@ void destroyMainWindow()
 
 void syncModeMenus()
 {
-    checkMenuItem(mainWindow, 522, settings.orientation == 1);
-    checkMenuItem(mainWindow, 523, settings.orientation == 2);
-    checkMenuItem(mainWindow, 444, settings.compileMode == 1);
-    checkMenuItem(mainWindow, 445, settings.compileMode == 2);
-    checkMenuItem(mainWindow, 487, settings.soundOff == 1);
+    checkMenuItem(mainWindow, MenuId::portrait, settings.orientation == kPortrait);
+    checkMenuItem(mainWindow, MenuId::landscape, settings.orientation == kLandscape);
+    checkMenuItem(mainWindow, MenuId::compileAutomatic, settings.compileMode == kCompileAutomatic);
+    checkMenuItem(mainWindow, MenuId::compileManual, settings.compileMode == kCompileManual);
+    checkMenuItem(mainWindow, MenuId::soundOff, settings.soundOff == 1);
 }
 
 void enablePanoramaMenus()
 {
-    for (int id : {429, 430, 410, 615, 618, 616, 617})
+    for (int id : {MenuId::undo, MenuId::addLogo, MenuId::save, MenuId::sharpen, MenuId::gaussian,
+                   MenuId::loadUserSettings, MenuId::saveUserSettings})
         enableMenuItem(mainWindow, id, true);
-    enableMenuPopupOf(mainWindow, 509, true);
-    for (int id : {410, 429, 430, 615})
+    enableMenuPopupOf(mainWindow, MenuId::viewerSize300, true);
+    for (int id : {MenuId::save, MenuId::undo, MenuId::addLogo, MenuId::sharpen})
         enableControl(mainWindow, id, true);
 }
 
@@ -301,7 +292,7 @@ void exitProgram()
 {
     pending::closeWaitingSetDialog();
     playSoundCue("sound10", "exit", SoundMode::synchronous);
-    if (PlatformWindow* viewer = windowSet.topWindows[3])
+    if (PlatformWindow* viewer = windowSet.topWindows[kViewerIndex])
         viewer->killWindowTimer(kViewerTimer);
     for (PlatformWindow* window : windowSet.toolsDialogs)
         if (window)
@@ -319,79 +310,79 @@ void mainCommand(int id, int)
         return;
     playSoundCue("sound11", "mouse");
     switch (id) {
-    case 402: openFisheyeSet(); break;
-    case 404:
+    case MenuId::openFisheyes: openFisheyeSet(); break;
+    case MenuId::exit:
         if (!exitConfirmOpen)
             confirmExit();
         break;
-    case 405: shellOpenFile(programFolder() + "velmora.pdf"); break;
-    case 406: shellOpenFile(programFolder() + "equipment.pdf"); break;
-    case 407: shellOpenFile(programFolder() + "quickstart.pdf"); break;
-    case 409: showInfoBox(); break;
-    case 410:
+    case MenuId::contents: shellOpenFile(programFolder() + "velmora.pdf"); break;
+    case MenuId::equipmentDocs: shellOpenFile(programFolder() + "equipment.pdf"); break;
+    case MenuId::quickStart: shellOpenFile(programFolder() + "quickstart.pdf"); break;
+    case MenuId::info: showInfoBox(); break;
+    case MenuId::save:
         mainWindow->repaint();
-        project.stageCode = 0;
+        project.stageCode = kStageNone;
         stageSwitch();
         saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
-    case 429:
+    case MenuId::undo:
         repaintTopWindows();
         undoPreview();
         break;
-    case 430:
+    case MenuId::addLogo:
         if (!logoDialogOpen)
             pending::openLogoDialog();
         break;
-    case 442: showAboutBox(mainWindow); break;
-    case 444:
-    case 445:
-        settings.compileMode = id == 444 ? 1 : 2;
+    case MenuId::about: showAboutBox(mainWindow); break;
+    case MenuId::compileAutomatic:
+    case MenuId::compileManual:
+        settings.compileMode = id == MenuId::compileAutomatic ? kCompileAutomatic : kCompileManual;
         syncModeMenus();
         break;
-    case 478:
-        toggleMenuItem(478);
-        tooltipsEnabled = menuItemChecked(mainWindow, 478);
+    case MenuId::tooltipHelp:
+        toggleMenuItem(MenuId::tooltipHelp);
+        tooltipsEnabled = menuItemChecked(mainWindow, MenuId::tooltipHelp);
         break;
-    case 479:
+    case MenuId::makerWebsite:
         playSoundCue("sound15", "join");
         shellOpenAddress(makerWebAddress);
         break;
-    case 487:
-        toggleMenuItem(487);
-        settings.soundOff = menuItemChecked(mainWindow, 487) ? 1 : 0;
+    case MenuId::soundOff:
+        toggleMenuItem(MenuId::soundOff);
+        settings.soundOff = menuItemChecked(mainWindow, MenuId::soundOff) ? 1 : 0;
         break;
-    case 509: case 510: case 511: case 512: case 513: case 514:
-        settings.viewerSizeIndex = id - 508;
+    case MenuId::viewerSize300: case MenuId::viewerSize320: case MenuId::viewerSize360: case MenuId::viewerSize400: case MenuId::viewerSize480: case MenuId::viewerSize640:
+        settings.viewerSizeIndex = id - MenuId::viewerSizeIndexBase;
         pending::setViewerSize(settings.viewerSizeIndex);
         break;
-    case 522:
-    case 523:
-        settings.orientation = id == 522 ? 1 : 2;
+    case MenuId::portrait:
+    case MenuId::landscape:
+        settings.orientation = id == MenuId::portrait ? kPortrait : kLandscape;
         syncModeMenus();
         break;
-    case 594:
+    case MenuId::options:
         if (!optionsOpen)
             openOptionsDialog(mainWindow);
         break;
-    case 614:
+    case MenuId::nadirix:
         // The logo converter beside this program, never one from the current directory.
         startProgram(programFolder() + "nadirix");
         break;
-    case 615:
+    case MenuId::sharpen:
         sharpenPanorama();
         refreshViews();
         break;
-    case 616: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
-    case 617: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
-    case 618:
+    case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case MenuId::gaussian:
         project.gaussianOn = project.gaussianOn ? 0 : 1;
-        toggleMenuItem(618);
+        toggleMenuItem(MenuId::gaussian);
         assemblePanorama();
         break;
-    case 3020:
-        toggleMenuItem(3020);
-        seamLinesOn = menuItemChecked(mainWindow, 3020);
-        if (PlatformWindow* zentra = windowSet.topWindows[2])
+    case MenuId::seamLines:
+        toggleMenuItem(MenuId::seamLines);
+        seamLinesOn = menuItemChecked(mainWindow, MenuId::seamLines);
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->update();
         break;
     default: break;

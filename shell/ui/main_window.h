@@ -12,8 +12,8 @@ extern PlatformWindow* mainWindow;
 // True from the main window's creation until the exit is confirmed.
 extern bool mainWindowOpen;
 
+// The menu bar; its key hints are also the accelerator keys.
 const std::vector<MenuLine>& mainMenuTable();
-const std::vector<Accelerator>& mainAccelerators();
 const std::vector<ControlEntry>& mainControlTable();
 
 // Builds and shows the main window (with its Tools dialog).

@@ -4,6 +4,7 @@
 
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"
 #include "engine/ui_hooks.h"
@@ -11,6 +12,7 @@
 #include "shell/options_values.h"
 #include "shell/shell_state.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/options_ids.h"
 #include "views/view_hooks.h"
 
 namespace {
@@ -32,15 +34,6 @@ constexpr Colour kFolderBack = rgb(50, 80, 220);
 constexpr unsigned kField = csBordered | csCentred;
 constexpr unsigned kList = csVScroll;
 
-// Control ids.
-constexpr int kPart3Offset = 3300, kPart2Offset = 3301, kRotation = 3302;
-constexpr int kHorizontal = 3303, kVertical = 3304, kSeam = 3305, kFocus = 3306;
-constexpr int kCompile = 3308, kFisheyeMode = 3309, kViewerSize = 3311, kQuality = 3314;
-constexpr int kAutoStitch = 3012, kAutoRotate = 3013, kAutoLock = 3424, kNormalise = 3425, kSoundOff = 3840;
-constexpr int kLoadFolder = 3700, kSaveFolder = 3701;
-constexpr int kOk = 610, kCancel = 611, kDefault = 612, kSave = 613;
-constexpr int kCurrentPosition = 3590, kBrowseLoad = 3800, kBrowseSave = 3801;
-constexpr int kToolsSeamList = 604;
 
 std::string items(const std::vector<std::string>& list)
 {
@@ -64,8 +57,8 @@ void setNumber(PlatformWindow* dialog, int id, int32_t value) { setControlText(d
 // The seam size of the selected item, when one is selected.
 void takeSeamSize(PlatformWindow* dialog)
 {
-    if (selectedItem(dialog, kSeam) >= 0)
-        project.seamSize = static_cast<float>(numberOf(controlText(dialog, kSeam)));
+    if (selectedItem(dialog, OptionsId::seam) >= 0)
+        project.seamSize = static_cast<float>(numberOf(controlText(dialog, OptionsId::seam)));
 }
 
 std::string folderField(PlatformWindow* dialog, int id)
@@ -95,31 +88,31 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
         return; // typing and list choices are read when the dialog is applied
     playSoundCue("sound11", "mouse");
     switch (id) {
-    case kOk:
+    case OptionsId::ok:
         readOptionsControls(dialog);
         syncModeMenus();
         closeDialog(dialog);
         updateFisheyeFolder();
         break;
-    case kCancel: closeDialog(dialog); break;
-    case kDefault:
+    case OptionsId::cancel: closeDialog(dialog); break;
+    case OptionsId::defaults:
         resetSettingsToDefaults();
         fillOptionsControls(dialog);
         syncModeMenus();
         break;
-    case kSave:
+    case OptionsId::save:
         readOptionsControls(dialog);
         syncModeMenus();
         writeSettingsFile(SettingsWriteMode::overwrite);
         updateFisheyeFolder();
         break;
-    case kCurrentPosition:
+    case OptionsId::currentPosition:
         storePartOffsetsInSettings();
-        setNumber(dialog, kPart3Offset, settings.part3Offset);
-        setNumber(dialog, kPart2Offset, settings.part2Offset);
+        setNumber(dialog, OptionsId::part3Offset, settings.part3Offset);
+        setNumber(dialog, OptionsId::part2Offset, settings.part2Offset);
         break;
-    case kBrowseLoad: browse(dialog, kLoadFolder); break;
-    case kBrowseSave: browse(dialog, kSaveFolder); break;
+    case OptionsId::browseLoadFolder: browse(dialog, OptionsId::loadFolder); break;
+    case OptionsId::browseSaveFolder: browse(dialog, OptionsId::saveFolder); break;
     default: break;
     }
 }
@@ -144,19 +137,19 @@ const std::vector<ControlEntry>& optionsControlTable()
         {3008, K::label, csSunken, " Compile", 9, 116, 58, 13, kGreen, kBlack},
         {3009, K::label, csSunken, " Fisheye mode", 9, 129, 58, 13, kGreen, kBlack},
         {3011, K::label, csSunken, " Viewer size ", 9, 160, 58, 13, kGreen, kBlack},
-        {kPart3Offset, K::editField, kField, "", 67, 18, 30, 11, kBlue, kYellow},
-        {kPart2Offset, K::editField, kField, "", 67, 29, 30, 11, kBlue, kYellow},
-        {kRotation, K::editField, kField, "", 67, 40, 30, 11, kBlue, kYellow},
-        {kHorizontal, K::editField, kField, "", 67, 51, 30, 11, kBlue, kYellow},
-        {kVertical, K::editField, kField, "", 67, 62, 30, 11, kBlue, kYellow},
-        {kSeam, K::dropDownList, kList, listText(0).c_str(), 67, 90, 30, 90, kBlue, kYellow},
-        {kFocus, K::editField, kField, "", 67, 104, 30, 11, kBlue, kYellow},
-        {kCompile, K::dropDownList, kList, listText(1).c_str(), 67, 116, 78, 90, kBlue, kYellow},
-        {kFisheyeMode, K::dropDownList, kList, listText(2).c_str(), 67, 129, 78, 90, kBlue, kYellow},
-        {kViewerSize, K::dropDownList, kList, listText(3).c_str(), 67, 160, 78, 90, kBlue, kYellow},
+        {OptionsId::part3Offset, K::editField, kField, "", 67, 18, 30, 11, kBlue, kYellow},
+        {OptionsId::part2Offset, K::editField, kField, "", 67, 29, 30, 11, kBlue, kYellow},
+        {OptionsId::rotation, K::editField, kField, "", 67, 40, 30, 11, kBlue, kYellow},
+        {OptionsId::horizontalDistance, K::editField, kField, "", 67, 51, 30, 11, kBlue, kYellow},
+        {OptionsId::verticalDistance, K::editField, kField, "", 67, 62, 30, 11, kBlue, kYellow},
+        {OptionsId::seam, K::dropDownList, kList, listText(0).c_str(), 67, 90, 30, 90, kBlue, kYellow},
+        {OptionsId::focus, K::editField, kField, "", 67, 104, 30, 11, kBlue, kYellow},
+        {OptionsId::compileMode, K::dropDownList, kList, listText(1).c_str(), 67, 116, 78, 90, kBlue, kYellow},
+        {OptionsId::fisheyeMode, K::dropDownList, kList, listText(2).c_str(), 67, 129, 78, 90, kBlue, kYellow},
+        {OptionsId::viewerSize, K::dropDownList, kList, listText(3).c_str(), 67, 160, 78, 90, kBlue, kYellow},
         {3500, K::label, csSunken, " X positions for left side Zentra 3 [-100 to 100]", 98, 18, 212, 11, kNoteText, kNoteBack},
         {3501, K::label, csSunken, " X positions for left side Zentra 2 [-100 to 100]", 98, 29, 212, 11, kNoteText, kNoteBack},
-        {kCurrentPosition, K::pushButton, 0, "Current position", 315, 18, 67, 20},
+        {OptionsId::currentPosition, K::pushButton, 0, "Current position", 315, 18, 67, 20},
         {3502, K::label, csSunken, " value of angle for rotate all Zentras, in auto mode [-2 to 2]", 98, 40, 286, 11,
          kNoteText, kNoteBack},
         {3503, K::label, csSunken, " horizontal value for \"barrel\" transfer in auto mode [1.00 to 1.20]", 98, 51, 286,
@@ -172,82 +165,82 @@ const std::vector<ControlEntry>& optionsControlTable()
         {3509, K::label, csSunken, " \"fisheye\" mode", 145, 129, 239, 13, kNoteText, kNoteBack},
         {3511, K::label, csSunken, " size of the viewer's window , for fast you can use small size", 145, 160, 239, 13,
          kNoteText, kNoteBack},
-        {kAutoStitch, K::checkBox, 0, " run auto mode", 9, 197, 100, 13, kGreen, kBlack},
+        {OptionsId::autoStitch, K::checkBox, 0, " run auto mode", 9, 197, 100, 13, kGreen, kBlack},
         {3512, K::label, csSunken, " automaticaly mode, for correct \"fisheyes\"", 110, 197, 274, 13, kNoteText, kNoteBack},
-        {kAutoRotate, K::checkBox, 0, " run auto rotate", 9, 210, 100, 13, kGreen, kBlack},
+        {OptionsId::autoRotate, K::checkBox, 0, " run auto rotate", 9, 210, 100, 13, kGreen, kBlack},
         {3513, K::label, csSunken, " \xC3\xA0utomaticaly rotate mode", 110, 210, 274, 13, kNoteText, kNoteBack},
-        {kAutoLock, K::checkBox, 0, " run auto pos", 9, 223, 100, 13, kGreen, kBlack},
+        {OptionsId::autoLock, K::checkBox, 0, " run auto pos", 9, 223, 100, 13, kGreen, kBlack},
         {3524, K::label, csSunken, " \xC3\xA0utomaticaly position mode", 110, 223, 274, 13, kNoteText, kNoteBack},
         {3014, K::label, csSunken, " JPG save quality", 9, 250, 70, 13, kGreen, kBlack},
-        {kQuality, K::dropDownList, kList, listText(4).c_str(), 80, 250, 32, 90, kBlue, kYellow},
-        {kNormalise, K::checkBox, 0, " Normalize", 116, 250, 50, 13, kGreen, kBlack},
-        {kSoundOff, K::checkBox, 0, "&Sound support OFF", 288, 250, 100, 13, kGreen, kBlack},
+        {OptionsId::jpegQuality, K::dropDownList, kList, listText(4).c_str(), 80, 250, 32, 90, kBlue, kYellow},
+        {OptionsId::normalise, K::checkBox, 0, " Normalize", 116, 250, 50, 13, kGreen, kBlack},
+        {OptionsId::soundOff, K::checkBox, 0, "&Sound support OFF", 288, 250, 100, 13, kGreen, kBlack},
         {3802, K::label, csSunken, " Set load DIR ", 4, 270, 170, 10, kYellow, kFolderBack},
-        {kBrowseLoad, K::pushButton, 0, "Browse...", 4, 282, 45, 13},
-        {kLoadFolder, K::editField, 0, "", 50, 282, 340, 13},
+        {OptionsId::browseLoadFolder, K::pushButton, 0, "Browse...", 4, 282, 45, 13},
+        {OptionsId::loadFolder, K::editField, 0, "", 50, 282, 340, 13},
         {3803, K::label, csSunken, " Set save DIR ", 4, 297, 170, 10, kYellow, kFolderBack},
-        {kBrowseSave, K::pushButton, 0, "Browse...", 4, 309, 45, 13},
-        {kSaveFolder, K::editField, 0, "", 50, 309, 340, 13},
-        {kOk, K::pushButton, 0, "Ok", 200, 328, 40, 15},
-        {kCancel, K::pushButton, 0, "Cansel", 250, 328, 40, 15},
-        {kSave, K::pushButton, 0, "Save", 300, 328, 40, 15},
-        {kDefault, K::pushButton, 0, "Default", 350, 328, 40, 15},
+        {OptionsId::browseSaveFolder, K::pushButton, 0, "Browse...", 4, 309, 45, 13},
+        {OptionsId::saveFolder, K::editField, 0, "", 50, 309, 340, 13},
+        {OptionsId::ok, K::pushButton, 0, "Ok", 200, 328, 40, 15},
+        {OptionsId::cancel, K::pushButton, 0, "Cansel", 250, 328, 40, 15},
+        {OptionsId::save, K::pushButton, 0, "Save", 300, 328, 40, 15},
+        {OptionsId::defaults, K::pushButton, 0, "Default", 350, 328, 40, 15},
     };
     return table;
 }
 
 void fillOptionsControls(PlatformWindow* dialog)
 {
-    setNumber(dialog, kPart3Offset, settings.part3Offset);
-    setNumber(dialog, kPart2Offset, settings.part2Offset);
-    setControlText(dialog, kRotation, threeDecimals(settings.storedRotation));
-    setControlText(dialog, kHorizontal, threeDecimals(settings.storedHorizontalDistance));
-    setControlText(dialog, kVertical, threeDecimals(settings.storedVerticalDistance));
-    setControlText(dialog, kFocus, threeDecimals(settings.savedFocus));
+    setNumber(dialog, OptionsId::part3Offset, settings.part3Offset);
+    setNumber(dialog, OptionsId::part2Offset, settings.part2Offset);
+    setControlText(dialog, OptionsId::rotation, threeDecimals(settings.storedRotation));
+    setControlText(dialog, OptionsId::horizontalDistance, threeDecimals(settings.storedHorizontalDistance));
+    setControlText(dialog, OptionsId::verticalDistance, threeDecimals(settings.storedVerticalDistance));
+    setControlText(dialog, OptionsId::focus, threeDecimals(settings.savedFocus));
 
-    selectItem(dialog, kSeam, settings.seamIndex);
+    selectItem(dialog, OptionsId::seam, settings.seamIndex);
     takeSeamSize(dialog);
-    selectItem(dialog, kCompile, settings.compileMode - 1);
-    selectItem(dialog, kFisheyeMode, settings.orientation - 1);
-    selectItem(dialog, kViewerSize, settings.viewerSizeIndex - 1);
-    selectItem(dialog, kQuality, settings.jpegQualityIndex - 1);
+    selectItem(dialog, OptionsId::compileMode, settings.compileMode - 1);
+    selectItem(dialog, OptionsId::fisheyeMode, settings.orientation - 1);
+    selectItem(dialog, OptionsId::viewerSize, settings.viewerSizeIndex - 1);
+    selectItem(dialog, OptionsId::jpegQuality, settings.jpegQualityIndex - 1);
 
-    checkControl(dialog, kAutoStitch, settings.autoStitchOn != 0);
-    checkControl(dialog, kAutoRotate, settings.autoRotateOn != 0);
-    checkControl(dialog, kSoundOff, settings.soundOff != 0);
-    checkControl(dialog, kAutoLock, settings.autoLock != 0);
-    checkControl(dialog, kNormalise, settings.autoNormaliseOn != 0);
+    checkControl(dialog, OptionsId::autoStitch, settings.autoStitchOn != 0);
+    checkControl(dialog, OptionsId::autoRotate, settings.autoRotateOn != 0);
+    checkControl(dialog, OptionsId::soundOff, settings.soundOff != 0);
+    checkControl(dialog, OptionsId::autoLock, settings.autoLock != 0);
+    checkControl(dialog, OptionsId::normalise, settings.autoNormaliseOn != 0);
 
-    setControlText(dialog, kLoadFolder, textOf(settings.loadFolder));
-    setControlText(dialog, kSaveFolder, textOf(settings.saveFolder));
+    setControlText(dialog, OptionsId::loadFolder, textOf(settings.loadFolder));
+    setControlText(dialog, OptionsId::saveFolder, textOf(settings.saveFolder));
 }
 
 void readOptionsControls(PlatformWindow* dialog)
 {
-    settings.part3Offset = partOffsetOf(controlText(dialog, kPart3Offset));
-    settings.part2Offset = partOffsetOf(controlText(dialog, kPart2Offset));
-    settings.storedRotation = static_cast<float>(limitedNumberOf(controlText(dialog, kRotation), -2.0, 2.0));
-    settings.storedHorizontalDistance = static_cast<float>(limitedNumberOf(controlText(dialog, kHorizontal), 0.8, 1.2));
-    settings.storedVerticalDistance = static_cast<float>(limitedNumberOf(controlText(dialog, kVertical), 0.8, 1.2));
-    settings.savedFocus = static_cast<float>(numberOf(controlText(dialog, kFocus)));
+    settings.part3Offset = partOffsetOf(controlText(dialog, OptionsId::part3Offset));
+    settings.part2Offset = partOffsetOf(controlText(dialog, OptionsId::part2Offset));
+    settings.storedRotation = static_cast<float>(limitedNumberOf(controlText(dialog, OptionsId::rotation), -2.0, 2.0));
+    settings.storedHorizontalDistance = static_cast<float>(limitedNumberOf(controlText(dialog, OptionsId::horizontalDistance), 0.8, 1.2));
+    settings.storedVerticalDistance = static_cast<float>(limitedNumberOf(controlText(dialog, OptionsId::verticalDistance), 0.8, 1.2));
+    settings.savedFocus = static_cast<float>(numberOf(controlText(dialog, OptionsId::focus)));
 
-    settings.seamIndex = selectedItem(dialog, kSeam);
+    settings.seamIndex = selectedItem(dialog, OptionsId::seam);
     takeSeamSize(dialog);
-    callHook(viewHooks.selectToolsItem, kToolsSeamList, settings.seamIndex);
+    callHook(viewHooks.selectToolsItem, ToolsId::seamList, settings.seamIndex);
 
-    settings.compileMode = selectedItem(dialog, kCompile) + 1;
-    settings.orientation = selectedItem(dialog, kFisheyeMode) + 1;
-    settings.viewerSizeIndex = selectedItem(dialog, kViewerSize) + 1;
-    settings.jpegQualityIndex = selectedItem(dialog, kQuality) + 1;
+    settings.compileMode = selectedItem(dialog, OptionsId::compileMode) + 1;
+    settings.orientation = selectedItem(dialog, OptionsId::fisheyeMode) + 1;
+    settings.viewerSizeIndex = selectedItem(dialog, OptionsId::viewerSize) + 1;
+    settings.jpegQualityIndex = selectedItem(dialog, OptionsId::jpegQuality) + 1;
 
-    settings.autoStitchOn = controlChecked(dialog, kAutoStitch) ? 1 : 0;
-    settings.autoRotateOn = controlChecked(dialog, kAutoRotate) ? 1 : 0;
-    settings.soundOff = controlChecked(dialog, kSoundOff) ? 1 : 0;
-    settings.autoLock = controlChecked(dialog, kAutoLock) ? 1 : 0;
-    settings.autoNormaliseOn = controlChecked(dialog, kNormalise) ? 1 : 0;
+    settings.autoStitchOn = controlChecked(dialog, OptionsId::autoStitch) ? 1 : 0;
+    settings.autoRotateOn = controlChecked(dialog, OptionsId::autoRotate) ? 1 : 0;
+    settings.soundOff = controlChecked(dialog, OptionsId::soundOff) ? 1 : 0;
+    settings.autoLock = controlChecked(dialog, OptionsId::autoLock) ? 1 : 0;
+    settings.autoNormaliseOn = controlChecked(dialog, OptionsId::normalise) ? 1 : 0;
 
-    storeText(settings.loadFolder, folderField(dialog, kLoadFolder));
-    storeText(settings.saveFolder, folderField(dialog, kSaveFolder));
+    storeText(settings.loadFolder, folderField(dialog, OptionsId::loadFolder));
+    storeText(settings.saveFolder, folderField(dialog, OptionsId::saveFolder));
 }
 
 PlatformWindow* buildOptionsDialog(PlatformWindow* owner)

@@ -15,10 +15,6 @@ PlatformWindow* splashWindow = nullptr;
 
 namespace {
 
-constexpr int kEnter = 2001;
-constexpr int kPicture = 2002;
-constexpr int kSplashTimer = 1465;
-
 // Seconds on a clock that never jumps (a clock of the day would stop the surf at midnight).
 double splashClock()
 {
@@ -62,8 +58,8 @@ const std::vector<ControlEntry>& splashControlTable()
 {
     using K = ControlKind;
     static const std::vector<ControlEntry> table = {
-        {kEnter, K::pushButton, 0, "Enter", 182, 127, 33, 14},
-        {kPicture, K::pane, 0, "", 1, 1, 215, 125},
+        {SplashId::enter, K::pushButton, 0, "Enter", 182, 127, 33, 14},
+        {SplashId::picture, K::pane, 0, "", 1, 1, 215, 125},
         {2004, K::label, csCentred, programVersion, 2, 128, 42, 13, rgb(255, 255, 0), rgb(127, 0, 0)},
     };
     return table;
@@ -92,18 +88,18 @@ SplashOutcome runSplashScreen()
     bool running = true;
     SplashOutcome outcome = SplashOutcome::closed;
     window->onPaint = [](int id, QPainter& painter) {
-        if (id == kPicture)
+        if (id == SplashId::picture)
             paintPicture(painter);
     };
     window->onTimer = [window, start](int id) {
         if (id != kSplashTimer)
             return;
         splashWaterStep(splashClock() - start);
-        if (QWidget* picture = window->control(kPicture))
+        if (QWidget* picture = window->control(SplashId::picture))
             picture->repaint();
     };
     window->onCommand = [&](int id, int) {
-        if (id != kEnter)
+        if (id != SplashId::enter)
             return;
         stopSound();
         outcome = SplashOutcome::entered;

@@ -6,6 +6,13 @@
 
 #include "platform/controls.h"
 
+namespace SplashId {
+constexpr int enter = 2001;
+constexpr int picture = 2002; // the pane the title and its water effect are painted on
+} // namespace SplashId
+// The animation's timer, set on the splash window.
+constexpr int kSplashTimer = 1465;
+
 enum class SplashOutcome { entered, closed };
 
 const std::vector<ControlEntry>& splashControlTable();

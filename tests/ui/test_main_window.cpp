@@ -1,7 +1,12 @@
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QTest>
+#include <set>
 
+#include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -9,12 +14,19 @@
 #include "platform/menus.h"
 #include "shell/shell_state.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/options_ids.h"
 #include "tests/ui/gui_test_support.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
+    // Items whose marks follow the settings rather than the table.
+    const std::set<int> modeItems = {MenuId::portrait, MenuId::landscape, MenuId::compileAutomatic,
+                                     MenuId::compileManual, MenuId::soundOff};
+    // Toolbar buttons that wait for a panorama.
+    const std::vector<int> panoramaButtons = {MenuId::save, MenuId::undo, MenuId::addLogo, MenuId::sharpen};
+
     void openMainWindow()
     {
         createMainWindow();
@@ -38,45 +50,83 @@ private slots:
         destroyMainWindow();
     }
 
-    void menuBarHoldsEveryCommandWithItsState()
+    void menuBarFollowsItsTable()
     {
         openMainWindow();
-        struct Item {
-            int id;
-            const char* text;
-            bool checked, enabled;
+        // Walk the table and the menu bar side by side: every popup, separator
+        // and item in table order, each item with its text, key hint and state.
+        std::vector<QMenu*> open;
+        std::vector<QList<QAction*>> pending = {mainWindow->menuBar()->actions()};
+        std::vector<bool> greyPopup = {false};
+        std::set<int> ids;
+        auto next = [&]() -> QAction* {
+            if (pending.back().isEmpty())
+                return nullptr;
+            return pending.back().takeFirst();
         };
-        // The state at creation, with the default settings (landscape, automatic compile, sound on).
-        const Item items[] = {
-            {402, "&Open Fisheyes\tCtrl+O", false, true}, {409, "&Info\tCtrl+N", false, true},
-            {429, "&Undo\tCtrl+Z", false, false},         {430, "&Add the Logo\tCtrl+A", false, false},
-            {410, "&Save\tCtrl+S", false, false},         {404, "&Exit\tAlt+F4", false, true},
-            {522, "&Portait", false, true},               {523, "&Landscape", true, true},
-            {509, "&Size 300x224", false, false},         {510, "&Size 320x240", false, false},
-            {511, "&Size 360x270", false, false},         {512, "&Size 400x300", true, false},
-            {513, "&Size 480x360", false, false},         {514, "&Size 640x480", false, false},
-            {444, "&Compile automatic", true, true},      {445, "&Compile manual", false, true},
-            {614, "Nadirix\tF7", false, true},            {615, "Sharpen\tF8", false, false},
-            {618, "Gaussian\tF9", false, false},          {594, "&Options\tCtrl+T", false, true},
-            {478, "&Enable tooltip help", true, true},    {3020, "&Enable line of the seam center", true, true},
-            {616, "&Load a user's INI file", false, false}, {617, "&Save a user's INI file", false, false},
-            {487, "&Sound support OFF\tCtrl+C", false, true}, {405, "Contents\tF1", false, true},
-            {406, "&Equipment documentation\tCtrl+F2", false, true}, {407, "&Quick Start\tCtrl+F3", false, true},
-            {479, "&Korvane on the Net\tCtrl+H", false, true}, {442, "&About Stitcher", false, true},
-        };
-        for (const Item& item : items) {
-            QCOMPARE(QString::fromStdString(menuItemText(mainWindow, item.id)), QString(item.text));
-            QVERIFY2(menuItemChecked(mainWindow, item.id) == item.checked, item.text);
-            QVERIFY2(menuItemEnabled(mainWindow, item.id) == item.enabled, item.text);
+        for (const MenuLine& line : mainMenuTable()) {
+            const QByteArray where = QByteArray(line.text) + " " + QByteArray::number(line.id);
+            switch (line.entry) {
+            case MenuEntry::popup: {
+                QAction* action = next();
+                QVERIFY2(action && action->menu(), where);
+                QCOMPARE(action->text(), QString(line.text));
+                pending.push_back(action->menu()->actions());
+                greyPopup.push_back(greyPopup.back() || (line.state & miGrey));
+                break;
+            }
+            case MenuEntry::end:
+                QVERIFY2(pending.back().isEmpty(), where);
+                pending.pop_back();
+                greyPopup.pop_back();
+                break;
+            case MenuEntry::separator: {
+                QAction* action = next();
+                QVERIFY2(action && action->isSeparator(), where);
+                break;
+            }
+            case MenuEntry::item: {
+                QAction* action = next();
+                QVERIFY2(action && menuItem(mainWindow, line.id) == action, where);
+                QVERIFY2(ids.insert(line.id).second, where);
+                const QString hint = line.keyHint ? "\t" + QString(line.keyHint) : QString();
+                QCOMPARE(QString::fromStdString(menuItemText(mainWindow, line.id)), QString(line.text) + hint);
+                QVERIFY2(menuItemEnabled(mainWindow, line.id) == !(greyPopup.back() || (line.state & miGrey)), where);
+                if (!modeItems.count(line.id))
+                    QVERIFY2(menuItemChecked(mainWindow, line.id) == bool(line.state & miChecked), where);
+                break;
+            }
+            }
         }
-        for (int id : {410, 429, 430, 615})
+        QCOMPARE(pending.size(), size_t(1));
+        QVERIFY(pending.back().isEmpty());
+
+        // Every key hint, and nothing else, is an accelerator of the window.
+        std::multiset<QString> hints, keys;
+        for (const MenuLine& line : mainMenuTable())
+            if (line.entry == MenuEntry::item && line.keyHint)
+                hints.insert(QKeySequence(line.keyHint).toString());
+        for (QShortcut* shortcut : mainWindow->findChildren<QShortcut*>())
+            keys.insert(shortcut->key().toString());
+        QVERIFY(hints == keys);
+
+        // The marks the default settings give: landscape, automatic compile, sound on.
+        QVERIFY(menuItemChecked(mainWindow, MenuId::landscape) && !menuItemChecked(mainWindow, MenuId::portrait));
+        QVERIFY(menuItemChecked(mainWindow, MenuId::compileAutomatic));
+        QVERIFY(!menuItemChecked(mainWindow, MenuId::compileManual));
+        QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
+        // The checked viewer size is the settings' default size index.
+        QVERIFY(menuItemChecked(mainWindow, MenuId::viewerSizeIndexBase + defaultSettings.viewerSizeIndex));
+        for (int id : panoramaButtons)
             QVERIFY(!controlEnabled(mainWindow, id));
-        QCOMPARE(QString::fromStdString(controlText(mainWindow, 441)), QString(" transform"));
+        QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" transform"));
 
         enablePanoramaMenus();
-        for (int id : {429, 430, 410, 509, 512, 514, 615, 618, 616, 617})
+        for (int id : {MenuId::undo, MenuId::addLogo, MenuId::save, MenuId::viewerSize300, MenuId::viewerSize400,
+                       MenuId::viewerSize640, MenuId::sharpen, MenuId::gaussian, MenuId::loadUserSettings,
+                       MenuId::saveUserSettings})
             QVERIFY(menuItemEnabled(mainWindow, id));
-        for (int id : {410, 429, 430, 615})
+        for (int id : panoramaButtons)
             QVERIFY(controlEnabled(mainWindow, id));
     }
 
@@ -86,26 +136,26 @@ private slots:
         settings.compileMode = 2;
         settings.soundOff = 1;
         openMainWindow();
-        QVERIFY(menuItemChecked(mainWindow, 522) && !menuItemChecked(mainWindow, 523));
-        QVERIFY(menuItemChecked(mainWindow, 445) && !menuItemChecked(mainWindow, 444));
-        QVERIFY(menuItemChecked(mainWindow, 487));
+        QVERIFY(menuItemChecked(mainWindow, MenuId::portrait) && !menuItemChecked(mainWindow, MenuId::landscape));
+        QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual) && !menuItemChecked(mainWindow, MenuId::compileAutomatic));
+        QVERIFY(menuItemChecked(mainWindow, MenuId::soundOff));
 
-        menuItem(mainWindow, 444)->trigger();
+        menuItem(mainWindow, MenuId::compileAutomatic)->trigger();
         QCOMPARE(settings.compileMode, 1);
-        QVERIFY(menuItemChecked(mainWindow, 444) && !menuItemChecked(mainWindow, 445));
-        menuItem(mainWindow, 523)->trigger();
+        QVERIFY(menuItemChecked(mainWindow, MenuId::compileAutomatic) && !menuItemChecked(mainWindow, MenuId::compileManual));
+        menuItem(mainWindow, MenuId::landscape)->trigger();
         QCOMPARE(settings.orientation, 2);
-        QVERIFY(menuItemChecked(mainWindow, 523) && !menuItemChecked(mainWindow, 522));
+        QVERIFY(menuItemChecked(mainWindow, MenuId::landscape) && !menuItemChecked(mainWindow, MenuId::portrait));
         // Triggering a checked item keeps the program's mark, not Qt's toggle.
-        menuItem(mainWindow, 523)->trigger();
-        QVERIFY(menuItemChecked(mainWindow, 523));
+        menuItem(mainWindow, MenuId::landscape)->trigger();
+        QVERIFY(menuItemChecked(mainWindow, MenuId::landscape));
 
         // A value that is neither 1 nor 2 leaves both items of the pair unmarked.
         settings.orientation = 0;
         settings.soundOff = 5;
         syncModeMenus();
-        QVERIFY(!menuItemChecked(mainWindow, 522) && !menuItemChecked(mainWindow, 523));
-        QVERIFY(!menuItemChecked(mainWindow, 487));
+        QVERIFY(!menuItemChecked(mainWindow, MenuId::portrait) && !menuItemChecked(mainWindow, MenuId::landscape));
+        QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
     }
 
     void acceleratorsReachTheirCommandsUnlessGrey()
@@ -113,14 +163,14 @@ private slots:
         openMainWindow();
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 1);
-        QVERIFY(menuItemChecked(mainWindow, 487));
+        QVERIFY(menuItemChecked(mainWindow, MenuId::soundOff));
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
 
         bool optionsShown = false;
         actOnNextWindow("optionsDialog", [&optionsShown](QWidget* dialog) {
             optionsShown = true;
-            static_cast<PlatformWindow*>(dialog)->command(611, 0); // "Cansel"
+            static_cast<PlatformWindow*>(dialog)->command(OptionsId::cancel, kClicked);
         });
         press(QKeySequence("Ctrl+T"));
         QVERIFY(optionsShown);
@@ -132,13 +182,13 @@ private slots:
         press(QKeySequence("Ctrl+S"));
         press(QKeySequence("F9"));
         QCOMPARE(seen.title, QString());
-        QVERIFY(!menuItemChecked(mainWindow, 618));
+        QVERIFY(!menuItemChecked(mainWindow, MenuId::gaussian));
 
         enablePanoramaMenus();
         press(QKeySequence("Ctrl+S"));
         QCOMPARE(seen.title, QString("Save Korvane frame"));
         press(QKeySequence("F9"));
-        QVERIFY(menuItemChecked(mainWindow, 618));
+        QVERIFY(menuItemChecked(mainWindow, MenuId::gaussian));
         QCOMPARE(project.gaussianOn, 1);
         project.gaussianOn = 0;
     }
@@ -147,10 +197,10 @@ private slots:
     {
         openMainWindow();
         project.busyFlag = 1;
-        menuItem(mainWindow, 487)->trigger();
+        menuItem(mainWindow, MenuId::soundOff)->trigger();
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
-        QVERIFY(!menuItemChecked(mainWindow, 487));
+        QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
         mainWindow->close();
         QVERIFY(mainWindowOpen);
         project.busyFlag = 0;
@@ -169,7 +219,7 @@ private slots:
 
         viewerImageMemory.assign(kViewerImageBytes, 0);
         answerNextMessageBox(QMessageBox::Yes);
-        menuItem(mainWindow, 404)->trigger();
+        menuItem(mainWindow, MenuId::exit)->trigger();
         QVERIFY(!mainWindowOpen);
         QVERIFY(viewerImageMemory.empty());
         exitConfirmOpen = 0;

@@ -5,11 +5,15 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <set>
 
+#include "common/main_window_ids.h"
 #include "common/settings_record.h"
+#include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
+#include "platform/dialog_units.h"
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
@@ -39,6 +43,28 @@ void sendActivation(int p, bool active)
     QApplication::sendEvent(windowSet.topWindows[p], &event);
 }
 
+// The widget class the control builder makes for a kind of row.
+const char* widgetClassOf(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::label:
+    case ControlKind::staticBitmap:
+        return "QLabel";
+    case ControlKind::bitmapButton:
+        return "QPushButton";
+    case ControlKind::groupBox:
+        return "QGroupBox";
+    case ControlKind::etchedFrame:
+        return "QFrame";
+    case ControlKind::dropDownList:
+        return "QComboBox";
+    case ControlKind::trackbar:
+        return "QSlider";
+    default:
+        return "a kind the Tools dialog does not use";
+    }
+}
+
 bool sameCursor(const QCursor& a, const QCursor& b)
 {
     return a.shape() == b.shape() && a.hotSpot() == b.hotSpot() && a.pixmap().toImage() == b.pixmap().toImage();
@@ -57,7 +83,7 @@ private slots:
         destroyMainWindow();
     }
 
-    void holdsEveryControlOfItsTable()
+    void buildsEveryRowOfItsTable()
     {
         settings.seamIndex = 2;
         project.verticalDistance = 1.02f;
@@ -67,42 +93,53 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Tools"));
 
-        const struct {
-            std::vector<int> ids;
-            const char* kind;
-        } kinds[] = {
-            {{415, 3013, 411, 416, 3014, 412, 413, 414, 417, 3016, 3015, 432, 602, 424, 425, 427, 578, 579, 581,
-              580, 582, 464, 5181, 5182, 5183, 598, 3231, 3232, 3233, 3030, 3022, 3023, 3024, 3025, 3027},
-             "QPushButton"},
-            {{2256, 3031, 8800, 551, 552, 553, 8801, 8802, 8803, 8804, 4001, 4002, 4003, 4006, 596, 605, 4007, 603,
-              8805, 8806, 4004, 4005, 5081, 5082, 5083, 5089, 428, 4008},
-             "QLabel"},
-            {{8700, 8701, 4009}, "QGroupBox"},
-            {{604, 4010, 4011}, "QComboBox"},
-            {{599, 600, 601, 490, 491, 492}, "QSlider"},
-        };
-        for (const auto& kind : kinds)
-            for (int id : kind.ids) {
-                QWidget* control = dialog->control(id);
-                QVERIFY2(control, qPrintable(QString::number(id)));
-                QVERIFY2(control->inherits(kind.kind), qPrintable(QString::number(id)));
+        // The client area holds one widget per row, in table order, unnamed rows included.
+        const std::vector<ControlEntry>& table = toolsControlTable();
+        const QList<QWidget*> built = dialog->client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(built.size(), qsizetype(table.size()));
+        // Fields the dialog fills after building them.
+        const std::set<int> filledLater = {ToolsId::status, ToolsId::verticalValue, ToolsId::horizontalValue};
+        for (size_t row = 0; row < table.size(); ++row) {
+            const ControlEntry& entry = table[row];
+            QWidget* control = built[qsizetype(row)];
+            const QByteArray where = QByteArray::number(entry.id) + " in row " + QByteArray::number(qulonglong(row));
+            if (entry.id != kUnnamedControl)
+                QVERIFY2(dialog->control(entry.id) == control, where);
+            QCOMPARE(QByteArray(control->metaObject()->className()), QByteArray(widgetClassOf(entry.kind)));
+            const QRect place = dialogRect(entry.x, entry.y, entry.w, entry.h);
+            QVERIFY2(control->pos() == place.topLeft(), where);
+            if (entry.kind != ControlKind::dropDownList && entry.kind != ControlKind::staticBitmap)
+                QVERIFY2(control->size() == place.size(), where);
+            QVERIFY2(control->isEnabled() == !(entry.style & csDisabled), where);
+            if (entry.kind == ControlKind::bitmapButton) {
+                auto* button = qobject_cast<QPushButton*>(control);
+                QVERIFY2(!button->icon().isNull(), where);
+                QVERIFY2(button->isFlat() == bool(entry.style & csFlat), where);
+            } else if (entry.kind == ControlKind::staticBitmap) {
+                QVERIFY2(!qobject_cast<QLabel*>(control)->pixmap().isNull(), where);
+            } else if ((entry.kind == ControlKind::label || entry.kind == ControlKind::groupBox) &&
+                       !filledLater.count(entry.id)) {
+                QVERIFY2(controlText(dialog, entry.id) == entry.text, where);
             }
+            if (entry.kind != ControlKind::groupBox && entry.textColour != kNoColour)
+                QVERIFY2(control->palette().color(QPalette::WindowText) == QColor::fromRgb(entry.textColour), where);
+            if (entry.kind != ControlKind::groupBox && entry.backColour != kNoColour)
+                QVERIFY2(control->palette().color(QPalette::Window) == QColor::fromRgb(entry.backColour), where);
+        }
 
         auto text = [&](int id) { return QString::fromStdString(controlText(dialog, id)); };
-        QCOMPARE(text(kStatusLabel), QString("Tools:"));
-        QCOMPARE(text(551), QString("Mul 1x1 "));
-        QCOMPARE(text(4003), QString("0.00"));
-        QCOMPARE(text(4004), QString("1.020"));
-        QCOMPARE(text(4005), QString("1.000"));
-        QCOMPARE(text(4007), QString("Stitch"));
-        QCOMPARE(text(603), QString("morph OFF"));
-        QCOMPARE(text(604), QString(".45"));
+        QCOMPARE(text(ToolsId::status), QString("Tools:"));
+        QCOMPARE(text(ToolsId::verticalValue), QString("1.020"));
+        QCOMPARE(text(ToolsId::horizontalValue), QString("1.000"));
+        QCOMPARE(text(ToolsId::stitch), QString("Stitch"));
+        QCOMPARE(text(ToolsId::seamList), QString(".45"));
         QCOMPARE(project.seamSize, 0.45f);
-        QCOMPARE(text(4010), QString("15"));
-        QCOMPARE(text(4011), QString("0"));
-        QCOMPARE(qobject_cast<QComboBox*>(dialog->control(4010))->count(), 25);
-        QCOMPARE(qobject_cast<QComboBox*>(dialog->control(4011))->count(), 5);
-        for (int id : {599, 600, 601, 490, 491, 492}) {
+        QCOMPARE(text(ToolsId::clearLogicValue), QString("15"));
+        QCOMPARE(text(ToolsId::clearLogicFill), QString("0"));
+        QCOMPARE(qobject_cast<QComboBox*>(dialog->control(ToolsId::clearLogicValue))->count(), 25);
+        QCOMPARE(qobject_cast<QComboBox*>(dialog->control(ToolsId::clearLogicFill))->count(), 5);
+        for (int id : {ToolsId::brightness1, ToolsId::brightness2, ToolsId::brightness3, ToolsId::redLevel,
+                       ToolsId::greenLevel, ToolsId::blueLevel}) {
             auto* slider = qobject_cast<QSlider*>(dialog->control(id));
             QCOMPARE(slider->value(), 127);
             QCOMPARE(slider->minimum(), 0);
@@ -110,17 +147,13 @@ private slots:
             QCOMPARE(slider->pageStep(), 1);
         }
         QVERIFY((project.colourLevels == std::array<int32_t, 3>{127, 127, 127}));
-        QCOMPARE(qobject_cast<QPushButton*>(dialog->control(415))->isFlat(), true);
-        QCOMPARE(dialog->control(553)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
-        QCOMPARE(dialog->control(553)->palette().color(QPalette::Window), QColor(128, 128, 128));
-        QVERIFY(!qobject_cast<QPushButton*>(dialog->control(415))->icon().isNull());
     }
 
     void aStoredSeamIndexOutsideTheListKeepsTheSeamSize()
     {
         settings.seamIndex = 7;
         createMainWindow();
-        QCOMPARE(selectedItem(tools(1), 604), -1);
+        QCOMPARE(selectedItem(tools(1), ToolsId::seamList), -1);
         QCOMPARE(project.seamSize, 0.40f);
     }
 
@@ -128,13 +161,14 @@ private slots:
     {
         createMainWindow();
         PlatformWindow* dialog = tools(1);
-        QVERIFY(sameCursor(dialog->control(415)->cursor(), cursorSet.point));
-        QVERIFY(sameCursor(dialog->control(604)->cursor(), cursorSet.point));
-        QVERIFY(sameCursor(dialog->control(490)->cursor(), cursorSet.point));
-        QVERIFY(sameCursor(dialog->control(4007)->cursor(), cursorSet.point2));
-        QVERIFY(sameCursor(dialog->control(3027)->cursor(), cursorSet.point2));
+        QVERIFY(sameCursor(dialog->control(ToolsId::moveLeft)->cursor(), cursorSet.point));
+        QVERIFY(sameCursor(dialog->control(ToolsId::seamList)->cursor(), cursorSet.point));
+        QVERIFY(sameCursor(dialog->control(ToolsId::redLevel)->cursor(), cursorSet.point));
+        QVERIFY(sameCursor(dialog->control(ToolsId::stitch)->cursor(), cursorSet.point2));
+        QVERIFY(sameCursor(dialog->control(ToolsId::clearImposition)->cursor(), cursorSet.point2));
         QVERIFY(!sameCursor(cursorSet.point, cursorSet.point2));
-        for (int id : {8800, 3031, 4001, 5081, 2256})
+        for (int id : {ToolsId::multiplierCaption, ToolsId::status, ToolsId::xPosValue, ToolsId::brightnessCaption1,
+                       ToolsId::tuningBacking})
             QCOMPARE(dialog->control(id)->cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -150,12 +184,12 @@ private slots:
         QCOMPARE(viewsCreated, 1);
         QCOMPARE(windowSet.createdWindowCount, 3);
         QVERIFY(tools(2) && tools(3));
-        QCOMPARE(QString::fromStdString(controlText(tools(2), kStatusLabel)), QString("Tools: Main rect window"));
-        QCOMPARE(QString::fromStdString(controlText(tools(3), kStatusLabel)), QString("Tools: [360] pano"));
-        QCOMPARE(windowSet.topWindows[2]->windowTitle(), QString("Main rect window"));
-        QCOMPARE(windowSet.topWindows[3]->windowTitle(), QString("[360] panoramic viewer"));
-        QVERIFY(!windowSet.topWindows[3]->isVisible());
-        QVERIFY(windowSet.topWindows[3]->hasWindowTimer(1465));
+        QCOMPARE(QString::fromStdString(controlText(tools(2), ToolsId::status)), QString("Tools: Main rect window"));
+        QCOMPARE(QString::fromStdString(controlText(tools(3), ToolsId::status)), QString("Tools: [360] pano"));
+        QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Main rect window"));
+        QCOMPARE(windowSet.topWindows[kViewerIndex]->windowTitle(), QString("[360] panoramic viewer"));
+        QVERIFY(!windowSet.topWindows[kViewerIndex]->isVisible());
+        QVERIFY(windowSet.topWindows[kViewerIndex]->hasWindowTimer(kViewerTimer));
         QApplication::processEvents();
 
         sendActivation(1, true);
@@ -181,18 +215,18 @@ private slots:
     {
         createMainWindow();
         createViews();
-        uiHooks.setToolsText(4004, "0.750");
-        uiHooks.moveToolsSlider(600, 40);
-        uiHooks.setToolsLabelColours(551, Rgb{0, 255, 0}, Rgb{128, 128, 128});
+        uiHooks.setToolsText(ToolsId::verticalValue, "0.750");
+        uiHooks.moveToolsSlider(ToolsId::brightness2, 40);
+        uiHooks.setToolsLabelColours(ToolsId::step1, Rgb{0, 255, 0}, Rgb{128, 128, 128});
         for (int p = 1; p <= 3; ++p) {
-            QCOMPARE(QString::fromStdString(controlText(tools(p), 4004)), QString("0.750"));
-            QCOMPARE(sliderPosition(tools(p), 600), 40);
-            QCOMPARE(tools(p)->control(551)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+            QCOMPARE(QString::fromStdString(controlText(tools(p), ToolsId::verticalValue)), QString("0.750"));
+            QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 40);
+            QCOMPARE(tools(p)->control(ToolsId::step1)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         }
         uiHooks.setProgressCaption(" Stitching", Rgb{255, 255, 0}, Rgb{255, 0, 0});
         uiHooks.resizeProgressBar(56, 8);
-        QWidget* bar = mainWindow->control(441);
-        QCOMPARE(QString::fromStdString(controlText(mainWindow, 441)), QString(" Stitching"));
+        QWidget* bar = mainWindow->control(MainId::progressBar);
+        QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" Stitching"));
         QCOMPARE(bar->size(), QSize(84, 13));
         QCOMPARE(bar->palette().color(QPalette::Window), QColor(255, 0, 0));
     }

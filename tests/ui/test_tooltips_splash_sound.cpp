@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "acquisition/positioning_ids.h"
+#include "common/main_window_ids.h"
 #include "common/settings_record.h"
+#include "common/tools_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -29,8 +32,8 @@ namespace {
 PlatformWindow* positioningStandIn()
 {
     auto* dialog = new PlatformWindow(nullptr, WindowLayout{});
-    buildControls(dialog, {{415, ControlKind::bitmapButton, 0, "left", 0, 0, 16, 15},
-                           {2005, ControlKind::pushButton, 0, "Save", 20, 0, 30, 15},
+    buildControls(dialog, {{PositioningId::moveLeft, ControlKind::bitmapButton, 0, "left", 0, 0, 16, 15},
+                           {PositioningId::savePosition, ControlKind::pushButton, 0, "Save", 20, 0, 30, 15},
                            {2010, ControlKind::pushButton, 0, "Other", 60, 0, 30, 15}});
     dialog->onNotify = [dialog](TooltipRequest& request) { positioningTooltipText(request, dialog); };
     createPositioningTooltips(dialog);
@@ -55,44 +58,45 @@ private slots:
     {
         createMainWindow();
         std::unique_ptr<PlatformWindow> positioning(positioningStandIn());
-        PlatformWindow* tools = windowSet.toolsDialogs[1];
+        PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex];
 
-        QCOMPARE(tip(tools, 415), QString(" Move left for ZENTRA [2][3] on main Zentra window/[360] "));
-        QCOMPARE(tip(positioning.get(), 415), QString(" Moving left "));
-        QCOMPARE(tip(positioning.get(), 2005), QString(" Save current position of fisheye circle "));
-        QCOMPARE(tip(tools, 578), QString("[add] Horizontal \"distance\" corrections "));
-        QCOMPARE(tip(tools, 4011), QString("Select a fill value for the \"Clear Logic\" mode "));
+        QCOMPARE(tip(tools, ToolsId::moveLeft), QString(" Move left for ZENTRA [2][3] on main Zentra window/[360] "));
+        QCOMPARE(tip(positioning.get(), PositioningId::moveLeft), QString(" Moving left "));
+        QCOMPARE(tip(positioning.get(), PositioningId::savePosition), QString(" Save current position of fisheye circle "));
+        QCOMPARE(tip(tools, ToolsId::horizontalAdd), QString("[add] Horizontal \"distance\" corrections "));
+        QCOMPARE(tip(tools, ToolsId::clearLogicFill), QString("Select a fill value for the \"Clear Logic\" mode "));
         // Menu captions show without their ampersands.
-        QCOMPARE(tip(mainWindow, 402), QString("Open Fisheyes"));
-        QCOMPARE(tip(mainWindow, 430), QString("Add the Logo"));
-        QCOMPARE(tip(mainWindow, 614), QString("Nadirix"));
+        QCOMPARE(tip(mainWindow, MenuId::openFisheyes), QString("Open Fisheyes"));
+        QCOMPARE(tip(mainWindow, MenuId::addLogo), QString("Add the Logo"));
+        QCOMPARE(tip(mainWindow, MenuId::nadirix), QString("Nadirix"));
         // Controls nobody registered show nothing.
-        for (int id : {551, 553, 5089, 464, 4001, 8800})
+        for (int id : {ToolsId::step1, ToolsId::step5, ToolsId::normalise, ToolsId::saveTuning, ToolsId::xPosValue,
+                       ToolsId::multiplierCaption})
             QCOMPARE(tip(tools, id), QString());
         QCOMPARE(tip(positioning.get(), 2010), QString());
-        QCOMPARE(tip(mainWindow, 505), QString());
+        QCOMPARE(tip(mainWindow, MainId::fisheyeSize), QString());
     }
 
-    void menu478AndTheBusyEngineSilenceThem()
+    void tooltipHelpMenuAndTheBusyEngineSilenceThem()
     {
         createMainWindow();
         std::unique_ptr<PlatformWindow> positioning(positioningStandIn());
-        PlatformWindow* tools = windowSet.toolsDialogs[1];
+        PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex];
 
-        menuItem(mainWindow, 478)->trigger();
+        menuItem(mainWindow, MenuId::tooltipHelp)->trigger();
         QVERIFY(!tooltipsEnabled);
-        QCOMPARE(tip(tools, 415), QString());
-        QCOMPARE(tip(mainWindow, 402), QString());
-        QCOMPARE(tip(positioning.get(), 415), QString());
-        menuItem(mainWindow, 478)->trigger();
+        QCOMPARE(tip(tools, ToolsId::moveLeft), QString());
+        QCOMPARE(tip(mainWindow, MenuId::openFisheyes), QString());
+        QCOMPARE(tip(positioning.get(), PositioningId::moveLeft), QString());
+        menuItem(mainWindow, MenuId::tooltipHelp)->trigger();
         QVERIFY(tooltipsEnabled);
-        QCOMPARE(tip(tools, 416), QString(" Move right for ZENTRA [2][3] on main Zentra window/[360] "));
+        QCOMPARE(tip(tools, ToolsId::moveRight), QString(" Move right for ZENTRA [2][3] on main Zentra window/[360] "));
 
         // While busy only the positioning dialog still explains its controls.
         project.busyFlag = 1;
-        QCOMPARE(tip(tools, 415), QString());
-        QCOMPARE(tip(mainWindow, 402), QString());
-        QCOMPARE(tip(positioning.get(), 415), QString(" Moving left "));
+        QCOMPARE(tip(tools, ToolsId::moveLeft), QString());
+        QCOMPARE(tip(mainWindow, MenuId::openFisheyes), QString());
+        QCOMPARE(tip(positioning.get(), PositioningId::moveLeft), QString(" Moving left "));
         project.busyFlag = 0;
     }
 };
@@ -125,10 +129,10 @@ private slots:
         QTimer::singleShot(300, [] {
             QVERIFY(splashWindow && splashWindow->isVisible());
             QCOMPARE(splashWindow->windowTitle(), QString("Korvane Velmora Stitcher"));
-            QVERIFY(splashWindow->hasWindowTimer(1465));
+            QVERIFY(splashWindow->hasWindowTimer(kSplashTimer));
             QCOMPARE(splash.display.width, 320); // the title picture decoded
             QCOMPARE(splash.display.height, 200);
-            qobject_cast<QPushButton*>(splashWindow->control(2001))->click();
+            qobject_cast<QPushButton*>(splashWindow->control(SplashId::enter))->click();
         });
         QCOMPARE(runSplashScreen(), SplashOutcome::entered);
         QCOMPARE(spy.played.value(0), QString("sound0/ocean0 looped"));

@@ -8,8 +8,6 @@
 
 #include "platform/controls.h"
 
-constexpr int kStatusLabel = 3031;
-
 // The controls in creation order.
 const std::vector<ControlEntry>& toolsControlTable();
 

@@ -12,7 +12,7 @@ void createMainTooltips(PlatformWindow* mainWindow);
 void createPositioningTooltips(PlatformWindow* positioningDialog);
 
 // Text handlers of the owners' notifications. They answer nothing while menu
-// command 478 lacks its check mark, for other notification codes, and for
+// command MenuId::tooltipHelp lacks its check mark, for other notification codes, and for
 // controls the owner did not register (empty text).
 void toolsTooltipText(TooltipRequest& request, PlatformWindow* owner);
 void mainTooltipText(TooltipRequest& request, PlatformWindow* owner);

@@ -8,6 +8,14 @@
 
 #include "platform/platform_window.h"
 
+// Indices of the top-level windows in the set.
+constexpr int kMainIndex = 1;
+constexpr int kZentraIndex = 2;
+constexpr int kViewerIndex = 3;
+
+// The [360] viewer's motion timer, set on its window.
+constexpr int kViewerTimer = 1465;
+
 struct WindowSet {
     std::array<PlatformWindow*, 4> topWindows{};   // 1 to 3; null while not created
     std::array<PlatformWindow*, 4> toolsDialogs{}; // null until created
