@@ -9,6 +9,7 @@
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/sharpen.h"
+#include "engine/ui/nadir_logo_dialog.h"
 #include "engine/ui_hooks.h"
 #include "output/ui/save_command.h"
 #include "platform/resources.h"
@@ -331,7 +332,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::addLogo:
         if (!logoDialogOpen)
-            pending::openLogoDialog();
+            openNadirLogoDialog(mainWindow);
         break;
     case MenuId::about: showAboutBox(mainWindow); break;
     case MenuId::compileAutomatic:

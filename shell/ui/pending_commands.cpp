@@ -38,11 +38,6 @@ int openFisheyeSetDialog()
 
 void raiseSetDialog() {}
 void closeWaitingSetDialog() {}
-void openLogoDialog()
-{
-    showNote("Adding the logo");
-}
-
 void startZentraView(PlatformWindow*) {}
 void startViewer(PlatformWindow*) {}
 

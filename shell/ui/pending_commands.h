@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the stitcher that are built later: the fisheye
-// set dialog, the logo dialog and the views. A command that reaches one shows a note that it is
+// set dialog and the views. A command that reaches one shows a note that it is
 // not available yet (one non-modal box, reused); the steps that are not
 // commands do nothing. Each is replaced by the real call when its part exists.
 
@@ -18,7 +18,6 @@ std::string noteText();
 int openFisheyeSetDialog();
 void raiseSetDialog();
 void closeWaitingSetDialog(); // the set dialog ends as if its close box was pressed
-void openLogoDialog();
 
 // Views: the window procedures, the viewer's size and its start size.
 void startZentraView(PlatformWindow* window);
