@@ -58,9 +58,11 @@ void rotateWorkArea(double degrees)
     const int area = project.workArea;
     if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
         return;
-    addTo(project.partRotation[static_cast<size_t>(workAreaPart())], degrees);
+    // The pending correction is fixed before the angle grows: fixing resets
+    // every rotation, which would swallow this step.
     project.stageCode = kStageRotatePart1 + workAreaPart();
     stageSwitch();
+    addTo(project.partRotation[static_cast<size_t>(workAreaPart())], degrees);
     rotationPreview();
 }
 
