@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,11 @@
 #include "tests/ui/gui_test_support.h"
 #include "views/tooltip_texts.h"
 
+namespace {
+// Polls waiting for a box or dialog to answer.
+std::vector<QPointer<QTimer>> pendingAnswers;
+}
+
 std::vector<GuiTestFactory>& guiTests()
 {
     static std::vector<GuiTestFactory> tests;
@@ -24,6 +30,7 @@ std::vector<GuiTestFactory>& guiTests()
 void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* seen)
 {
     auto* poll = new QTimer;
+    pendingAnswers.push_back(poll);
     QObject::connect(poll, &QTimer::timeout, [poll, button, seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
@@ -40,6 +47,7 @@ void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* se
 void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen)
 {
     auto* poll = new QTimer;
+    pendingAnswers.push_back(poll);
     QObject::connect(poll, &QTimer::timeout, [poll, fileName, seen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
@@ -57,6 +65,13 @@ void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen)
         }
     });
     poll->start(10);
+}
+
+void forgetPendingAnswers()
+{
+    for (const QPointer<QTimer>& poll : pendingAnswers)
+        delete poll.data();
+    pendingAnswers.clear();
 }
 
 void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action)
@@ -84,6 +99,7 @@ void closePendingNote()
 
 void resetGuiState()
 {
+    forgetPendingAnswers();
     settings = SettingsRecord{};
     project.busyFlag = 0;
     project.verticalDistance = project.horizontalDistance = 1.0f;

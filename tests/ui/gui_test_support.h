@@ -24,12 +24,14 @@ struct SeenMessageBox {
 void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* seen = nullptr);
 
 // Chooses the file name in the next file dialog as soon as it shows (an empty
-// name cancels it), and reports its title and first file type.
+// name cancels it), and reports what it showed.
 struct SeenFileDialog {
     QString title, folder, filter;
     bool saving = false;
 };
 void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen = nullptr);
+// Drops the answers to boxes and dialogs that have not come (resetGuiState does it too).
+void forgetPendingAnswers();
 
 // Runs an action on the next top-level widget of that object name once it shows.
 void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action);
