@@ -23,7 +23,7 @@ PixelBuffer noisePicture(int n)
     return picture;
 }
 
-void runWarp(benchmark::State& state, int mode, bool wideVectors = true)
+void runWarp(benchmark::State& state, WarpMode mode, bool wideVectors = true)
 {
     const int n = static_cast<int>(state.range(0));
     project = PanoramaProject{};
@@ -31,8 +31,6 @@ void runWarp(benchmark::State& state, int mode, bool wideVectors = true)
     project.panoramaWidth = 2 * n;
     project.angleSpan = 2 * 3.14159265358979323846;
     updateProjection();
-    project.loadScaleX = project.loadScaleY = loadScaleFor(0.967f);
-    project.warpMode = mode;
     warpWideVectors = wideVectors;
 
     const PixelBuffer source = noisePicture(n);
@@ -40,19 +38,20 @@ void runWarp(benchmark::State& state, int mode, bool wideVectors = true)
     destination.allocate(n, n, kSpareRows);
     for (auto _ : state) {
         WarpJob job = wholeBufferJob(destination, source);
+        job.mode = mode;
+        job.scaleX = job.scaleY = loadScaleFor(0.967f);
         warpImage(job);
         benchmark::DoNotOptimize(destination.pixels.data());
     }
-    project.warpMode = 0;
     warpWideVectors = true;
     state.counters["pixels/s"] =
         benchmark::Counter(static_cast<double>(n) * n * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_WarpStitch(benchmark::State& state) { runWarp(state, 0); }
-void BM_WarpLoadScale(benchmark::State& state) { runWarp(state, 2); }
+void BM_WarpStitch(benchmark::State& state) { runWarp(state, kWarpStitch); }
+void BM_WarpLoadScale(benchmark::State& state) { runWarp(state, kWarpLoadScale); }
 // The 128-bit sampling that processors without 256-bit vectors run.
-void BM_WarpStitchBaselineVectors(benchmark::State& state) { runWarp(state, 0, false); }
+void BM_WarpStitchBaselineVectors(benchmark::State& state) { runWarp(state, kWarpStitch, false); }
 
 } // namespace
 

@@ -27,6 +27,7 @@ constexpr int compileManual = 445;
 constexpr int nadirix = 614;
 constexpr int sharpen = 615;
 constexpr int gaussian = 618;
+constexpr int autoAlign = 619; // beyond the original menus: the automatic alignment of the set
 constexpr int options = 594;
 constexpr int tooltipHelp = 478;
 constexpr int seamLines = 3020;

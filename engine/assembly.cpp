@@ -16,13 +16,13 @@ uint32_t* panoramaPixel(int64_t column, int64_t row)
 }
 
 // Lays a part whose pixel (c, j) belongs at panorama (partX + c - 1, partY + j);
-// targets left of column 2, below row 2 or beyond the panorama are skipped.
+// targets left of column 2 or beyond the panorama are skipped.
 void layShiftedPart(const PixelBuffer& part, int64_t partX, int64_t partY)
 {
     const int64_t n = project.partWidth;
     const int64_t firstColumn = std::max<int64_t>(1, 3 - partX);
     const int64_t lastColumn = std::min<int64_t>(n, project.panoramaWidth - partX + 1);
-    const int64_t firstRow = std::max<int64_t>(1, 2 - partY);
+    const int64_t firstRow = std::max<int64_t>(1, 1 - partY);
     const int64_t lastRow = std::min<int64_t>(n, project.panoramaHeight - partY);
     if (firstColumn > lastColumn)
         return;

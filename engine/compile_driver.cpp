@@ -10,6 +10,7 @@
 #include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
+#include "engine/busy_step.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/process_priority.h"
@@ -29,12 +30,19 @@ void commitImage(int part)
     project.partSource[part].pixels = project.partImage[part].pixels;
 }
 
-// Warps one part from its source into its image with the current warpMode and commits it.
-void warpPart(int part)
+// Warps one part from its source into its image and commits it.
+void warpPart(int part, WarpMode mode, float rotationDegrees = 0.0f)
 {
     WarpJob job = wholeBufferJob(project.partImage[part], project.partSource[part]);
+    job.mode = mode;
+    job.rotationDegrees = rotationDegrees;
     warpImage(job);
     commitImage(part);
+}
+
+bool isPartArea(int workArea)
+{
+    return workArea >= kWorkAreaPart1 && workArea <= kWorkAreaPart3;
 }
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
@@ -43,7 +51,6 @@ void playAutoCue() { playSoundCue("sound3", "auto"); }
 
 void stageSwitch()
 {
-    const int rememberedWorkArea = project.workArea;
     if (settings.compileMode == kCompileManual)
         return;
     if (project.stageCode == project.previousStage)
@@ -58,9 +65,8 @@ void stageSwitch()
     case kStageRotatePart1:
     case kStageRotatePart2:
     case kStageRotatePart3:
-        project.workArea = project.previousStage - kStageRotatePart1 + kWorkAreaPart1;
         playAutoCue();
-        transformStep();
+        transformStep(project.previousStage - kStageRotatePart1 + kWorkAreaPart1, project.multiMode);
         break;
     case kStageStitch:
         playAutoCue();
@@ -72,41 +78,38 @@ void stageSwitch()
     project.previousStage = project.stageCode;
     project.stageCode = kStageNone;
     assemblePanorama();
-    project.workArea = rememberedWorkArea;
 }
 
-void transformStep()
+void transformStep(int workArea, bool allParts)
 {
-    project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" transform"), colours::red, colours::white);
-    project.warpMode = kWarpRotation;
-    if (project.multiMode == 0) {
-        if (project.workArea >= kWorkAreaPart1 && project.workArea <= kWorkAreaPart3)
-            warpPart(workAreaPart());
+    const BusyStep busy(" transform", colours::red, colours::white);
+    // Every part turns by the work area's angle, also in multi mode.
+    const float degrees = isPartArea(workArea) ? project.partRotation[workArea - kWorkAreaPart1] : 0.0f;
+    if (!allParts) {
+        if (isPartArea(workArea))
+            warpPart(workArea - kWorkAreaPart1, kWarpRotation, degrees);
     } else {
         for (int part = 0; part < 3; ++part)
-            warpPart(part);
+            warpPart(part, kWarpRotation, degrees);
     }
-    project.warpMode = kWarpStitch;
     assemblePanorama();
     resetCorrections();
-    project.busyFlag = 0;
 }
 
-void rotationPreview()
+void rotationPreview(int workArea, bool allParts)
 {
     setProcessPriority(PriorityClass::high);
-    // A work area outside 2 to 4 keeps the angle of the previous preview and,
-    // in single mode, copies into part 3.
-    static double angle = 0.0;
-    const bool knownArea = project.workArea >= kWorkAreaPart1 && project.workArea <= kWorkAreaPart3;
+    // Another work area than the parts' keeps the angle of the previous
+    // preview and, for one part, copies into part 3.
+    const bool knownArea = isPartArea(workArea);
     if (knownArea)
-        angle = project.partRotation[workAreaPart()] * kPreviewRadiansPerDegree;
+        project.previewAngle = project.partRotation[workArea - kWorkAreaPart1] * kPreviewRadiansPerDegree;
+    const double angle = project.previewAngle;
 
     const int n = project.partWidth;
     const int c = project.part1LeftEnd;
-    const int first = project.multiMode == 1 ? 0 : knownArea ? workAreaPart() : 2;
-    const int last = project.multiMode == 1 ? 2 : first;
+    const int first = allParts ? 0 : knownArea ? workArea - kWorkAreaPart1 : 2;
+    const int last = allParts ? 2 : first;
     auto sourceIndex = [n](int column, int row) {
         return static_cast<size_t>(std::clamp(row, 3, n - 3)) * n + std::clamp(column, 3, n - 3);
     };
@@ -175,18 +178,14 @@ void restitch()
 
 void stitchFix()
 {
-    project.busyFlag = 1;
-    callHook(uiHooks.setProgressCaption, std::string(" Stitching"), colours::yellow, colours::red);
-    project.warpMode = kWarpStitch;
+    const BusyStep busy(" Stitching", colours::yellow, colours::red);
     void (*const layPart[3])() = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
-        warpPart(part);
+        warpPart(part, kWarpStitch);
         layPart[part]();
     }
-    project.warpMode = kWarpStitch;
     resetCorrections();
     blendSeams();
-    project.busyFlag = 0;
 }
 
 void resetCorrections()
@@ -215,10 +214,8 @@ void applyStoredRotation()
         return;
     project.partRotation[0] = settings.storedRotation;
     project.workArea = kWorkAreaPart1;
-    project.multiMode = 1;
-    rotationPreview();
-    transformStep();
-    project.multiMode = 0;
+    rotationPreview(project.workArea, true);
+    transformStep(project.workArea, true);
 }
 
 void enablePanoramaCommands()
@@ -251,7 +248,7 @@ void runSetLoadedSequence()
         normaliseBrightness(1);
     enablePanoramaCommands();
 
-    project.busyFlag = 0;
+    project.busyFlag = false;
     project.stageCode = kStageNone;
     project.previousStage = kStageNone;
 }

@@ -15,7 +15,7 @@ enum StageCode : int32_t {
     kStageStitch = 60, // distances and the initial stitching
 };
 
-// The mapping the next warp uses; kWarpStitch whenever no warp runs.
+// The mapping of a warp job.
 enum WarpMode : int32_t {
     kWarpStitch = 0,
     kWarpRotation = 1,

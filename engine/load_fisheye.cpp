@@ -1,6 +1,7 @@
 #include "engine/load_fisheye.h"
 
 #include "common/settings_record.h"
+#include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/position_fisheye.h"
 #include "engine/projection.h"
@@ -23,22 +24,23 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     callHook(uiHooks.repaintWindows);
     const int positioned = positionFisheye(trimBlanks(path), pictureNumber);
     if (positioned == 0 && pictureNumber == 1) {
-        project.setLoadAccepted = 0;
+        project.setLoadAccepted = false;
         return -1;
     }
-    if (pictureNumber > 1 && project.setLoadAccepted == 0)
+    if (pictureNumber > 1 && !project.setLoadAccepted)
         return -1;
-    project.setLoadAccepted = 1;
+    project.setLoadAccepted = true;
 
     project.workArea = kWorkAreaPart1;
     project.loadScaleX = project.loadScaleY = loadScaleFor(settings.savedFocus);
-    callHook(uiHooks.setProgressCaption, std::string(" Loading"), colours::yellow, colours::blue);
+    const BusyStep busy(" Loading", colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
-    project.warpMode = kWarpLoadScale;
+    job.mode = kWarpLoadScale;
+    job.scaleX = project.loadScaleX;
+    job.scaleY = project.loadScaleY;
     warpImage(job);
-    project.warpMode = kWarpStitch;
 
     project.partImage[part] = project.partSource[part];
     return 0;

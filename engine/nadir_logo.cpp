@@ -11,7 +11,6 @@
 #include "engine/warp.h"
 
 NadirLogoPicture nadirLogoPicture;
-int32_t nadirLogoChosen = 0;
 NadirStrip nadirStrip;
 
 void setNadirLogoPicture(const uint32_t* pixels, int32_t width, int32_t height)
@@ -24,7 +23,7 @@ void setNadirLogoPicture(const uint32_t* pixels, int32_t width, int32_t height)
 
 void applyNadirLogo()
 {
-    if (nadirLogoChosen != 1 || nadirLogoPicture.pixels.empty() || project.panoramaWidth <= 0)
+    if (!nadirLogoPicture.chosen || nadirLogoPicture.pixels.empty() || project.panoramaWidth <= 0)
         return;
     const int32_t pw = project.panoramaWidth;
     const float scale = static_cast<float>(nadirLogoPicture.width) / static_cast<float>(pw);
@@ -49,10 +48,9 @@ void applyNadirLogo()
     job.sourceRowBytes = 4 * nadirLogoPicture.width;
     job.sourcePixels = nadirLogoPicture.pixels.data();
     job.sourceCapacity = nadirLogoPicture.pixels.size();
-    job.scale = scale;
-    project.warpMode = kWarpUniformScale;
+    job.mode = kWarpUniformScale;
+    job.scaleX = job.scaleY = scale;
     warpImage(job);
-    project.warpMode = kWarpStitch;
 
     const size_t keptBytes = std::min(static_cast<size_t>(roundHalfEven(rows * pw * 4)), scaled.size() * 4);
     nadirStrip.width = pw;

@@ -12,6 +12,7 @@ struct NadirLogoPicture {
     // Bottom row first; two rows more than the picture, zero, for the
     // resampler's reach past the last row.
     std::vector<uint32_t> pixels;
+    bool chosen = false; // the logo is to be laid over the panorama
 };
 
 // The strip scaled to a panorama width: bottom row (the ring nearest the
@@ -22,7 +23,6 @@ struct NadirStrip {
 };
 
 extern NadirLogoPicture nadirLogoPicture;
-extern int32_t nadirLogoChosen;
 extern NadirStrip nadirStrip;
 
 // Takes the pixels of a decoded picture (bottom-up, width x height) as the logo.

@@ -46,15 +46,17 @@ void resetPanoramaState()
     const double n = project.partWidth;
     project.part3X = roundHalfEven(n / 6 + settings.part3Offset);
     project.part2X = roundHalfEven(n - n / 6 + settings.part2Offset);
-    project.part2Y = 1;
-    project.part3Y = 1;
+    // All three parts share their rows, so the cross-fades with part 1 blend
+    // rows that belong together and row 1 is covered.
+    project.part2Y = 0;
+    project.part3Y = 0;
 
     project.workArea = kWorkAreaPart1;
     project.partRotation = {0.0f, 0.0f, 0.0f};
     callHook(uiHooks.resetZentraZoom);
     project.loadScaleX = project.loadScaleY = 1.0f;
 
-    if (viewsCreated)
+    if (uiHooks.viewsCreated)
         resetToolsDialogs();
 }
 
@@ -92,7 +94,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
 
 void clearAllBuffers()
 {
-    if (!viewsCreated)
+    if (!uiHooks.viewsCreated)
         return;
     for (int p = 0; p < 3; ++p) {
         project.partSource[p].clear();

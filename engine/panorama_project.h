@@ -30,14 +30,15 @@ struct PanoramaProject {
     int32_t part3X = 0, part3Y = 0;
 
     int32_t workArea = kWorkAreaPart1; // a WorkArea
-    int32_t multiMode = 0;
-    int32_t busyFlag = 0;
-    int32_t setLoadAccepted = 0;
+    bool multiMode = false; // corrections address all three parts
+    bool busyFlag = false;  // a long step runs: the windows take no commands
+    bool setLoadAccepted = false;
     int32_t stageCode = kStageNone; // a StageCode
     int32_t previousStage = kStageNone;
-    int32_t warpMode = kWarpStitch; // a WarpMode
+    int32_t warpProgressRows = 0; // rows warped since the progress bar last moved
 
     std::array<float, 3> partRotation{}; // degrees, parts 1, 2, 3
+    double previewAngle = 0.0; // radians of the last rotation preview of a part
     float horizontalDistance = 1.0f;
     float verticalDistance = 1.0f;
     double angleSpan = 1.0;
@@ -52,9 +53,12 @@ struct PanoramaProject {
     std::array<int32_t, 3> colourLevels{127, 127, 127}; // red, green, blue
 
     float seamSize = 0.40f;
-    int32_t morphOn = 0;
-    int32_t gaussianOn = 0;
-    int32_t clearLogicOn = 0;
+    // Slope of the cross-fade band for the seam size; a size other than the
+    // four offered keeps the slope of the previous recomposition.
+    float seamSlope = 0.0f;
+    bool morphOn = false;
+    bool gaussianOn = false;
+    bool clearLogicOn = false;
     int32_t clearLogicValue = 15;
     int32_t clearLogicFill = 0;
     int32_t penKind = kPenStandard; // a PenKind

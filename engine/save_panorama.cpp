@@ -6,6 +6,7 @@
 
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
 #include "output/jpeg_encoder.h"
@@ -16,12 +17,11 @@ namespace {
 template <typename Write>
 int saveWith(Write write, bool written(int))
 {
-    project.busyFlag = 1;
+    const BusyStep busy;
     const int result = write();
     const int error = errno;
     if (written(result))
         playSoundCue("sound6", "ok");
-    project.busyFlag = 0;
     errno = error;
     return result;
 }

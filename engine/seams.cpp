@@ -11,8 +11,6 @@
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 
-float seamSlope = 0.0f;
-
 namespace {
 
 // A mask entry's strength runs from 0 to 255 and weighs its pen's part by
@@ -51,13 +49,13 @@ void updateSeamSlope()
 {
     const float s = project.seamSize;
     if (s == 0.30f)
-        seamSlope = 2.5f;
+        project.seamSlope = 2.5f;
     else if (s == 0.40f)
-        seamSlope = 5.0f;
+        project.seamSlope = 5.0f;
     else if (s == 0.45f)
-        seamSlope = 10.0f;
+        project.seamSlope = 10.0f;
     else if (s == 0.48f)
-        seamSlope = 25.0f;
+        project.seamSlope = 25.0f;
 }
 
 // Blue, green and red of a pixel in three 21-bit lanes, so that sums of up to
@@ -228,10 +226,10 @@ void blendSeam(const SeamGeometry& g)
         return;
 
     const double s = project.seamSize;
-    const double k = seamSlope;
-    const bool morph = project.morphOn == 1;
-    const bool gaussian = project.gaussianOn == 1;
-    const bool clearLogic = project.clearLogicOn == 1;
+    const double k = project.seamSlope;
+    const bool morph = project.morphOn;
+    const bool gaussian = project.gaussianOn;
+    const bool clearLogic = project.clearLogicOn;
 
     std::vector<SeamColumn> columns(static_cast<size_t>(lastC - firstC + 1));
     for (int64_t c = firstC; c <= lastC; ++c) {
@@ -325,6 +323,13 @@ void blendSeam(const SeamGeometry& g)
     }
 }
 
+// The rows a seam recomposes: those where both of its parts are laid.
+void setSharedRows(SeamGeometry& g, int64_t n)
+{
+    g.firstY = std::max(g.rowOffsetA, g.rowOffsetB) + 1;
+    g.lastY = std::min(g.rowOffsetA, g.rowOffsetB) + n;
+}
+
 } // namespace
 
 void blendSeam13()
@@ -342,8 +347,7 @@ void blendSeam13()
     g.shiftB = 0;
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part3Y;
-    g.firstY = static_cast<int64_t>(project.part3Y) + 1;
-    g.lastY = static_cast<int64_t>(project.part3Y) + n - 1;
+    setSharedRows(g, n);
     blendSeam(g);
 }
 
@@ -354,16 +358,18 @@ void blendSeam21()
     SeamGeometry g{};
     g.partA = 0, g.numberA = 1;
     g.partB = 1, g.numberB = 2;
-    g.firstX = project.part1RightStart;
+    // Column c of the seam is panorama column part1RightStart + c, where the
+    // plain copy put part 1's column c: the seam covers exactly the columns
+    // both parts reach, and no column of part 1 shows twice beside it.
+    g.firstX = static_cast<int64_t>(project.part1RightStart) + 1;
     g.width = width;
-    g.columns = width + 1;
+    g.columns = width - 1;
     g.rising = false;
     g.shiftA = 0;
-    g.shiftB = n - width;
+    g.shiftB = n - width + 1;
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part2Y;
-    g.firstY = static_cast<int64_t>(project.part2Y) + 2;
-    g.lastY = static_cast<int64_t>(project.part2Y) + n;
+    setSharedRows(g, n);
     blendSeam(g);
 }
 
@@ -385,8 +391,7 @@ void blendSeam32()
     g.shiftB = n - width;
     g.rowOffsetA = project.part2Y;
     g.rowOffsetB = project.part3Y;
-    g.firstY = std::max<int64_t>(static_cast<int64_t>(project.part2Y) + 2, static_cast<int64_t>(project.part3Y) + 2);
-    g.lastY = std::min<int64_t>(static_cast<int64_t>(project.part2Y) + n, static_cast<int64_t>(project.part3Y) + n - 1);
+    setSharedRows(g, n);
     blendSeam(g);
 }
 

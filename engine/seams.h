@@ -3,10 +3,6 @@
 // from both parts (cross-fade, morphing, the "Gaussian" softening) and pulled
 // towards one part by the pen strokes of the imposition mask (Clear Logic).
 
-// Slope of the cross-fade band for the current seam size; a size other than
-// the four offered keeps the slope of the previous recomposition.
-extern float seamSlope;
-
 // Recomposes seams 1-3, 2-1 and 3-2, then refreshes the views.
 void blendSeams();
 

@@ -1,4 +1,3 @@
 #include "engine/ui_hooks.h"
 
 UiHooks uiHooks;
-int viewsCreated = 0;

@@ -59,12 +59,12 @@ struct UiHooks {
 
     // Enable the main window's menu items and toolbar buttons that need a panorama.
     std::function<void()> enablePanoramaCommands;
+
+    // Set once the Zentra view and the [360] viewer have been created.
+    bool viewsCreated = false;
 };
 
 extern UiHooks uiHooks;
-
-// Set once the Zentra view and the [360] viewer have been created.
-extern int viewsCreated;
 
 // Calls a hook when it is installed.
 template <typename Hook, typename... Args>

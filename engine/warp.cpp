@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 
-int32_t warpProgressRows = 0;
 bool warpWideVectors = true;
 
 namespace {
@@ -18,10 +18,7 @@ namespace {
 constexpr double kAxisColatitude = 1.570796f;
 constexpr double kRadiansPerDegree = 0.01745329f;
 
-// The progress bar: full width and height in main-window dialog units, and
-// the number of rows between two updates.
-constexpr int kProgressBarWidth = 112;
-constexpr int kProgressBarHeight = 8;
+// Rows between two moves of the progress bar.
 constexpr int32_t kRowsPerProgressStep = 64;
 
 // Nearest integer, halves to even, under the default rounding mode. Exact for
@@ -118,26 +115,21 @@ inline uint32_t toPixel(__m128 sum, uint32_t previous)
     return (bytes & 0x00FFFFFFu) | (previous & 0xFF000000u);
 }
 
-// The interpolated pixel over the 4 x 4 stencil whose bottom-left pixel is
-// `stencil`, for the fractions (fx, fy) in lanes 0 and 1 of `fraction`.
-inline uint32_t cubicSample(const uint32_t* stencil, ptrdiff_t stride, __m128 fraction, uint32_t previous)
-{
-    const CubicWeights w = cubicWeights(fraction);
-    const __m128 x0 = broadcast<0>(w.w0), x1 = broadcast<0>(w.w1);
-    const __m128 x2 = broadcast<0>(w.w2), x3 = broadcast<0>(w.w3);
-    const __m128 r0 = weightedRow(stencil, x0, x1, x2, x3);
-    const __m128 r1 = weightedRow(stencil + stride, x0, x1, x2, x3);
-    const __m128 r2 = weightedRow(stencil + 2 * stride, x0, x1, x2, x3);
-    const __m128 r3 = weightedRow(stencil + 3 * stride, x0, x1, x2, x3);
-    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(broadcast<1>(w.w0), r0),
-                                                        _mm_mul_ps(broadcast<1>(w.w1), r1)),
-                                             _mm_mul_ps(broadcast<1>(w.w2), r2)),
-                                  _mm_mul_ps(broadcast<1>(w.w3), r3));
-    return toPixel(sum, previous);
-}
+// The two vector widths of the sampler. Each gives the four terms
+// wy[k] x (the row of stencil row k weighted by wx) of the cubic sum, for
+// k = 0 .. 3, in 128-bit lanes; both compute every lane the same way.
+struct NarrowRows {
+    static inline void terms(const uint32_t* stencil, ptrdiff_t stride, const CubicWeights& w, __m128 term[4])
+    {
+        const __m128 x0 = broadcast<0>(w.w0), x1 = broadcast<0>(w.w1);
+        const __m128 x2 = broadcast<0>(w.w2), x3 = broadcast<0>(w.w3);
+        const __m128 wy[4] = {broadcast<1>(w.w0), broadcast<1>(w.w1), broadcast<1>(w.w2), broadcast<1>(w.w3)};
+        for (int k = 0; k < 4; ++k)
+            term[k] = _mm_mul_ps(wy[k], weightedRow(stencil + k * stride, x0, x1, x2, x3));
+    }
+};
 
-// The same with 256-bit vectors: two stencil rows side by side, one in each
-// half, so every lane still computes exactly the sums above.
+// 256-bit vectors hold two stencil rows side by side, one in each half.
 template <char i>
 __attribute__((target("avx2"))) inline __m256 pixelOfPair(__m256i bytes)
 {
@@ -160,27 +152,36 @@ __attribute__((target("avx2"))) inline __m256 weightedRowPair(const uint32_t* lo
                          _mm256_mul_ps(w3, pixelOfPair<3>(bytes)));
 }
 
-__attribute__((target("avx2"))) inline uint32_t cubicSampleWide(const uint32_t* stencil, ptrdiff_t stride,
-                                                                __m128 fraction, uint32_t previous)
+struct WideRows {
+    __attribute__((target("avx2"))) static inline void terms(const uint32_t* stencil, ptrdiff_t stride,
+                                                             const CubicWeights& w, __m128 term[4])
+    {
+        const __m256 x0 = _mm256_broadcastss_ps(w.w0), x1 = _mm256_broadcastss_ps(w.w1);
+        const __m256 x2 = _mm256_broadcastss_ps(w.w2), x3 = _mm256_broadcastss_ps(w.w3);
+        const __m128 wy[4] = {broadcast<1>(w.w0), broadcast<1>(w.w1), broadcast<1>(w.w2), broadcast<1>(w.w3)};
+        for (int k = 0; k < 4; k += 2) {
+            const __m256 rows = weightedRowPair(stencil + k * stride, stencil + (k + 1) * stride, x0, x1, x2, x3);
+            const __m256 pair = _mm256_mul_ps(_mm256_set_m128(wy[k + 1], wy[k]), rows);
+            term[k] = _mm256_castps256_ps128(pair);
+            term[k + 1] = _mm256_extractf128_ps(pair, 1);
+        }
+    }
+};
+
+// The interpolated pixel over the 4 x 4 stencil whose bottom-left pixel is
+// `stencil`, for the fractions (fx, fy) in lanes 0 and 1 of `fraction`.
+template <class Rows>
+inline uint32_t cubicSample(const uint32_t* stencil, ptrdiff_t stride, __m128 fraction, uint32_t previous)
 {
-    const CubicWeights w = cubicWeights(fraction);
-    const __m256 x0 = _mm256_broadcastss_ps(w.w0), x1 = _mm256_broadcastss_ps(w.w1);
-    const __m256 x2 = _mm256_broadcastss_ps(w.w2), x3 = _mm256_broadcastss_ps(w.w3);
-    const __m256 rows01 = weightedRowPair(stencil, stencil + stride, x0, x1, x2, x3);
-    const __m256 rows23 = weightedRowPair(stencil + 2 * stride, stencil + 3 * stride, x0, x1, x2, x3);
-    const __m256 m01 = _mm256_mul_ps(_mm256_set_m128(broadcast<1>(w.w1), broadcast<1>(w.w0)), rows01);
-    const __m256 m23 = _mm256_mul_ps(_mm256_set_m128(broadcast<1>(w.w3), broadcast<1>(w.w2)), rows23);
-    const __m128 sum = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm256_castps256_ps128(m01), _mm256_extractf128_ps(m01, 1)),
-                   _mm256_castps256_ps128(m23)),
-        _mm256_extractf128_ps(m23, 1));
-    return toPixel(sum, previous);
+    __m128 term[4];
+    Rows::terms(stencil, stride, cubicWeights(fraction), term);
+    return toPixel(_mm_add_ps(_mm_add_ps(_mm_add_ps(term[0], term[1]), term[2]), term[3]), previous);
 }
 
 // Everything a row of the warp needs, fixed before the first row. Rows only
 // read it, so they can be computed in any order.
 struct WarpPlan {
-    int32_t mode = kWarpStitch;
+    WarpMode mode = kWarpStitch;
     bool wideVectors = false; // 256-bit sampling
     int32_t width = 0;
     uint32_t* destination = nullptr;
@@ -289,25 +290,27 @@ inline bool locate(const WarpPlan& plan, double u, double v, const uint32_t*& st
     return true;
 }
 
-void sampleRow(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
+template <class Rows>
+inline void sampleRowWith(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
 {
     for (int32_t x = 0; x < columns; ++x) {
         const uint32_t* stencil;
         __m128 fraction;
         if (locate(plan, u[x], v[x], stencil, fraction))
-            row[x] = cubicSample(stencil, plan.sourceStride, fraction, row[x]);
+            row[x] = cubicSample<Rows>(stencil, plan.sourceStride, fraction, row[x]);
     }
 }
 
-__attribute__((target("avx2"))) void sampleRowWide(const WarpPlan& plan, const double* u, const double* v,
-                                                   int32_t columns, uint32_t* row)
+void sampleRow(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
 {
-    for (int32_t x = 0; x < columns; ++x) {
-        const uint32_t* stencil;
-        __m128 fraction;
-        if (locate(plan, u[x], v[x], stencil, fraction))
-            row[x] = cubicSampleWide(stencil, plan.sourceStride, fraction, row[x]);
-    }
+    sampleRowWith<NarrowRows>(plan, u, v, columns, row);
+}
+
+// Everything the wide form calls is compiled into it with 256-bit vectors.
+__attribute__((target("avx2"), flatten)) void sampleRowWide(const WarpPlan& plan, const double* u, const double* v,
+                                                            int32_t columns, uint32_t* row)
+{
+    sampleRowWith<WideRows>(plan, u, v, columns, row);
 }
 
 // One destination row; depends on nothing but the plan and y.
@@ -337,15 +340,6 @@ void warpRow(const WarpPlan& plan, int32_t y, RowOffsets& offsets)
         sampleRow(plan, u, offsets.v.data(), columns, row);
 }
 
-// The rotation of the current work area, in radians; none for another work area.
-double currentRotation()
-{
-    const int part = workAreaPart();
-    if (part < 0 || part > 2)
-        return 0.0;
-    return project.partRotation[part] * kRadiansPerDegree;
-}
-
 // Tables with an even number of entries, for the stitch passes that take
 // two columns at a time.
 size_t pairedLength(int32_t width)
@@ -353,7 +347,7 @@ size_t pairedLength(int32_t width)
     return static_cast<size_t>(width) + (width & 1);
 }
 
-void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
+void buildColumnTables(WarpPlan& plan, double cxd, const WarpJob& job)
 {
     plan.columnA.assign(pairedLength(plan.width), 0.0);
     plan.columnB.assign(pairedLength(plan.width), 1.0);
@@ -377,7 +371,7 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
         break;
     }
     case kWarpRotation: {
-        const double phi = currentRotation();
+        const double phi = job.rotationDegrees * kRadiansPerDegree;
         plan.cosPhi = std::cos(phi);
         plan.sinPhi = std::sin(phi);
         for (int32_t x = 0; x < plan.width; ++x) {
@@ -387,8 +381,8 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
         break;
     }
     default:
-        plan.scaleX = plan.mode == kWarpLoadScale ? project.loadScaleX : jobScale;
-        plan.scaleY = plan.mode == kWarpLoadScale ? project.loadScaleY : jobScale;
+        plan.scaleX = job.scaleX;
+        plan.scaleY = job.scaleY;
         for (int32_t x = 0; x < plan.width; ++x)
             plan.columnA[x] = (x - cxd) * plan.scaleX;
         break;
@@ -397,9 +391,9 @@ void buildColumnTables(WarpPlan& plan, double cxd, float jobScale)
 
 void advanceProgress(int32_t y, int32_t height)
 {
-    if (++warpProgressRows < kRowsPerProgressStep)
+    if (++project.warpProgressRows < kRowsPerProgressStep)
         return;
-    warpProgressRows = 0;
+    project.warpProgressRows = 0;
     // A one-row warp has nothing to divide by: its only row is the last.
     const int width = height > 1 ? roundHalfEven(static_cast<double>(kProgressBarWidth) * y / (height - 1))
                                  : kProgressBarWidth;
@@ -407,9 +401,10 @@ void advanceProgress(int32_t y, int32_t height)
     callHook(uiHooks.processPendingMessages);
 }
 
-bool knownMode(int32_t mode)
+bool knownMode(WarpMode mode)
 {
-    return mode == kWarpStitch || mode == kWarpRotation || mode == kWarpLoadScale || mode == kWarpUniformScale;
+    return mode == kWarpStitch || mode == kWarpRotation || mode == kWarpLoadScale ||
+           mode == kWarpUniformScale;
 }
 
 } // namespace
@@ -461,7 +456,7 @@ void warpImage(WarpJob& job)
     job.destinationHeight = height - 1;
 
     WarpPlan plan;
-    plan.mode = project.warpMode;
+    plan.mode = job.mode;
     plan.wideVectors = warpWideVectors && __builtin_cpu_supports("avx2");
     plan.width = std::max(width, 0);
     plan.destination = job.destinationPixels;
@@ -491,7 +486,7 @@ void warpImage(WarpJob& job)
             std::copy(job.sourcePixels, job.sourcePixels + available, paddedSource.begin());
             plan.source = paddedSource.data();
         }
-        buildColumnTables(plan, width / 2.0 - 0.5, job.scale);
+        buildColumnTables(plan, width / 2.0 - 0.5, job);
     }
 
     RowOffsets offsets;

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's one resampler: every destination pixel is mapped to a source
-// position by the mapping project.warpMode selects and interpolated there with
+// position by the mapping the job's mode selects and interpolated there with
 // a 4 x 4 cubic kernel.
 
 #include <cstddef>
@@ -8,8 +8,14 @@
 #include <functional>
 
 #include "common/pixel_buffer.h"
+#include "engine/engine_codes.h"
 
 struct WarpJob {
+    // kWarpStitch: the stitch projection with the current projection values;
+    // kWarpRotation: a turn about the centre by rotationDegrees;
+    // kWarpLoadScale and kWarpUniformScale: (dx x scaleX, dy x scaleY).
+    // Another value makes the warp write nothing.
+    WarpMode mode = kWarpStitch;
     int32_t destinationWidth = 0;
     int32_t destinationHeight = 0;
     int32_t destinationRowBytes = 0; // 4 x the destination buffer's row length
@@ -20,18 +26,21 @@ struct WarpJob {
     int32_t sourceRowBytes = 0;
     const uint32_t* sourcePixels = nullptr;
     size_t sourceCapacity = 0; // pixels from sourcePixels on that may be read
-    float scale = 1.0f; // uniform scale (mode 4)
+    float scaleX = 1.0f; // the two scale modes
+    float scaleY = 1.0f;
+    float rotationDegrees = 0.0f; // rotation mode
 };
 
 // A job whose destination and source are two whole buffers of the same size,
 // as the part warps use them.
 WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source);
 
-// Fills the destination with the mapping of project.warpMode (0 stitch,
-// 1 rotation, 2 load scale, 4 uniform scale; other values write nothing).
+// Fills the destination with the mapping of job.mode; the stitch takes the
+// projection values of the project, the others only what the job carries.
 // Pixels whose stencil would leave the source keep their value, and so does
 // the fourth byte of every pixel. Afterwards the job holds the destination's
-// last column and row index (width - 1, height - 1).
+// last column and row index (width - 1, height - 1). Every 64 rows, counted
+// on across warps in project.warpProgressRows, move the progress bar.
 void warpImage(WarpJob& job);
 
 // Offset of a source position from the source centre.
@@ -48,9 +57,6 @@ SourceOffset mapStitch(double dx, double dy);
 // rows dy = firstDy + y; useRow receives each row's u and v.
 void mapStitchRows(double firstDx, int32_t columns, double firstDy, int32_t rows,
                    const std::function<void(int32_t y, const double* u, const double* v)>& useRow);
-
-// Rows warped since the progress bar was last moved; it runs on across warps.
-extern int32_t warpProgressRows;
 
 // The warp samples with 256-bit vectors where the processor has them; the
 // tests clear this to check that the baseline form gives the same bytes.

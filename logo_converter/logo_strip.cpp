@@ -6,9 +6,7 @@
 #include "acquisition/decode_picture.h"
 #include "output/jpeg_encoder.h"
 
-std::vector<uint32_t> logoSourceBuffer;
-int32_t logoWidth = 0;
-int32_t logoHeight = 0;
+LogoSource logoSource;
 
 namespace {
 
@@ -22,24 +20,24 @@ int32_t nearestInt(double value) { return static_cast<int32_t>(std::nearbyint(va
 
 std::string loadLogoPicture(const std::vector<uint8_t>& bytes)
 {
-    if (logoSourceBuffer.empty())
-        logoSourceBuffer.assign(kLogoSide * kLogoSourceRows, 0u);
+    if (logoSource.pixels.empty())
+        logoSource.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
     int32_t width = 0, height = 0;
-    if (decodePicture(bytes, logoSourceBuffer.data(), logoSourceBuffer.size(), width, height)) {
-        logoWidth = width;
-        logoHeight = height;
+    if (decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height)) {
+        logoSource.width = width;
+        logoSource.height = height;
     }
-    if (logoWidth == kLogoSide && logoHeight == kLogoSide)
+    if (logoSource.width == kLogoSide && logoSource.height == kLogoSide)
         return std::string();
-    const std::string status = " Inadmissible size of the image: " + std::to_string(logoWidth) + "x" +
-                               std::to_string(logoHeight);
-    logoWidth = logoHeight = kInadmissibleSide;
+    const std::string status = " Inadmissible size of the image: " + std::to_string(logoSource.width) + "x" +
+                               std::to_string(logoSource.height);
+    logoSource.width = logoSource.height = kInadmissibleSide;
     return status;
 }
 
 LogoStrip buildLogoStrip()
 {
-    const int32_t h = logoHeight;
+    const int32_t h = logoSource.height;
     const int32_t rings = nearestInt(h / 2.0);                 // H
     const int32_t directions = nearestInt(M_PI * 2.0 * h);     // W
     const size_t polarWidth = static_cast<size_t>(directions) + 1;
@@ -54,7 +52,7 @@ LogoStrip buildLogoStrip()
             const int32_t x = std::max(1, std::min(kLogoSide, kLogoCentre + nearestInt(i * sine)));
             const int32_t y = std::max(1, std::min(kLogoSide, kLogoCentre + nearestInt(i * cosine)));
             polar[static_cast<size_t>(i) * polarWidth + j] =
-                logoSourceBuffer[static_cast<size_t>(y - 1) * kLogoSide + (x - 1)];
+                logoSource.pixels[static_cast<size_t>(y - 1) * kLogoSide + (x - 1)];
         }
     }
 
@@ -76,7 +74,7 @@ LogoStrip buildLogoStrip()
 
 int convertLogo(const std::string& outputFile)
 {
-    if (logoWidth != kLogoSide || logoHeight != kLogoSide)
+    if (logoSource.width != kLogoSide || logoSource.height != kLogoSide)
         return 1;
     const LogoStrip strip = buildLogoStrip();
     return JPEGMAIN(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality);

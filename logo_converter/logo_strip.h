@@ -11,12 +11,15 @@
 constexpr int32_t kLogoSide = 500;
 constexpr size_t kLogoSourceRows = 20000;
 
-// 500 columns per row, top row first; room for 20000 rows.
-extern std::vector<uint32_t> logoSourceBuffer;
-extern int32_t logoWidth;
-extern int32_t logoHeight;
+// The picture being converted and its size.
+struct LogoSource {
+    std::vector<uint32_t> pixels; // 500 columns per row, top row first; room for 20000 rows
+    int32_t width = 0;
+    int32_t height = 0;
+};
+extern LogoSource logoSource;
 
-// Decodes a picture file's bytes into logoSourceBuffer and applies the size
+// Decodes a picture file's bytes into logoSource and applies the size
 // check. Returns the status line: "" for an admissible 500 x 500 picture,
 // otherwise " Inadmissible size of the image: WxH" (the sizes then become 480).
 // A picture that cannot be decoded leaves the buffer and the sizes unchanged.
@@ -28,7 +31,7 @@ struct LogoStrip {
     std::vector<uint32_t> pixels; // row 0 the ring nearest the centre
 };
 
-// The strip of the picture in logoSourceBuffer (height h = logoHeight).
+// The strip of the picture in logoSource (height h = logoSource.height).
 LogoStrip buildLogoStrip();
 
 // Builds the strip and writes it as JPEG at quality 80. Requires a 500 x 500

@@ -1,12 +1,27 @@
 #include "shell/shell_state.h"
 
-int setDialogOpen = 0;
-int exitConfirmOpen = 0;
-int infoBoxOpen = 0;
-int optionsOpen = 0;
-int logoDialogOpen = 0;
-int displayWasSwitched = 0;
+#include "shell/splash_effect.h"
+
+DialogGuards dialogOpen;
+bool displayWasSwitched = false;
 DisplayMode savedDisplay;
 std::vector<uint8_t> viewerImageMemory;
 std::string logoFolder;
 bool seamLinesOn = true;
+
+void resetShellState()
+{
+    dialogOpen = DialogGuards{};
+    displayWasSwitched = false;
+    savedDisplay = DisplayMode{};
+    std::vector<uint8_t>().swap(viewerImageMemory);
+    logoFolder.clear();
+    seamLinesOn = true;
+    // The random source keeps running: its start is random anyway.
+    splash.source = PixelBuffer{};
+    splash.display = PixelBuffer{};
+    splash.rightDots = {};
+    splash.leftDots = {};
+    splash.surfPlaying = false;
+    splash.surfStart = 0.0;
+}

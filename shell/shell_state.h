@@ -7,18 +7,23 @@
 #include <string>
 #include <vector>
 
-extern int setDialogOpen;
-extern int exitConfirmOpen;
-extern int infoBoxOpen;
-extern int optionsOpen;
-extern int logoDialogOpen;
+// Set while the dialog is open, so that its command raises it instead of
+// opening a second one.
+struct DialogGuards {
+    bool setDialog = false;
+    bool exitConfirm = false;
+    bool infoBox = false;
+    bool options = false;
+    bool logoDialog = false;
+};
+extern DialogGuards dialogOpen;
 
 // This platform offers no display-mode switch: the display is measured only,
-// so displayWasSwitched stays 0.
+// so displayWasSwitched stays false.
 struct DisplayMode {
     int width = 0, height = 0, bitsPerPixel = 0;
 };
-extern int displayWasSwitched;
+extern bool displayWasSwitched;
 extern DisplayMode savedDisplay;
 
 constexpr size_t kViewerImageBytes = 2000000;
@@ -29,3 +34,7 @@ extern std::string logoFolder;
 
 // Check mark of menu command MenuId::seamLines: the Zentra view draws the seam centre lines.
 extern bool seamLinesOn;
+
+// Puts the globals above and the splash animation back to their values at
+// program start (the engine's are resetEngineState's).
+void resetShellState();

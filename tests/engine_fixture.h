@@ -2,33 +2,24 @@
 // A small prepared panorama for the engine's assembly tests, with every seam
 // and Clear Logic switch off, neutral levels and no window hooks.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
-#include "engine/seams.h"
 #include "engine/ui_hooks.h"
+#include "tests/fresh_state.h"
 
-class EngineFixture : public ::testing::Test {
+class EngineFixture : public FreshStateTest {
 protected:
-    void prepare(int n)
+    // A new set of parts of side n in a fresh project, with default settings
+    // and no hooks; what outlives a set (the nadir strip) stays.
+    static void prepare(int n)
     {
         settings = SettingsRecord{};
         uiHooks = UiHooks{};
+        project = PanoramaProject{};
         preparePanorama(n * 4 / 3, n);
-        project.seamSize = 0.40f;
-        project.morphOn = 0;
-        project.gaussianOn = 0;
-        project.clearLogicOn = 0;
-        seamSlope = 0.0f;
-    }
-    void TearDown() override
-    {
-        uiHooks = UiHooks{};
-        settings = SettingsRecord{};
     }
 
     // Level 128 gives colour offsets of 0, so panorama pixels equal part pixels.

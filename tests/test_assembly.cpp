@@ -51,18 +51,18 @@ TEST_F(AssemblyTest, Part1StraddlesBothEndsOfThePanorama)
     }
 }
 
-TEST_F(AssemblyTest, Parts2And3AreClippedToColumnsAndRowsFrom2)
+TEST_F(AssemblyTest, Parts2And3AreClippedToColumnsFrom2AndToThePanorama)
 {
     struct Case {
         int part; // 1 or 2 (parts 2 and 3)
         int x, y;
     };
     const Case cases[] = {
-        {1, 20, 1},  // starting place: the top row falls beyond PH
-        {1, 20, 6},  // the top six rows are not drawn, rows 2-6 keep their content
-        {2, -2, 1},  // part 3 left of column 2: its first four columns are clipped
-        {1, 43, -3}, // past the right edge and below row 2
-        {2, 60, 1},  // entirely right of the panorama
+        {1, 20, 0},  // starting place: all rows drawn
+        {1, 20, 6},  // the top six rows are not drawn, rows 1-6 keep their content
+        {2, -2, 0},  // part 3 left of column 2: its first four columns are clipped
+        {1, 43, -3}, // past the right edge and below row 1
+        {2, 60, 0},  // entirely right of the panorama
     };
     prepare(24);
     zeroColourOffsets();
@@ -78,7 +78,7 @@ TEST_F(AssemblyTest, Parts2And3AreClippedToColumnsAndRowsFrom2)
         for (int y = 1; y <= 24; ++y) {
             for (int x = 1; x <= 48; ++x) {
                 const int c = x - k.x + 1, j = y - k.y;
-                const bool drawn = x >= 2 && y >= 2 && c >= 1 && c <= 24 && j >= 1 && j <= 24;
+                const bool drawn = x >= 2 && y >= 1 && c >= 1 && c <= 24 && j >= 1 && j <= 24;
                 const uint32_t expected = drawn ? packPixel(k.part + 1, c, j) : kSentinel;
                 ASSERT_EQ(project.panorama.at(x, y), expected) << where << ": " << x << "," << y;
             }
@@ -100,15 +100,14 @@ TEST_F(AssemblyTest, AssemblyLaysPart2OverPart3AndEndsWithTheHooks)
     uiHooks.showPartValues = [&] { calls.push_back("values"); };
     fillPanorama(kSentinel);
     assemblePanorama();
-    // Row 2 lies in the overlap of parts 3 and 2 but outside seam 3-2, so it
-    // shows the plain copies: part 2, laid after part 3. Column part2X starts
-    // the seam, on part 3's side.
-    EXPECT_EQ(project.panorama.at(24, 2), grey(20));
-    EXPECT_EQ(project.panorama.at(20, 10), grey(30));
+    // Column part2X starts seam 3-2, on part 3's side, and its last column
+    // shows part 2, on every row from 1 to N.
+    for (int y : {1, 10, 24}) {
+        EXPECT_EQ(project.panorama.at(20, y), grey(30)) << y;
+        EXPECT_EQ(project.panorama.at(27, y), grey(20)) << y;
+    }
     // Part 3 alone, and part 1 alone.
     EXPECT_EQ(project.panorama.at(16, 10), grey(30));
     EXPECT_EQ(project.panorama.at(46, 10), grey(10));
-    // Row 1 between the ends of part 1 is reached by no part.
-    EXPECT_EQ(project.panorama.at(24, 1), kSentinel);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "values"}));
 }

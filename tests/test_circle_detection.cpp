@@ -199,7 +199,19 @@ TEST(CircleDetection, ConsensusAndFallbacks)
     mostly[5] = {400, 300, 100};
     mostly[6] = {1600, 1200, 900};
     mostly[7] = {1000, 1400, 50};
+    // Three trials against five, 15 pixels apart (they agree: all eight count)
+    // or 16 (the three disagree with five each and drop out).
+    auto apart = [&](int32_t dx, int32_t dy) {
+        std::array<CircleTrial, 8> trials = all({1000, 700, 700});
+        for (int k = 3; k < 8; ++k)
+            trials[k] = {1000 + dx, 700 + dy, 700};
+        return trials;
+    };
     const Case cases[] = {
+        {"15 apart in x", apart(15, 0), 2, 1009, 700, 1404, 8, 0.915f},
+        {"16 apart in x", apart(16, 0), 2, 1016, 700, 1404, 5, 0.915f},
+        {"15 apart in y", apart(0, -15), 2, 1000, 691, 1404, 8, 0.915f},
+        {"16 apart in y", apart(0, -16), 2, 1000, 684, 1404, 5, 0.915f},
         {"all agree", all({1000, 700, 700}), 2, 1000, 700, 1404, 8, 0.915f},
         {"no trial accepted", scattered, 2, 1024, 768, 0, 0, 1.0f},
         {"outliers left out", mostly, 2, 1000, 761, 1404, 5, 0.915f},

@@ -4,11 +4,12 @@
 
 #include "common/settings_record.h"
 #include "tests/fisheye_drawing.h"
+#include "tests/fresh_state.h"
 #include "tests/test_support.h"
 
 namespace {
 
-class CliDetectTest : public ::testing::Test {
+class CliDetectTest : public FreshStateTest {
 protected:
     static void SetUpTestSuite()
     {

@@ -8,6 +8,7 @@
 
 #include "acquisition/decode_picture.h"
 #include "output/jpeg_encoder.h"
+#include "tests/fresh_state.h"
 #include "tests/jpeg_segments.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
@@ -34,7 +35,7 @@ uint32_t little32(const std::vector<uint8_t>& bytes, size_t at)
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
 }
 
-class CliStitchTest : public ::testing::Test {
+class CliStitchTest : public FreshStateTest {
 protected:
     static void SetUpTestSuite()
     {

@@ -77,7 +77,7 @@ protected:
         project.stageCode = kStageRotatePart1 + part - 1;
         stageSwitch();
         project.partRotation[part - 1] += degrees;
-        rotationPreview();
+        rotationPreview(project.workArea, project.multiMode);
     }
     static void moveBrightnessSlider(int part, int level)
     {
@@ -138,9 +138,9 @@ TEST_F(CompileDriverTest, AutomaticCompileFixesTheRotationWhenTheBrightnessStart
     // The fix: the full-quality turn of the committed part 2 over its preview.
     PixelBuffer expected = project.partImage[1];
     WarpJob job = wholeBufferJob(expected, loaded[1]);
-    project.warpMode = kWarpRotation;
+    job.mode = kWarpRotation;
+    job.rotationDegrees = 10.0f;
     warpImage(job);
-    project.warpMode = kWarpStitch;
 
     project.workArea = kWorkAreaPart1; // the brightness slider of another part's dialog
     project.stageCode = kStageBrightness;
@@ -230,6 +230,39 @@ TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
     }
 }
 
+// The preview takes each pixel from the source pixel nearest to the stitch
+// position of the warp (mapStitch), for every part alike.
+TEST_F(CompileDriverTest, StitchPreviewTakesTheNearestSourcePixelOfTheStitch)
+{
+    const int n = 64, centre = 32;
+    load(n);
+    for (int part = 0; part < 3; ++part) {
+        for (int r = 1; r <= n; ++r)
+            for (int c = 1; c <= n; ++c)
+                project.partSource[part].at(c, r) = packPixel(10 + 60 * part, r, c);
+        project.partImage[part] = project.partSource[part];
+    }
+    project.horizontalDistance = 1.1f;
+    project.verticalDistance = 0.93f;
+    project.angleSpan = 2 * std::acos(-1.0);
+    restitch();
+
+    int checked = 0;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const SourceOffset o = mapStitch(x - centre, y - centre);
+            const int sx = roundHalfEven(o.u) + centre, sy = roundHalfEven(o.v) + centre;
+            if (sx < 1 || sx > n - 1 || sy < 1 || sy > n - 1)
+                continue; // clamped to the part's edge
+            ++checked;
+            for (int part = 0; part < 3; ++part)
+                ASSERT_EQ(project.partImage[part].at(x + 1, y + 1), project.partSource[part].at(sx + 1, sy + 1))
+                    << "part " << part + 1 << " at " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(checked, n * n / 2);
+}
+
 TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
 {
     struct Case {
@@ -238,10 +271,9 @@ TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
     };
     const Case cases[] = {
         {"rotation", [] {
-             project.workArea = kWorkAreaPart2;
              project.partRotation[1] = 12.0f;
-             rotationPreview();
-             transformStep();
+             rotationPreview(kWorkAreaPart2, false);
+             transformStep(kWorkAreaPart2, false);
          }},
         {"distances", [] {
              project.horizontalDistance = 1.2f;
@@ -290,8 +322,8 @@ TEST_F(CompileDriverTest, SetLoadedSequenceFollowsTheSettings)
         EXPECT_EQ(enables, 1);
         EXPECT_EQ(project.stageCode, kStageNone);
         EXPECT_EQ(project.previousStage, kStageNone);
-        EXPECT_EQ(project.busyFlag, 0);
-        EXPECT_EQ(project.multiMode, 0);
+        EXPECT_FALSE(project.busyFlag);
+        EXPECT_FALSE(project.multiMode);
         for (int part = 0; part < 3; ++part)
             EXPECT_TRUE(sameArea(project.partImage[part], project.partSource[part])) << part;
     };
@@ -352,14 +384,12 @@ TEST_F(CompileDriverTest, RotationPreviewOutsideTheWorkAreasCopiesIntoPart3)
 {
     load(64);
     project.partRotation = {30.0f, 0.0f, 0.0f};
-    project.workArea = kWorkAreaPart1;
-    rotationPreview();
+    rotationPreview(kWorkAreaPart1, false);
     const PixelBuffer part1 = project.partImage[0];
     // Work area 1 keeps the angle of the last preview and turns part 3 with it.
     for (int part = 0; part < 3; ++part)
         project.partSource[part] = project.partImage[part] = loaded[0];
-    project.workArea = kWorkAreaPart1 - 1;
-    rotationPreview();
+    rotationPreview(kWorkAreaPart1 - 1, false);
     EXPECT_TRUE(sameArea(project.partImage[2], part1));
     EXPECT_TRUE(sameArea(project.partImage[0], loaded[0]));
     EXPECT_TRUE(sameArea(project.partImage[1], loaded[0]));

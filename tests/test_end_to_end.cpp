@@ -17,6 +17,7 @@
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "tests/fresh_state.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
 
@@ -50,7 +51,7 @@ uint32_t plusOne(uint32_t p)
 constexpr int kFirstRow = kN * 15 / 100;
 constexpr int kLastRow = kN * 85 / 100;
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public FreshStateTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -67,12 +68,6 @@ protected:
         folder = nullptr;
         truth = nullptr;
     }
-    void TearDown() override
-    {
-        settings = SettingsRecord{};
-        uiHooks = UiHooks{};
-    }
-
     // Truth pixel at 0-based column x (taken round the panorama) and row r from 1.
     static uint32_t truthAt(int x, int r)
     {
@@ -121,7 +116,7 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
     }
 
     // The panorama where one part shows alone, against the truth where that
-    // part has it: part 1 in place; parts 2 and 3 one row up, and one column
+    // part has it: part 1 in place; parts 2 and 3 on the same rows, one column
     // left of their headings (N / 6 is whole here, and the parts start at
     // column N / 6 and 5 N / 6, one column before their headings' first).
     ASSERT_EQ(project.part3X, kN / 6);
@@ -142,7 +137,7 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
             if (part == 1)
                 alone.add(panorama.at(X, r), plusOne(truthAt(X - 1, r)));
             else if (part != 0)
-                alone.add(panorama.at(X, r), plusOne(truthAt(X, r - 1)));
+                alone.add(panorama.at(X, r), plusOne(truthAt(X, r)));
         }
 
     // The overlaps against the same cross-fade of the truth: the parts cut

@@ -9,6 +9,7 @@
 #include "engine/position_fisheye.h"
 #include "engine/ui_hooks.h"
 #include "tests/fisheye_drawing.h"
+#include "tests/fresh_state.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -24,21 +25,7 @@ PixelBuffer numberedPicture(int32_t width, int32_t height)
     return picture;
 }
 
-// Every test starts from the program's start-up state of the values it uses.
-class PositioningTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetState(); }
-    void TearDown() override { resetState(); }
-    static void resetState()
-    {
-        settings = SettingsRecord{};
-        positioning = FisheyePositioning{};
-        project = PanoramaProject{};
-        currentPicture.release();
-        uiHooks = UiHooks{};
-        fisheyePaths = {};
-    }
-};
+class PositioningTest : public FreshStateTest {};
 
 } // namespace
 
@@ -147,7 +134,7 @@ TEST_F(PositioningTest, HeadlessPositioningTakesTheDialogsDefaults)
     for (const int32_t orientation : {2, 1})
         for (const int32_t autoLock : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << "orientation " << orientation << ", autoLock " << autoLock);
-            resetState();
+            resetEngineState();
             fisheyePaths = {folder.file("fish0001.jpg"), folder.file("fish0002.jpg"), folder.file("fish0003.jpg")};
             settings.orientation = orientation;
             settings.autoLock = autoLock;

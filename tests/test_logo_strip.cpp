@@ -10,11 +10,11 @@ namespace {
 // Every source pixel carries its own position, so a strip pixel tells where it came from.
 void fillLogoWithPositions()
 {
-    logoSourceBuffer.assign(kLogoSide * kLogoSourceRows, 0u);
+    logoSource.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
     for (uint32_t y = 0; y < 500; ++y)
         for (uint32_t x = 0; x < 500; ++x)
-            logoSourceBuffer[y * 500 + x] = y * 500 + x;
-    logoWidth = logoHeight = 500;
+            logoSource.pixels[y * 500 + x] = y * 500 + x;
+    logoSource.width = logoSource.height = 500;
 }
 
 uint32_t source(uint32_t x, uint32_t y) { return y * 500 + x; }
@@ -55,8 +55,8 @@ TEST(LogoStrip, UnwrapsAroundTheCentreMirrored)
 TEST(LogoStrip, SizeCheckAndFlatLogo)
 {
     EXPECT_EQ(loadLogoPicture(flatJpeg(640, 480, 0, 0, 0)), " Inadmissible size of the image: 640x480");
-    EXPECT_EQ(logoWidth, 480);
-    EXPECT_EQ(logoHeight, 480);
+    EXPECT_EQ(logoSource.width, 480);
+    EXPECT_EQ(logoSource.height, 480);
     ScratchFolder folder;
     EXPECT_NE(convertLogo(folder.file("refused.jpg")), 0);
 
@@ -82,5 +82,5 @@ TEST(LogoStrip, SizeCheckAndFlatLogo)
 
     // A file that does not decode keeps the previous picture and sizes.
     EXPECT_EQ(loadLogoPicture({1, 2, 3}), "");
-    EXPECT_EQ(logoWidth, 500);
+    EXPECT_EQ(logoSource.width, 500);
 }

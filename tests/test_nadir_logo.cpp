@@ -10,19 +10,6 @@ namespace {
 
 class NadirLogoTest : public EngineFixture {
 protected:
-    void SetUp() override { forgetLogo(); }
-    void TearDown() override
-    {
-        forgetLogo();
-        EngineFixture::TearDown();
-    }
-    static void forgetLogo()
-    {
-        nadirLogoPicture = NadirLogoPicture{};
-        nadirLogoChosen = 0;
-        nadirStrip = NadirStrip{};
-    }
-
     // A panorama of parts in a plain grey of their own, assembled.
     void preparePlain(int n)
     {
@@ -40,7 +27,7 @@ protected:
             for (int x = 0; x < width; ++x)
                 pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
         setNadirLogoPicture(pixels.data(), width, height);
-        nadirLogoChosen = 1;
+        nadirLogoPicture.chosen = true;
         applyNadirLogo();
     }
 

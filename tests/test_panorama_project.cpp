@@ -3,14 +3,11 @@
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
-class PanoramaProjectTest : public ::testing::Test {
-protected:
-    void SetUp() override { settings = SettingsRecord{}; }
-    void TearDown() override { settings = SettingsRecord{}; }
-};
+class PanoramaProjectTest : public FreshStateTest {};
 
 } // namespace
 
@@ -27,8 +24,8 @@ TEST_F(PanoramaProjectTest, GeometryFollowsThePictureHeight)
         EXPECT_EQ(project.part1RightStart, c.rightStart) << c.n;
         EXPECT_EQ(project.part3X, c.part3X) << c.n;
         EXPECT_EQ(project.part2X, c.part2X) << c.n;
-        EXPECT_EQ(project.part2Y, 1);
-        EXPECT_EQ(project.part3Y, 1);
+        EXPECT_EQ(project.part2Y, 0);
+        EXPECT_EQ(project.part3Y, 0);
         EXPECT_EQ(project.panoramaHeader.width, 2 * c.n);
         EXPECT_EQ(project.panoramaHeader.height, c.n);
         EXPECT_EQ(project.panoramaHeader.bitCount, 32);
@@ -110,9 +107,9 @@ TEST_F(PanoramaProjectTest, ClearAllBuffersOnlyOnceTheViewsExist)
     EXPECT_EQ(project.panorama.at(5, 5), 9u) << "no views yet: nothing is cleared";
     EXPECT_EQ(cleared, 0);
 
-    viewsCreated = 1;
+    uiHooks.viewsCreated = true;
     clearAllBuffers();
-    viewsCreated = 0;
+    uiHooks.viewsCreated = false;
     uiHooks = UiHooks{};
     EXPECT_EQ(project.partSource[1].at(3, 3), 0u);
     EXPECT_EQ(project.partImage[2].at(4, 4), 0u);

@@ -4,6 +4,7 @@
 
 #include "acquisition/current_picture.h"
 #include "acquisition/decode_picture.h"
+#include "tests/fresh_state.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::vector<uint8_t> makeTiff(const TiffLayout& s)
     return w.bytes;
 }
 
-class PictureReadersTest : public ::testing::Test {
+class PictureReadersTest : public FreshStateTest {
 protected:
     ScratchFolder folder;
 

@@ -31,7 +31,7 @@ protected:
 // Seam 1-3 runs from A (part 1) at its left to B (part 3); seams 2-1 and 3-2
 // run from B at their left to A. Position p counts the seam's columns from
 // t = 0 towards B, so t = p / 20 for every seam here: seam 1-3 has p = 0 .. 20,
-// seam 2-1 p = -1 .. 19 (its last column lies beyond t = 0), seam 3-2 p = 0 .. 19.
+// seam 2-1 p = 1 .. 19 (the columns both parts reach), seam 3-2 p = 0 .. 19.
 struct SeamView {
     const char* name;
     void (*blend)();
@@ -43,7 +43,7 @@ struct SeamView {
 };
 const SeamView kSeams[] = {
     {"1-3", blendSeam13, 0, 2, 1, 1, 3, 2, 10, +1, 0, 20},
-    {"2-1", blendSeam21, 0, 1, 2, 1, 2, 3, 109, -1, -1, 19},
+    {"2-1", blendSeam21, 0, 1, 2, 1, 2, 3, 110, -1, 1, 19},
     {"3-2", blendSeam32, 1, 2, 0, 2, 3, 1, 69, -1, 0, 19},
 };
 
@@ -154,24 +154,24 @@ void referenceSeams(double k)
     const long n = project.partWidth, leftEnd = project.part1LeftEnd, rightStart = project.part1RightStart;
     const long p2x = project.part2X, p2y = project.part2Y, p3x = project.part3X, p3y = project.part3Y;
     for (long y = 1; y <= n; ++y) { // 1-3
-        if (y - p3y < 1 || y - p3y > n - 1)
+        if (y - p3y < 1 || y - p3y > n)
             continue;
         const long l = leftEnd - p3x;
         for (long x = p3x; x <= leftEnd; ++x)
             referencePixel(x, y, l == 0 ? 0.0 : double(x - p3x) / l, 0, x + leftEnd, y, 2, x - p3x + 1, y - p3y,
                            1, 3, k);
     }
-    for (long y = 1; y <= n; ++y) { // 2-1
-        if (y - p2y < 2 || y - p2y > n)
+    for (long y = 1; y <= n; ++y) { // 2-1: part 1 from column 1, part 2 to column N
+        if (y - p2y < 1 || y - p2y > n)
             continue;
         const long l = p2x + n - rightStart;
-        for (long x = rightStart; x <= p2x + n; ++x) {
-            const long c = x - rightStart + 1;
-            referencePixel(x, y, l == 0 ? 0.0 : 1 - double(c) / l, 0, c, y, 1, n - l + c, y - p2y, 1, 2, k);
+        for (long x = rightStart + 1; x <= p2x + n - 1; ++x) {
+            const long c = x - rightStart;
+            referencePixel(x, y, 1 - double(c) / l, 0, c, y, 1, x - p2x + 1, y - p2y, 1, 2, k);
         }
     }
     for (long y = 1; y <= n; ++y) { // 3-2
-        if (y - p2y < 2 || y - p2y > n || y - p3y < 2 || y - p3y > n - 1)
+        if (y - p2y < 1 || y - p2y > n || y - p3y < 1 || y - p3y > n)
             continue;
         const long l = p3x + n - p2x;
         for (long c = 1; c <= l; ++c)
@@ -234,10 +234,10 @@ TEST_F(SeamsTest, SeamSlopeByExactComparison)
                          Case{0.35f, 25.0f}, Case{0.30f, 2.5f}, Case{0.4000001f, 2.5f}}) {
         project.seamSize = c.size;
         blendSeam32();
-        EXPECT_EQ(seamSlope, c.slope) << c.size;
+        EXPECT_EQ(project.seamSlope, c.slope) << c.size;
     }
     // Before the first of the four sizes the slope is 0: the band shows part A.
-    seamSlope = 0.0f;
+    project.seamSlope = 0.0f;
     project.seamSize = 0.35f;
     fillPart(0, grey(0));
     fillPart(2, grey(200));
@@ -252,23 +252,25 @@ TEST_F(SeamsTest, SeamsReadThePartPixelsOfTheTable)
         fillPart(part, [part](int c, int r) { return packPixel(part + 1, c, r); });
     blendSeams();
     const int y = 20;
-    // Seam 1-3: A = part 1 (X + 30, Y), B = part 3 (X - 9, Y - 1).
+    // Every seam reads its parts where the plain copies lay them, on the
+    // same rows. Seam 1-3: A = part 1 (X + 30, Y), B = part 3 (X - 9, Y).
     EXPECT_EQ(project.panorama.at(10, y), packPixel(1, 40, y));
-    EXPECT_EQ(project.panorama.at(30, y), packPixel(3, 21, y - 1));
-    // Seam 2-1: A = part 1 (X - 89, Y), B = part 2 (40 + X - 89, Y - 1).
-    EXPECT_EQ(project.panorama.at(110, y), packPixel(1, 21, y));
-    EXPECT_EQ(project.panorama.at(90, y), packPixel(2, 41, y - 1));
-    // Seam 3-2: A = part 2 (X - 49, Y - 1), B = part 3 (40 + X - 49, Y - 1), in
-    // step with the plain copies.
-    EXPECT_EQ(project.panorama.at(69, y), packPixel(2, 20, y - 1));
-    EXPECT_EQ(project.panorama.at(50, y), packPixel(3, 41, y - 1));
+    EXPECT_EQ(project.panorama.at(30, y), packPixel(3, 21, y));
+    // Seam 2-1: A = part 1 (X - 90, Y), B = part 2 (X - 49, Y).
+    EXPECT_EQ(project.panorama.at(109, y), packPixel(1, 19, y));
+    EXPECT_EQ(project.panorama.at(91, y), packPixel(2, 42, y));
+    // Seam 3-2: A = part 2 (X - 49, Y), B = part 3 (40 + X - 49, Y).
+    EXPECT_EQ(project.panorama.at(69, y), packPixel(2, 20, y));
+    EXPECT_EQ(project.panorama.at(50, y), packPixel(3, 41, y));
 
-    // The last column of seam 2-1 names part 2's column 61, one past its last:
-    // it is read as column 60 of the same row, not as the next row's first pixel.
+    // A seam reaching past a part's last column reads that column again,
+    // never the next row's first pixel: with part 3 moved 45 columns left,
+    // seam 1-3 names part 3's column 66 at X = 30.
+    project.part3X = -35;
     project.morphOn = 1;
-    blendSeam21();
-    const uint32_t a = packPixel(1, 21, y), b = packPixel(2, 60, y - 1);
-    EXPECT_EQ(project.panorama.at(110, y), (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu));
+    blendSeam13();
+    const uint32_t a = packPixel(1, 60, y), b = packPixel(3, 60, y);
+    EXPECT_EQ(project.panorama.at(30, y), (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu));
 }
 
 TEST_F(SeamsTest, EachSeamWritesItsColumnsAndRows)
@@ -279,8 +281,8 @@ TEST_F(SeamsTest, EachSeamWritesItsColumnsAndRows)
         int firstX, lastX, firstY, lastY;
     };
     const Case cases[] = {
-        {1, 1, 0, 10, 30, 2, 60},  {1, 1, 1, 90, 110, 3, 60},  {1, 1, 2, 50, 69, 3, 60},
-        {6, -4, 0, 10, 30, 1, 55}, {6, -4, 1, 90, 110, 8, 60}, {6, -4, 2, 50, 69, 8, 55},
+        {0, 0, 0, 10, 30, 1, 60},  {0, 0, 1, 91, 109, 1, 60},  {0, 0, 2, 50, 69, 1, 60},
+        {6, -4, 0, 10, 30, 1, 56}, {6, -4, 1, 91, 109, 7, 60}, {6, -4, 2, 50, 69, 7, 56},
     };
     for (const Case& c : cases) {
         project.part2Y = c.part2Y;
@@ -367,21 +369,21 @@ TEST_F(SeamsTest, SofteningUsesBlocksOnlyInsideTheirBounds)
     project.gaussianOn = 1;
     blendSeam13();
     // Seam 1-3 at X = 10 + p: the band is p = 7 .. 13. For t <= 0.5 (p <= 10)
-    // part 3's pixel (p + 1, Y - 1) is softened when 9 <= p + 1 <= 51 and
-    // 9 <= Y - 1 <= 51; beyond, part 1's pixel (40 + p, Y) when 40 + p <= 51.
+    // part 3's pixel (p + 1, Y) is softened when 9 <= p + 1 <= 51 and
+    // 9 <= Y <= 51; beyond, part 1's pixel (40 + p, Y) when 40 + p <= 51.
     for (int y = 1; y <= 60; ++y)
         for (int p = 0; p <= 20; ++p) {
-            const bool softenB = p >= 8 && p <= 10 && y >= 10 && y <= 52;
+            const bool softenB = p >= 8 && p <= 10 && y >= 9 && y <= 51;
             const bool softenA = p == 11 && y >= 9 && y <= 51;
             const size_t i = static_cast<size_t>(y - 1) * 120 + (10 + p - 1);
             ASSERT_EQ(project.panorama.pixels[i] != unsoftened[i], softenB || softenA) << p << "," << y;
         }
-    // p = 9, Y = 20: the block of part 3 at (10, 19) has green mean 127;
+    // p = 9, Y = 20: the block of part 3 at (10, 20) has green mean 127;
     // part 1's pixel (49, 20) is 0; w = 2.5 (0.45 - 0.3) -> 47.6 -> 48.
     EXPECT_EQ(greenAt(19, 20), 48);
     // p = 11, Y = 51: part 1's block at (51, 51) reaches past column 60 and
     // row 60; those read as column 60 and row 60: green 11 of 16 columns lit
-    // (175), blue 12 of 16 rows lit (191). Part 3's pixel (12, 50) is green
+    // (175), blue 12 of 16 rows lit (191). Part 3's pixel (12, 51) is green
     // 255, blue 0. w = 0.625: green 175 + 0.625 x 80 = 225, blue 191 x 0.375 -> 72.
     const uint32_t softened = project.panorama.at(21, 51);
     EXPECT_EQ(pixelGreen(softened), 225);
@@ -434,7 +436,7 @@ TEST_F(SeamsTest, MatchesAPixelByPixelReadingOfTheTable)
 {
     struct Geometry { int part3X, part3Y, part2X, part2Y; };
     const Geometry geometries[] = {
-        {10, 1, 50, 1},  // starting place
+        {10, 0, 50, 0},  // starting place
         {7, 3, 52, 6},   // moved
         {-5, -2, 45, 1}, // seam 1-3 wider than part 3 and cut at the left edge
         {12, 1, 65, 2},  // seam 2-1 past the right edge
@@ -482,5 +484,71 @@ TEST_F(SeamsTest, NoPartsRimShowsInTheAssembledPanorama)
         for (int y = 3; y <= n - 2; ++y)
             for (int x = 1; x <= 2 * n; ++x)
                 ASSERT_GT(greenAt(x, y), 50) << "N " << n << " at " << x << "," << y;
+    }
+}
+
+TEST_F(SeamsTest, GridPartsStayInStepAcrossEverySeam)
+{
+    // Part 1 red, part 2 green, part 3 blue, each with a black one-pixel grid
+    // on its columns and rows divisible by 5. Wherever a part is laid, its
+    // channel must be black on its own grid lines and, off them, the same in
+    // every row of a panorama column where the same parts are laid (the
+    // seam's weight for that column): a
+    // seam that reads a part one column or one row away from where the plain
+    // copy laid it shows up as a lit grid pixel or an unlit one beside it.
+    struct Case { int n, part2Shift, part2Y, part3Shift, part3Y; };
+    const Case cases[] = {{60, 0, 0, 0, 0}, {61, 0, 0, 0, 0}, {96, 0, 0, 0, 0}, {60, 3, 2, -4, -3}};
+    for (const Case& k : cases) {
+        prepare(k.n);
+        zeroColourOffsets();
+        project.part2X += k.part2Shift, project.part2Y = k.part2Y;
+        project.part3X += k.part3Shift, project.part3Y = k.part3Y;
+        const int n = k.n, pw = 2 * n;
+        const int channelOf[3] = {16, 8, 0}; // bit position of red, green, blue
+        for (int part = 0; part < 3; ++part)
+            fillPart(part, [&](int c, int r) { return c % 5 && r % 5 ? 200u << channelOf[part] : 0u; });
+        fillPanorama(kSentinel);
+        assemblePanorama();
+
+        // The part pixel (column, row) the plain copy lays at (X, Y), if any.
+        auto laid = [&](int part, int x, int y, int& c, int& r) {
+            if (part == 0) {
+                c = x > project.part1RightStart ? x - project.part1RightStart : x + project.part1LeftEnd;
+                r = y;
+                return x <= n - project.part1LeftEnd || x > project.part1RightStart;
+            }
+            const int px = part == 1 ? project.part2X : project.part3X;
+            const int py = part == 1 ? project.part2Y : project.part3Y;
+            c = x - px + 1, r = y - py;
+            return x >= 2 && c >= 1 && c <= n && r >= 1 && r <= n;
+        };
+        const std::string where = "N " + std::to_string(n) + " case " + std::to_string(&k - cases);
+        for (int part = 0; part < 3; ++part)
+            for (int x = 1; x <= pw; ++x) {
+                int columnValue[8] = {-1, -1, -1, -1, -1, -1, -1, -1}; // by the parts laid there
+                for (int y = 1; y <= n; ++y) {
+                    const uint32_t p = project.panorama.at(x, y);
+                    const int v = (p >> channelOf[part]) & 0xFF;
+                    int c = 0, r = 0, partsLaid = 0;
+                    for (int other = 0; other < 3; ++other)
+                        partsLaid |= laid(other, x, y, c, r) << other;
+                    if (partsLaid == 0)
+                        continue; // keeps what was there before
+                    if (!laid(part, x, y, c, r) || c % 5 == 0 || r % 5 == 0) {
+                        ASSERT_EQ(v, 0) << where << " part " << part + 1 << " at " << x << "," << y;
+                        continue;
+                    }
+                    int& expected = columnValue[partsLaid];
+                    if (expected < 0)
+                        expected = v;
+                    ASSERT_EQ(v, expected) << where << " part " << part + 1 << " at " << x << "," << y;
+                }
+            }
+        // Every row, row 1 included, is covered wherever the parts reach.
+        if (k.part2Y != 0 || k.part3Y != 0)
+            continue;
+        for (int y = 1; y <= n; ++y)
+            for (int x = 1; x <= pw; ++x)
+                ASSERT_NE(project.panorama.at(x, y), kSentinel) << where << " at " << x << "," << y;
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/settings_record.h"
+#include "tests/fresh_state.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -17,7 +18,7 @@ float leFloat(const uint8_t* p)
     return v;
 }
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public FreshStateTest {
 protected:
     ScratchFolder folder;
     CurrentDirectory inFolder{folder.path()};

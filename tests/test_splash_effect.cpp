@@ -7,6 +7,7 @@
 #include "common/sound_cues.h"
 #include "engine/ui_hooks.h"
 #include "shell/splash_effect.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -16,26 +17,15 @@ struct PlayedSound {
 };
 
 // Records what reaches the player.
-class SplashEffectTest : public ::testing::Test {
+class SplashEffectTest : public FreshStateTest {
 protected:
     void SetUp() override
     {
-        settings = SettingsRecord{};
         soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode mode) {
             played.push_back({type, name, mode});
         };
         soundOutput.stop = [this] { ++stops; };
-        splash.source.release();
-        splash.display.release();
-        splash.surfPlaying = false;
         splash.random.seed(2002);
-    }
-    void TearDown() override
-    {
-        uiHooks = UiHooks{};
-        settings = SettingsRecord{};
-        splash.source.release();
-        splash.display.release();
     }
 
     // A picture whose every pixel tells its own column and row.

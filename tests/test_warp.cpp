@@ -9,6 +9,7 @@
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ PixelBuffer noiseBuffer(int width, int height, int spare, uint32_t seed)
 }
 
 // The mappings written plainly, straight from the formulas.
-SourceOffset referenceOffset(double dx, double dy, float scale)
+SourceOffset referenceOffset(double dx, double dy, const WarpJob& job)
 {
     double u = 0, v = 0;
-    if (project.warpMode == 0) {
+    if (job.mode == kWarpStitch) {
         const double rpp = project.radiansPerPixel;
         const double lon = dx * rpp;
         const double col = static_cast<double>(1.570796f) - dy * rpp;
@@ -49,16 +50,13 @@ SourceOffset referenceOffset(double dx, double dy, float scale)
         const double k = theta / r;
         u = a * project.fisheyeScaleX * k;
         v = c * project.fisheyeScaleY * k;
-    } else if (project.warpMode == 1) {
-        const double phi = project.partRotation[project.workArea - 2] * static_cast<double>(0.01745329f);
+    } else if (job.mode == kWarpRotation) {
+        const double phi = job.rotationDegrees * static_cast<double>(0.01745329f);
         u = dx * std::cos(phi) - dy * std::sin(phi);
         v = dx * std::sin(phi) + dy * std::cos(phi);
-    } else if (project.warpMode == 2) {
-        u = dx * project.loadScaleX;
-        v = dy * project.loadScaleY;
-    } else if (project.warpMode == 4) {
-        u = dx * scale;
-        v = dy * scale;
+    } else if (job.mode == kWarpLoadScale || job.mode == kWarpUniformScale) {
+        u = dx * job.scaleX;
+        v = dy * job.scaleY;
     }
     return {u, v};
 }
@@ -82,7 +80,7 @@ void referenceWarp(const WarpJob& job)
 
     for (int y = 0; y < job.destinationHeight; ++y) {
         for (int x = 0; x < job.destinationWidth; ++x) {
-            const auto [u, v] = referenceOffset(x - cxd, y - cyd, job.scale);
+            const auto [u, v] = referenceOffset(x - cxd, y - cyd, job);
             const double px = cxs + u, py = cys + v;
             const double column = std::nearbyint(px), row = std::nearbyint(py);
             if (column < 1 || column > job.sourceWidth - 3 || row < 1 || row > job.sourceHeight - 3)
@@ -113,17 +111,25 @@ void referenceWarp(const WarpJob& job)
 }
 
 // Square part-sized job for both forms: the fast warp and the reference get
-// the same source and equal copies of a noisy destination.
-void expectSameAsReference(int n, uint32_t seed)
+// the same source and equal copies of a noisy destination, and the mapping
+// settings of `settings`.
+void expectSameAsReference(int n, uint32_t seed, const WarpJob& settings)
 {
     const PixelBuffer source = noiseBuffer(n, n, 0, seed);
     PixelBuffer fast = noiseBuffer(n, n, kSpareRows, seed + 1);
     PixelBuffer reference = fast;
-    WarpJob fastJob = wholeBufferJob(fast, source);
-    WarpJob referenceJob = wholeBufferJob(reference, source);
+    auto job = [&](PixelBuffer& destination) {
+        WarpJob j = wholeBufferJob(destination, source);
+        j.mode = settings.mode;
+        j.scaleX = settings.scaleX;
+        j.scaleY = settings.scaleY;
+        j.rotationDegrees = settings.rotationDegrees;
+        return j;
+    };
+    WarpJob fastJob = job(fast);
     warpImage(fastJob);
-    referenceWarp(referenceJob);
-    EXPECT_TRUE(fast.pixels == reference.pixels) << "mode " << project.warpMode << ", N = " << n;
+    referenceWarp(job(reference));
+    EXPECT_TRUE(fast.pixels == reference.pixels) << "mode " << static_cast<int>(settings.mode) << ", N = " << n;
 }
 
 struct ProgressCall {
@@ -131,20 +137,8 @@ struct ProgressCall {
     bool operator==(const ProgressCall& other) const { return width == other.width && height == other.height; }
 };
 
-class WarpTest : public ::testing::Test {
+class WarpTest : public FreshStateTest {
 protected:
-    void SetUp() override
-    {
-        project = PanoramaProject{};
-        warpProgressRows = 0;
-    }
-    void TearDown() override
-    {
-        project = PanoramaProject{};
-        uiHooks = UiHooks{};
-        warpWideVectors = true;
-    }
-
     // Projection values for parts of side n.
     static void setProjection(int n, double angleSpan, float horizontal, float vertical)
     {
@@ -167,25 +161,28 @@ TEST_F(WarpTest, FastWarpMatchesThePlainFormulaByteForByte)
     for (const bool wide : {true, false}) {
         warpWideVectors = wide;
         for (const int n : {37, 64, 101}) {
-            project.warpMode = 0;
+            WarpJob job;
+            job.mode = kWarpStitch;
             for (const Projection p : {Projection{2 * kPi, 1.0f, 1.0f}, Projection{2 * kPi, 0.9f, 1.1f},
                                        Projection{1.0, 1.02f, 0.97f}, Projection{4.0, 2.0f, 0.01f}}) {
                 setProjection(n, p.angleSpan, p.horizontal, p.vertical);
-                expectSameAsReference(n, n * 7 + 1);
+                expectSameAsReference(n, n * 7 + 1, job);
             }
 
-            project.warpMode = 1;
+            job.mode = kWarpRotation;
             for (const float degrees : {90.0f, 33.3f, -12.5f, 180.0f}) {
-                project.workArea = 3;
-                project.partRotation = {0.0f, degrees, 0.0f};
-                expectSameAsReference(n, n * 11 + 2);
+                job.rotationDegrees = degrees;
+                expectSameAsReference(n, n * 11 + 2, job);
             }
 
-            project.warpMode = 2;
+            job.mode = kWarpLoadScale;
             for (const float scale : {0.9025f, 1.16f, 0.5f}) {
-                project.loadScaleX = project.loadScaleY = scale;
-                expectSameAsReference(n, n * 13 + 3);
+                job.scaleX = job.scaleY = scale;
+                expectSameAsReference(n, n * 13 + 3, job);
             }
+            job.scaleX = 0.9f;
+            job.scaleY = 1.1f;
+            expectSameAsReference(n, n * 17 + 4, job);
         }
     }
 }
@@ -193,11 +190,10 @@ TEST_F(WarpTest, FastWarpMatchesThePlainFormulaByteForByte)
 // The stitch projection that the previews call point by point is the warp's.
 TEST_F(WarpTest, MapStitchIsThePlainFormula)
 {
-    project.warpMode = 0;
     setProjection(101, 2 * kPi, 0.95f, 1.03f);
     for (const double dx : {-50.0, -17.5, 0.0, 0.5, 33.0, 50.0}) {
         for (const double dy : {-50.0, -0.5, 0.0, 12.0, 49.5}) {
-            const SourceOffset fast = mapStitch(dx, dy), plain = referenceOffset(dx, dy, 1.0f);
+            const SourceOffset fast = mapStitch(dx, dy), plain = referenceOffset(dx, dy, WarpJob{});
             EXPECT_EQ(fast.u, plain.u) << dx << ", " << dy;
             EXPECT_EQ(fast.v, plain.v) << dx << ", " << dy;
         }
@@ -234,10 +230,10 @@ TEST_F(WarpTest, ScaleWarpWithRowOverrunStaysInsideItsBuffers)
         j.sourceRowBytes = 4 * pictureWidth;
         j.sourcePixels = source;
         j.sourceCapacity = sourceCapacity;
-        j.scale = scale;
+        j.mode = kWarpUniformScale;
+        j.scaleX = j.scaleY = scale;
         return j;
     };
-    project.warpMode = 4;
     WarpJob fastJob = job(strip.data(), strip.size(), picture.data(), picture.size());
     warpImage(fastJob);
     referenceWarp(job(paddedStrip.data(), paddedStrip.size(), paddedPicture.data(), paddedPicture.size()));
@@ -249,12 +245,11 @@ TEST_F(WarpTest, ScaleOneReturnsTheSourceInsideTheStencilBounds)
 {
     const int width = 23, height = 17;
     const PixelBuffer source = noiseBuffer(width, height, 0, 21);
-    for (const int mode : {2, 4}) {
+    for (const WarpMode mode : {kWarpLoadScale, kWarpUniformScale}) {
         PixelBuffer destination = noiseBuffer(width, height, 0, 22);
         const PixelBuffer before = destination;
-        project.warpMode = mode;
-        project.loadScaleX = project.loadScaleY = 1.0f;
         WarpJob job = wholeBufferJob(destination, source);
+        job.mode = mode;
         warpImage(job);
         EXPECT_EQ(job.destinationWidth, width - 1);
         EXPECT_EQ(job.destinationHeight, height - 1);
@@ -264,7 +259,7 @@ TEST_F(WarpTest, ScaleOneReturnsTheSourceInsideTheStencilBounds)
                 const bool inside = c >= 2 && c <= width - 2 && r >= 2 && r <= height - 2;
                 const uint32_t expected =
                     inside ? (source.at(c, r) & 0x00FFFFFFu) | (before.at(c, r) & 0xFF000000u) : before.at(c, r);
-                ASSERT_EQ(destination.at(c, r), expected) << "mode " << mode << " at " << c << ", " << r;
+                ASSERT_EQ(destination.at(c, r), expected) << "mode " << static_cast<int>(mode) << " at "<< c << ", " << r;
             }
         }
     }
@@ -277,11 +272,11 @@ TEST_F(WarpTest, WarpsThatCannotSampleWriteNothing)
     struct Case { int mode, width, height; };
     setProjection(16, 2 * kPi, 1.0f, 1.0f);
     for (const Case k : {Case{0, 3, 3}, Case{4, 3, 16}, Case{4, 16, 3}, Case{0, 0, 0}, Case{3, 16, 16}}) {
-        project.warpMode = k.mode;
         const PixelBuffer source = noiseBuffer(k.width, k.height, 0, 31);
         PixelBuffer destination = noiseBuffer(16, 16, 0, 32);
         const PixelBuffer before = destination;
         WarpJob job = wholeBufferJob(destination, source);
+        job.mode = static_cast<WarpMode>(k.mode);
         warpImage(job);
         EXPECT_TRUE(destination.pixels == before.pixels) << k.width << " x " << k.height << ", mode " << k.mode;
     }
@@ -300,7 +295,6 @@ TEST_F(WarpTest, StitchSamplesAlongTheLensAxisAndNinetyDegreesOff)
             source.at(c, r) = packPixel(7, r - 1, c - 1);
     PixelBuffer part;
     part.allocate(n, n, kSpareRows);
-    project.warpMode = 0;
     WarpJob job = wholeBufferJob(part, source);
     warpImage(job);
 
@@ -332,23 +326,20 @@ TEST_F(WarpTest, StitchSamplesAlongTheLensAxisAndNinetyDegreesOff)
     EXPECT_EQ(part.at(n, centre + 1), 0u);
 }
 
-// The rotation's angle is the current work area's, whichever buffer is
-// warped and in single or multi mode alike (the compile driver picks the
-// parts). 90 degrees samples the source at the offset turned counter-clockwise.
-TEST_F(WarpTest, RotationUsesTheCurrentWorkAreasAngle)
+// 90 degrees samples the source at the offset turned counter-clockwise;
+// the project's part rotations play no part.
+TEST_F(WarpTest, RotationTurnsByTheJobsAngle)
 {
-    struct Case { int workArea, multiMode; std::array<float, 3> rotations; int quarterTurns; };
+    struct Case { float degrees; int quarterTurns; };
     const int n = 37, c = 18;
     const PixelBuffer source = noiseBuffer(n, n, 0, 41);
-    for (const Case k : {Case{2, 0, {90.0f, 0.0f, 0.0f}, 1}, Case{3, 0, {90.0f, 0.0f, 0.0f}, 0},
-                         Case{2, 1, {90.0f, 0.0f, 0.0f}, 1}, Case{4, 1, {0.0f, 0.0f, -90.0f}, -1}}) {
-        project.workArea = k.workArea;
-        project.multiMode = k.multiMode;
-        project.partRotation = k.rotations;
-        project.warpMode = 1;
+    project.partRotation = {45.0f, 45.0f, 45.0f};
+    for (const Case k : {Case{90.0f, 1}, Case{0.0f, 0}, Case{-90.0f, -1}}) {
         PixelBuffer destination = noiseBuffer(n, n, kSpareRows, 42);
         const PixelBuffer before = destination;
         WarpJob job = wholeBufferJob(destination, source);
+        job.mode = kWarpRotation;
+        job.rotationDegrees = k.degrees;
         warpImage(job);
         for (int y = 0; y < n; ++y) {
             for (int x = 0; x < n; ++x) {
@@ -360,7 +351,7 @@ TEST_F(WarpTest, RotationUsesTheCurrentWorkAreasAngle)
                 const uint32_t expected =
                     inside ? (source.at(sx + 1, sy + 1) & 0x00FFFFFFu) | (old & 0xFF000000u) : old;
                 ASSERT_EQ(destination.at(x + 1, y + 1), expected)
-                    << "work area " << k.workArea << " at " << x << ", " << y;
+                    << k.degrees << " degrees at " << x << ", " << y;
             }
         }
     }
@@ -379,12 +370,12 @@ TEST_F(WarpTest, ProgressBarEveryNthRowAndBackToZero)
     const PixelBuffer source = noiseBuffer(8, 8, 0, 51);
     for (const Case& k : {Case{0, 130, {55, 110}, 2}, Case{0, 64, {112}, 0}, Case{10, 64, {94}, 10},
                          Case{0, 10, {}, 10}, Case{63, 1, {112}, 0}}) {
-        warpProgressRows = k.startCount;
+        project.warpProgressRows = k.startCount;
         calls.clear();
         PixelBuffer destination;
         destination.allocate(8, k.rows);
-        project.warpMode = 2;
         WarpJob job = wholeBufferJob(destination, source);
+        job.mode = kWarpLoadScale;
         warpImage(job);
         std::vector<std::string> expected;
         for (const int width : k.widths) {
@@ -393,7 +384,7 @@ TEST_F(WarpTest, ProgressBarEveryNthRowAndBackToZero)
         }
         expected.push_back("bar 0 x 8");
         EXPECT_EQ(calls, expected) << k.rows << " rows from " << k.startCount;
-        EXPECT_EQ(warpProgressRows, k.endCount);
+        EXPECT_EQ(project.warpProgressRows, k.endCount);
     }
 }
 

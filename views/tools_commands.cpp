@@ -19,7 +19,7 @@
 #include "engine/ui_hooks.h"
 #include "views/view_hooks.h"
 
-int32_t stepSize = 5;
+int32_t stepSize = kStartStepSize;
 
 namespace {
 
@@ -63,14 +63,14 @@ void rotateWorkArea(double degrees)
     project.stageCode = kStageRotatePart1 + workAreaPart();
     stageSwitch();
     addTo(project.partRotation[static_cast<size_t>(workAreaPart())], degrees);
-    rotationPreview();
+    rotationPreview(project.workArea, project.multiMode);
 }
 
 // 413 to 416 of the Zentra view's dialog: move the work area's part.
 void movePart(int dx, int dy)
 {
     hourglass();
-    const bool multi = project.multiMode != 0;
+    const bool multi = project.multiMode;
     if (project.workArea == kWorkAreaPart2) {
         project.part2X += dx;
         project.part2Y += dy;
@@ -155,7 +155,7 @@ void changeDistance(float& distance, double step)
 
 void toggleClearLogic()
 {
-    project.clearLogicOn = project.clearLogicOn ? 0 : 1;
+    project.clearLogicOn = !project.clearLogicOn;
     playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
     hourglass();
     setAllDialogs(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
@@ -189,14 +189,14 @@ void listCommand(const ToolsCommand& command)
 void toggleMultiMode()
 {
     click();
-    project.multiMode = project.multiMode ? 0 : 1;
+    project.multiMode = !project.multiMode;
     setAllDialogs(ToolsId::singleMulti, project.multiMode ? "multi" : "single");
 }
 
 void toggleMorph()
 {
     click();
-    project.morphOn = project.morphOn ? 0 : 1;
+    project.morphOn = !project.morphOn;
     setAllDialogs(ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
     assemblePanorama();
@@ -236,7 +236,7 @@ void clearImpositionMasks()
     refreshViews();
 }
 
-bool toolsIdle() { return project.busyFlag != 1 && viewsCreated != 0; }
+bool toolsIdle() { return !project.busyFlag && uiHooks.viewsCreated; }
 
 } // namespace
 
@@ -324,7 +324,7 @@ void toolsCommand(const ToolsCommand& command)
     case ToolsId::workArea3: chooseWorkArea(kWorkAreaPart3); break;
     case ToolsId::fixRotation:
         stageSwitch();
-        transformStep();
+        transformStep(project.workArea, project.multiMode);
         project.stageCode = kStageNone;
         break;
     case ToolsId::step1:

@@ -24,6 +24,7 @@ enum ViewerAutoCommand : int {
 };
 
 // Multiplier of every step: 1, 3 or 5.
+constexpr int32_t kStartStepSize = 5;
 extern int32_t stepSize;
 
 // A command of a Tools dialog. Lists report the text and position of their

@@ -47,14 +47,16 @@ void fillList(PlatformWindow* dialog)
         box->addItem(QString::fromStdString(picture.shown));
 }
 
+// "Clear" and "Exit" forget the picture; the choice flag stays as it was.
 void forgetLogoPicture()
 {
-    nadirLogoPicture = NadirLogoPicture{};
+    nadirLogoPicture.width = nadirLogoPicture.height = 0;
+    nadirLogoPicture.pixels.clear();
 }
 
 void closeLogoDialog(PlatformWindow* dialog)
 {
-    logoDialogOpen = 0;
+    dialogOpen.logoDialog = false;
     dialog->hide();
     dialog->deleteLater();
 }
@@ -125,7 +127,7 @@ void logoCommand(PlatformWindow* dialog, int id, int code)
     switch (id) {
     case LogoDialogId::browse: browseLogoFolder(dialog); break;
     case LogoDialogId::select:
-        nadirLogoChosen = 1;
+        nadirLogoPicture.chosen = true;
         closeLogoDialog(dialog);
         callHook(uiHooks.repaintWindows);
         refreshViews();
@@ -165,7 +167,7 @@ const std::vector<ControlEntry>& logoDialogControlTable()
 
 PlatformWindow* openNadirLogoDialog(PlatformWindow* owner)
 {
-    if (logoDialogOpen && logoDialog)
+    if (dialogOpen.logoDialog && logoDialog)
         return logoDialog;
     WindowLayout layout;
     layout.caption = captionText();
@@ -188,7 +190,7 @@ PlatformWindow* openNadirLogoDialog(PlatformWindow* owner)
 
     currentPicture.release();
     fillList(dialog);
-    logoDialogOpen = 1;
+    dialogOpen.logoDialog = true;
     logoDialog = dialog;
     dialog->show();
     return dialog;

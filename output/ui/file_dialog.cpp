@@ -15,8 +15,12 @@ QString folderWithoutSlash(const std::string& folder)
 
 } // namespace
 
+std::function<FileDialogResult(const FileDialogRequest&)> fileDialogStandIn;
+
 FileDialogResult runFileDialog(const FileDialogRequest& request)
 {
+    if (fileDialogStandIn)
+        return fileDialogStandIn(request);
     QFileDialog dialog(request.owner, QString::fromStdString(request.title), folderWithoutSlash(request.initialFolder));
     dialog.setObjectName("fileDialog");
     // The dialog of this program, the same on every desktop (and one that tests can drive).

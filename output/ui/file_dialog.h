@@ -2,6 +2,7 @@
 // The file dialog of the save flow and of the user settings files: an open or
 // a save dialog with a title, a start folder and a list of file types.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,3 +33,7 @@ struct FileDialogResult {
 // exists; a save dialog takes a new name too and does not ask before an
 // existing file is replaced. Symbolic links are not followed in the listing.
 FileDialogResult runFileDialog(const FileDialogRequest& request);
+
+// Stands in for the dialog when set (the tests answer through it); unset, the
+// dialog is shown.
+extern std::function<FileDialogResult(const FileDialogRequest&)> fileDialogStandIn;

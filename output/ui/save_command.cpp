@@ -26,7 +26,7 @@ void reportWriteFailure(PlatformWindow* owner, const std::string& fileName, int 
 
 void saveCommand(PlatformWindow* owner, const std::string& startFolder)
 {
-    if (!viewsCreated)
+    if (!uiHooks.viewsCreated)
         return;
     callHook(viewHooks.stopViewerMotion);
     FileDialogRequest request;

@@ -31,7 +31,7 @@ void forEachToolsDialog(Update update)
 
 void followBusyFlag()
 {
-    setBusyCursor(project.busyFlag == 1);
+    setBusyCursor(project.busyFlag);
 }
 
 } // namespace

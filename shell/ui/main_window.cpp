@@ -4,6 +4,8 @@
 #include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "engine/align_set.h"
+#include "engine/align_undo.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
 #include "engine/nadir_logo.h"
@@ -48,22 +50,22 @@ void repaintTopWindows()
 
 void openFisheyeSet()
 {
-    if (setDialogOpen) {
+    if (dialogOpen.setDialog) {
         pending::raiseSetDialog();
         return;
     }
     positioning.positioningDone = 0;
-    setDialogOpen = 1;
+    dialogOpen.setDialog = true;
     processPendingMessages();
     mainWindow->repaint();
     playSoundCue("sound4", "name");
     const int result = pending::openFisheyeSetDialog();
     if (result == 1) {
-        project.busyFlag = 0;
-        setDialogOpen = 0;
+        project.busyFlag = false;
+        dialogOpen.setDialog = false;
     } else if (result == -1) {
-        setDialogOpen = 0;
-        if (!viewsCreated)
+        dialogOpen.setDialog = false;
+        if (!uiHooks.viewsCreated)
             createViews();
         runSetLoadedSequence();
         playSoundCue("sound11", "mouse");
@@ -74,23 +76,23 @@ void openFisheyeSet()
 
 void showInfoBox()
 {
-    if (infoBoxOpen)
+    if (dialogOpen.infoBox)
         return;
-    infoBoxOpen = 1;
+    dialogOpen.infoBox = true;
     messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
-    infoBoxOpen = 0;
+    dialogOpen.infoBox = false;
 }
 
 void mainNotify(TooltipRequest& request)
 {
-    if (project.busyFlag == 1)
+    if (project.busyFlag)
         return;
     mainTooltipText(request, mainWindow);
 }
 
 void mainClose()
 {
-    if (project.busyFlag == 1 || exitConfirmOpen)
+    if (project.busyFlag || dialogOpen.exitConfirm)
         return;
     confirmExit();
 }
@@ -137,6 +139,7 @@ const std::vector<MenuLine>& mainMenuTable()
         {M::separator},
         {M::item, "Sharpen", MenuId::sharpen, "F8", miGrey},
         {M::item, "Gaussian", MenuId::gaussian, "F9", miGrey},
+        {M::item, "Auto align", MenuId::autoAlign, nullptr, miGrey},
         {M::end},
         {M::popup, "&Options"},
         {M::item, "&Options", MenuId::options, "Ctrl+T"},
@@ -217,7 +220,7 @@ void destroyMainWindow()
     delete mainWindow;
     mainWindow = nullptr;
     mainWindowOpen = false;
-    viewsCreated = 0;
+    uiHooks.viewsCreated = false;
 }
 
 void syncModeMenus()
@@ -232,7 +235,7 @@ void syncModeMenus()
 void enablePanoramaMenus()
 {
     for (int id : {MenuId::undo, MenuId::addLogo, MenuId::save, MenuId::sharpen, MenuId::gaussian,
-                   MenuId::loadUserSettings, MenuId::saveUserSettings})
+                   MenuId::autoAlign, MenuId::loadUserSettings, MenuId::saveUserSettings})
         enableMenuItem(mainWindow, id, true);
     enableMenuPopupOf(mainWindow, MenuId::viewerSize300, true);
     for (int id : {MenuId::save, MenuId::undo, MenuId::addLogo, MenuId::sharpen})
@@ -241,7 +244,7 @@ void enablePanoramaMenus()
 
 void createViews()
 {
-    if (viewsCreated || !mainWindow)
+    if (uiHooks.viewsCreated || !mainWindow)
         return;
     WindowLayout zentraLayout;
     zentraLayout.caption = "Main rect window";
@@ -275,18 +278,18 @@ void createViews()
     pending::startViewer(viewer);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
-    viewsCreated = 1;
+    uiHooks.viewsCreated = true;
 }
 
 void confirmExit()
 {
-    exitConfirmOpen = 1;
+    dialogOpen.exitConfirm = true;
     pending::closeWaitingSetDialog();
     if (messageBox(mainWindow, "Are you sure?", "Exit IDE", MessageButtons::yesNo, MessageIcon::exclamation) ==
         kAnswerYes)
         exitProgram();
     else
-        exitConfirmOpen = 0;
+        dialogOpen.exitConfirm = false;
 }
 
 void exitProgram()
@@ -307,13 +310,13 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
-    if (project.busyFlag == 1)
+    if (project.busyFlag)
         return;
     playSoundCue("sound11", "mouse");
     switch (id) {
     case MenuId::openFisheyes: openFisheyeSet(); break;
     case MenuId::exit:
-        if (!exitConfirmOpen)
+        if (!dialogOpen.exitConfirm)
             confirmExit();
         break;
     case MenuId::contents: shellOpenFile(programFolder() + "velmora.pdf"); break;
@@ -328,10 +331,11 @@ void mainCommand(int id, int)
         break;
     case MenuId::undo:
         repaintTopWindows();
-        undoPreview();
+        if (!undoAlignment())
+            undoPreview();
         break;
     case MenuId::addLogo:
-        if (!logoDialogOpen)
+        if (!dialogOpen.logoDialog)
             openNadirLogoDialog(mainWindow);
         break;
     case MenuId::about: showAboutBox(mainWindow); break;
@@ -362,7 +366,7 @@ void mainCommand(int id, int)
         syncModeMenus();
         break;
     case MenuId::options:
-        if (!optionsOpen)
+        if (!dialogOpen.options)
             openOptionsDialog(mainWindow);
         break;
     case MenuId::nadirix:
@@ -376,9 +380,17 @@ void mainCommand(int id, int)
     case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
-        project.gaussianOn = project.gaussianOn ? 0 : 1;
+        project.gaussianOn = !project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);
         assemblePanorama();
+        break;
+    case MenuId::autoAlign:
+        // Undone in one step, like a correction, while nothing else changed the parts.
+        keepStateBeforeAlignment();
+        if (alignSet() == 1)
+            noteStateAfterAlignment();
+        else
+            forgetAlignmentUndo();
         break;
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);

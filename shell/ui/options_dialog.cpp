@@ -79,7 +79,7 @@ void closeDialog(PlatformWindow* dialog)
 {
     dialog->hide();
     dialog->deleteLater();
-    optionsOpen = 0;
+    dialogOpen.options = false;
 }
 
 void optionsCommand(PlatformWindow* dialog, int id, int code)
@@ -265,7 +265,7 @@ PlatformWindow* buildOptionsDialog(PlatformWindow* owner)
         closeDialog(dialog);
     };
     dialog->setWindowModality(Qt::ApplicationModal);
-    optionsOpen = 1;
+    dialogOpen.options = true;
     dialog->show();
     return dialog;
 }

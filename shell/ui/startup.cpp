@@ -22,7 +22,7 @@ void measureDisplay()
     savedDisplay.width = screen->geometry().width();
     savedDisplay.height = screen->geometry().height();
     savedDisplay.bitsPerPixel = screen->depth();
-    displayWasSwitched = 0;
+    displayWasSwitched = false;
 }
 
 } // namespace

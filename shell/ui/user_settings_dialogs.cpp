@@ -21,7 +21,7 @@ constexpr const char* kTitle = "Save Korvane frame";
 // The dialog of both commands; "" when it was cancelled or the name is blank.
 std::string chooseSettingsFile(PlatformWindow* owner, const std::string& startFolder, FileDialogKind kind)
 {
-    if (!viewsCreated)
+    if (!uiHooks.viewsCreated)
         return std::string();
     callHook(viewHooks.stopViewerMotion);
     FileDialogRequest request;

@@ -2,19 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
-#include "common/settings_record.h"
-#include "engine/panorama_project.h"
-#include "engine/ui_hooks.h"
+#include "output/ui/file_dialog.h"
 #include "platform/platform_init.h"
 #include "shell/ui/cursor_set.h"
-#include "shell/ui/gui_hooks.h"
 #include "tests/ui/gui_test_support.h"
-#include "views/tooltip_texts.h"
 
 namespace {
 // Polls waiting for a box or dialog to answer.
@@ -46,25 +41,19 @@ void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* se
 
 void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen)
 {
-    auto* poll = new QTimer;
-    pendingAnswers.push_back(poll);
-    QObject::connect(poll, &QTimer::timeout, [poll, fileName, seen] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (seen)
-            *seen = {dialog->windowTitle(), dialog->directory().absolutePath(), dialog->nameFilters().join(";;"),
-                     dialog->acceptMode() == QFileDialog::AcceptSave};
-        poll->stop();
-        poll->deleteLater();
-        if (fileName.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(fileName);
-            static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name as its own button would
+    fileDialogStandIn = [fileName, seen](const FileDialogRequest& request) {
+        if (seen) {
+            QStringList filters;
+            for (const FileType& type : request.filter)
+                filters << QString::fromStdString(type.description);
+            *seen = {QString::fromStdString(request.title), QString::fromStdString(request.initialFolder),
+                     filters.join(";;"), request.kind == FileDialogKind::save};
         }
-    });
-    poll->start(10);
+        const FileDialogResult result{!fileName.isEmpty(), fileName.toStdString()};
+        // It answers one dialog; clearing it ends this lambda, so nothing of it is used after.
+        fileDialogStandIn = nullptr;
+        return result;
+    };
 }
 
 void forgetPendingAnswers()
@@ -72,6 +61,7 @@ void forgetPendingAnswers()
     for (const QPointer<QTimer>& poll : pendingAnswers)
         delete poll.data();
     pendingAnswers.clear();
+    fileDialogStandIn = nullptr;
 }
 
 void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action)
@@ -95,18 +85,6 @@ void closePendingNote()
         if (widget->objectName() == "pendingNote")
             widget->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void resetGuiState()
-{
-    forgetPendingAnswers();
-    settings = SettingsRecord{};
-    project.busyFlag = 0;
-    project.verticalDistance = project.horizontalDistance = 1.0f;
-    project.seamSize = 0.40f;
-    tooltipsEnabled = true;
-    viewsCreated = 0;
-    installGuiHooks();
 }
 
 namespace {

@@ -23,8 +23,8 @@ struct SeenMessageBox {
 };
 void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* seen = nullptr);
 
-// Chooses the file name in the next file dialog as soon as it shows (an empty
-// name cancels it), and reports what it showed.
+// Answers the next file dialog with the file name (an empty name cancels it)
+// instead of showing it, and reports what it was asked to show.
 struct SeenFileDialog {
     QString title, folder, filter;
     bool saving = false;
@@ -38,6 +38,3 @@ void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> ac
 
 // Closes the note of the stand-ins for parts not built yet.
 void closePendingNote();
-
-// Default settings and engine flags, the GUI hooks, tooltips on.
-void resetGuiState();

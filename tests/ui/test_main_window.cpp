@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "shell/shell_state.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/options_ids.h"
 #include "tests/ui/gui_test_support.h"
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(optionsShown);
 
         // Grey before a panorama exists: the keys do nothing.
-        viewsCreated = 1;
+        uiHooks.viewsCreated = true;
         SeenFileDialog seen;
         answerNextFileDialog(QString(), &seen);
         press(QKeySequence("Ctrl+S"));
@@ -189,21 +190,21 @@ private slots:
         QCOMPARE(seen.title, QString("Save Korvane frame"));
         press(QKeySequence("F9"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::gaussian));
-        QCOMPARE(project.gaussianOn, 1);
+        QVERIFY(project.gaussianOn);
         project.gaussianOn = 0;
     }
 
     void commandsWaitWhileTheEngineIsBusy()
     {
         openMainWindow();
-        project.busyFlag = 1;
+        project.busyFlag = true;
         menuItem(mainWindow, MenuId::soundOff)->trigger();
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
         QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
         mainWindow->close();
         QVERIFY(mainWindowOpen);
-        project.busyFlag = 0;
+        project.busyFlag = false;
     }
 
     void exitAsksFirst()
@@ -215,14 +216,14 @@ private slots:
         QCOMPARE(seen.text, QString("Are you sure?"));
         QCOMPARE(seen.caption, QString("Exit IDE"));
         QVERIFY(mainWindowOpen);
-        QCOMPARE(exitConfirmOpen, 0);
+        QVERIFY(!dialogOpen.exitConfirm);
 
         viewerImageMemory.assign(kViewerImageBytes, 0);
         answerNextMessageBox(QMessageBox::Yes);
         menuItem(mainWindow, MenuId::exit)->trigger();
         QVERIFY(!mainWindowOpen);
         QVERIFY(viewerImageMemory.empty());
-        exitConfirmOpen = 0;
+        dialogOpen.exitConfirm = false;
     }
 };
 

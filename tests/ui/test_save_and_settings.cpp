@@ -16,6 +16,7 @@
 #include "output/ui/save_command.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/options_dialog.h"
 #include "shell/ui/options_ids.h"
@@ -59,7 +60,7 @@ private:
     QString saveAs(const QString& name, SeenFileDialog* seenDialog = nullptr)
     {
         SeenMessageBox seen;
-        answerNextFileDialog(name, seenDialog);
+        answerNextFileDialog(name.isEmpty() || QDir::isAbsolutePath(name) ? name : path(name), seenDialog);
         answerNextMessageBox(QMessageBox::Ok, &seen);
         saveCommand(mainWindow, folder.path().toStdString() + "/");
         forgetPendingAnswers(); // what did not come is no longer waited for
@@ -69,6 +70,7 @@ private:
 private slots:
     void init()
     {
+        forgetPendingAnswers();
         resetGuiState();
         createMainWindow();
         createViews();
@@ -128,7 +130,7 @@ private slots:
     {
         QCOMPARE(saveAs(QString()), QString());
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
-        viewsCreated = 0;
+        uiHooks.viewsCreated = false;
         SeenFileDialog dialog;
         saveAs("pano.bmp", &dialog);
         QCOMPARE(dialog.title, QString());

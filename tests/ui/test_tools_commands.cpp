@@ -17,6 +17,7 @@
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
 #include "views/tools_commands.h"
@@ -107,6 +108,7 @@ private:
 private slots:
     void init()
     {
+        forgetPendingAnswers();
         resetGuiState();
         createMainWindow();
         createViews();
@@ -122,7 +124,6 @@ private slots:
         closePendingNote();
         destroyMainWindow();
         stepSize = 5;
-        project.multiMode = project.morphOn = project.clearLogicOn = 0;
     }
 
     void offsetsMoveOnlyFromTheZentraDialog_data()
@@ -155,7 +156,7 @@ private slots:
         QFETCH(QList<int>, change);
         QFETCH(QString, viewer);
         project.workArea = area;
-        project.multiMode = multi;
+        project.multiMode = multi != 0;
         const QList<int> before = {project.part2X, project.part2Y, project.part3X, project.part3Y};
         const std::vector<uint32_t> panorama = project.panorama.pixels;
         click(dialog, id);
@@ -219,7 +220,7 @@ private slots:
 
         const struct {
             int id;
-            int32_t* flag;
+            bool* flag;
             const char *on, *off;
         } switches[] = {
             {ToolsId::singleMulti, &project.multiMode, "multi", "single"},
@@ -228,11 +229,11 @@ private slots:
         };
         for (const auto& s : switches) {
             click(1, s.id);
-            QCOMPARE(*s.flag, 1);
+            QVERIFY(*s.flag);
             for (int p = 1; p <= 3; ++p)
                 QCOMPARE(text(p, s.id), QString(s.on));
             click(2, s.id);
-            QCOMPARE(*s.flag, 0);
+            QVERIFY(!*s.flag);
             for (int p = 1; p <= 3; ++p)
                 QCOMPARE(text(p, s.id), QString(s.off));
         }
@@ -411,8 +412,8 @@ private slots:
     void nothingHappensWhileBusyOrBeforeTheViews()
     {
         for (const bool busy : {true, false}) {
-            project.busyFlag = busy ? 1 : 0;
-            viewsCreated = busy ? 1 : 0;
+            project.busyFlag = busy;
+            uiHooks.viewsCreated = busy;
             click(1, ToolsId::step1);
             click(2, ToolsId::zoomOut);
             tools(1)->scroll(ToolsId::brightness1, kPageDown, 0);
@@ -420,8 +421,8 @@ private slots:
             QVERIFY(seen.calls.empty());
             QCOMPARE(project.partBrightness[0], 127);
         }
-        project.busyFlag = 0;
-        viewsCreated = 1;
+        project.busyFlag = false;
+        uiHooks.viewsCreated = true;
     }
 };
 

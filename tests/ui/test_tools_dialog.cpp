@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/dialog_units.h"
 #include "shell/ui/cursor_set.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
 #include "views/ui/tools_dialog.h"
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(tools(1)->size(), QSize(150, 670));
 
         createViews();
-        QCOMPARE(viewsCreated, 1);
+        QVERIFY(uiHooks.viewsCreated);
         QCOMPARE(windowSet.createdWindowCount, 3);
         QVERIFY(tools(2) && tools(3));
         QCOMPARE(QString::fromStdString(controlText(tools(2), ToolsId::status)), QString("Tools: Main rect window"));

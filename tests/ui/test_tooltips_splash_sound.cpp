@@ -19,6 +19,7 @@
 #include "platform/sound_player.h"
 #include "platform/tooltips.h"
 #include "shell/splash_effect.h"
+#include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/splash_screen.h"
 #include "tests/ui/gui_test_support.h"
@@ -93,11 +94,11 @@ private slots:
         QCOMPARE(tip(tools, ToolsId::moveRight), QString(" Move right for ZENTRA [2][3] on main Zentra window/[360] "));
 
         // While busy only the positioning dialog still explains its controls.
-        project.busyFlag = 1;
+        project.busyFlag = true;
         QCOMPARE(tip(tools, ToolsId::moveLeft), QString());
         QCOMPARE(tip(mainWindow, MenuId::openFisheyes), QString());
         QCOMPARE(tip(positioning.get(), PositioningId::moveLeft), QString(" Moving left "));
-        project.busyFlag = 0;
+        project.busyFlag = false;
     }
 };
 

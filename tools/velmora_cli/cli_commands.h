@@ -7,6 +7,9 @@
 
 using Arguments = std::vector<std::string>;
 
+// align FIRST_FILE [--settings F] [-o ALIGNED.INI]: aligns a set, prints the values.
+int alignCommand(const Arguments& args);
+
 // convert IN OUT [--quality Q]: reads a picture, writes JPEG or BMP.
 int convertCommand(const Arguments& args);
 

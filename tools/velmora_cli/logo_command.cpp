@@ -11,7 +11,7 @@ int logoCommand(const Arguments& args)
     std::vector<uint8_t> bytes;
     if (!readFileBytes(args[0].c_str(), bytes))
         return failWith("cannot read " + args[0]);
-    logoWidth = logoHeight = 0;
+    logoSource.width = logoSource.height = 0;
     const std::string status = loadLogoPicture(bytes);
     if (!status.empty())
         return failWith(args[0] + ":" + status);

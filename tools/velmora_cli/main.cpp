@@ -10,6 +10,9 @@ namespace {
 
 const char* const kUsage =
     "usage: velmora-cli COMMAND ...\n"
+    "  align FIRST_FILE [--settings FILE.INI] [-o ALIGNED.INI]\n"
+    "      align the set FIRST_FILE starts; print the chosen values as one JSON line\n"
+    "      and write them as a settings record on request\n"
     "  convert IN OUT [--quality Q]\n"
     "      read a JPEG or TIFF picture, write it as JPEG (.jpg) or BMP (.bmp)\n"
     "  detect FIRST_FILE [--settings FILE.INI]\n"
@@ -17,7 +20,7 @@ const char* const kUsage =
     "  logo IN.jpg OUT.jpg\n"
     "      unwrap a 500 x 500 logo into the strip laid over the nadir\n"
     "  stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--quality Q]\n"
-    "         [--logo STRIP.jpg] [--sharpen] [--timings]\n"
+    "         [--logo STRIP.jpg] [--sharpen] [--align] [--timings]\n"
     "      stitch the set FIRST_FILE starts into a panorama\n"
     "  synth [SCENE.jpg|SCENE.tif] [options]\n"
     "      render a synthetic fisheye set and its ground truth (synth --help)\n";
@@ -27,6 +30,7 @@ const char* const kUsage =
 int main(int argc, char** argv)
 {
     const std::map<std::string, int (*)(const Arguments&)> commands = {
+        {"align", alignCommand},
         {"convert", convertCommand},
         {"detect", detectCommand},
         {"logo", logoCommand},

@@ -14,6 +14,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
+#include "engine/align_set.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/nadir_logo.h"
@@ -26,7 +27,7 @@ namespace {
 
 const char* const kStitchUsage =
     "usage: velmora-cli stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--quality Q]\n"
-    "                          [--logo STRIP.jpg] [--sharpen] [--timings]";
+    "                          [--logo STRIP.jpg] [--sharpen] [--align] [--timings]";
 
 struct StitchOptions {
     std::string firstFile;
@@ -35,6 +36,7 @@ struct StitchOptions {
     std::string logoFile;
     int quality = 0; // 0: the settings' quality
     bool sharpen = false;
+    bool align = false;
     bool timings = false;
 };
 
@@ -55,6 +57,8 @@ std::string parseStitchOptions(const Arguments& args, StitchOptions& options)
                 return "--quality needs a whole number";
         } else if (a == "--sharpen")
             options.sharpen = true;
+        else if (a == "--align")
+            options.align = true;
         else if (a == "--timings")
             options.timings = true;
         else if (options.firstFile.empty() && a.rfind("-", 0) != 0)
@@ -113,7 +117,7 @@ bool applyLogoFile(const std::string& path)
     if (!loadPictureFile(path) || currentPicture.width <= 0)
         return false;
     setNadirLogoPicture(currentPicture.data(), currentPicture.width, currentPicture.height);
-    nadirLogoChosen = 1;
+    nadirLogoPicture.chosen = true;
     applyNadirLogo();
     return true;
 }
@@ -158,6 +162,8 @@ int stitchCommand(const Arguments& args)
         runSetLoadedSequence();
         return 0;
     });
+    if (options.align && !clock.run("align", [] { return alignSet() == 1; }))
+        return failWith("cannot read the pictures of the set again to align them");
     if (!options.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(options.logoFile); }))
         return failWith("cannot read the logo strip " + options.logoFile);
     if (options.sharpen)

@@ -204,7 +204,7 @@ void initToolsDialog(PlatformWindow* dialog)
     };
     dialog->onScroll = [](int id, int code, int position) { toolsScroll(id, code, position); };
     dialog->onNotify = [dialog](TooltipRequest& request) {
-        if (project.busyFlag == 1)
+        if (project.busyFlag)
             return;
         toolsTooltipText(request, dialog);
     };

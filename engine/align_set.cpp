@@ -1,0 +1,164 @@
+#include "engine/align_set.h"
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "acquisition/circle_rim.h"
+#include "acquisition/current_picture.h"
+#include "acquisition/fisheye_positioning.h"
+#include "acquisition/frame_cutting.h"
+#include "acquisition/set_naming.h"
+#include "common/rounding.h"
+#include "common/settings_record.h"
+#include "engine/align_levels.h"
+#include "engine/assembly.h"
+#include "engine/brightness.h"
+#include "engine/busy_step.h"
+#include "engine/compile_driver.h"
+#include "engine/load_fisheye.h"
+#include "engine/panorama_project.h"
+#include "engine/projection.h"
+#include "engine/ui_hooks.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// Rotations smaller than this (degrees) are not worth a warp.
+constexpr float kLeastRotation = 0.005f;
+
+bool readShownPictures(std::array<PixelBuffer, 3>& pictures)
+{
+    for (size_t k = 0; k < 3; ++k) {
+        currentPicture.release();
+        if (!loadPictureFile(trimBlanks(fisheyePaths[k])) || currentPicture.width <= 0)
+            return false;
+        pictures[k] = settings.orientation == 1 ? turnQuarterLeft(currentPicture) : std::move(currentPicture);
+        currentPicture.release();
+        if (pictures[k].width != pictures[0].width || pictures[k].height != pictures[0].height)
+            return false;
+    }
+    return true;
+}
+
+// Stored part offset that puts a part at column x, its default place being
+// nearest(base + offset).
+int32_t storedOffsetFor(int32_t x, double base)
+{
+    const int32_t guess = x - roundHalfEven(base);
+    for (int32_t offset : {guess, guess - 1, guess + 1})
+        if (roundHalfEven(base + offset) == x)
+            return offset;
+    return guess;
+}
+
+} // namespace
+
+bool findSetAlignment(SetAlignment& alignment)
+{
+    const int32_t n = project.partWidth;
+    if (n <= 0)
+        return false;
+    std::array<PixelBuffer, 3> pictures;
+    if (!readShownPictures(pictures))
+        return false;
+    const PixelBuffer& first = pictures[0];
+
+    // The detected circle (whole pixels, rows from the bottom), then its rim
+    // measured to a fraction of a pixel.
+    double cx = positioning.circleCentreX + 0.5, cy = positioning.circleCentreY + 0.5;
+    double diameter = positioning.detectedFocus * n;
+    CircleRim rim;
+    alignment.rimMeasured = fitCircleRim({&pictures[0], &pictures[1], &pictures[2]}, cx, cy, diameter, rim);
+    if (alignment.rimMeasured)
+        cx = rim.centreX, cy = rim.centreY, diameter = rim.diameter;
+    alignment.circleCentreX = cx;
+    alignment.circleCentreY = cy;
+    alignment.circleDiameter = diameter;
+
+    PartGeometry start;
+    start.n = n;
+    // The frame's centre lies at frameOffsetX + N / 2 from the left and, from
+    // the bottom, at N / 2 - frameOffsetY above the frame's bottom row.
+    const double frameBottom = first.height > n ? first.height - n : 0;
+    start.frameOffsetX = roundHalfEven(cx - n / 2.0);
+    start.frameOffsetY = roundHalfEven(frameBottom + n / 2.0 - cy);
+    start.focus = static_cast<float>(std::nearbyint(diameter / n * 1000) / 1000);
+    start.part3X = roundHalfEven(n / 6.0);
+    start.part2X = roundHalfEven(n - n / 6.0);
+
+    AlignSearchInput input;
+    input.pictures = {&pictures[0], &pictures[1], &pictures[2]};
+    input.circleCentreX = cx;
+    input.circleCentreY = cy;
+    input.circleDiameter = diameter;
+    input.start = start;
+    const auto began = std::chrono::steady_clock::now();
+    const AlignSearchResult found = searchPartGeometry(input);
+    alignment.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    alignment.geometry = found.geometry;
+    alignment.startRms = found.startRms;
+    alignment.endRms = found.endRms;
+    return true;
+}
+
+void applySetAlignment(SetAlignment& alignment)
+{
+    BusyStep busy;
+    const PartGeometry& g = alignment.geometry;
+    const double n = project.partWidth;
+
+    // Where the positioning dialog and the settings record keep the values.
+    positioning.frameOffsetX = settings.savedOffsetX = g.frameOffsetX;
+    positioning.frameOffsetY = settings.savedOffsetY = g.frameOffsetY;
+    positioning.workingFocus = settings.savedFocus = g.focus;
+    settings.storedHorizontalDistance = g.horizontalDistance;
+    settings.storedVerticalDistance = g.verticalDistance;
+    settings.part3Offset = storedOffsetFor(g.part3X, n / 6);
+    settings.part2Offset = storedOffsetFor(g.part2X, n - n / 6);
+
+    // The set again, cut at the new offsets and loaded at the new focus.
+    project.stageCode = project.previousStage = kStageNone;
+    positioning.positioningDone = 1;
+    for (int k = 1; k <= 3; ++k)
+        loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
+    currentPicture.release();
+
+    project.part2X = g.part2X;
+    project.part3X = g.part3X;
+    project.part2Y = project.part3Y = 0;
+    project.horizontalDistance = g.horizontalDistance;
+    project.verticalDistance = g.verticalDistance;
+    project.angleSpan = kTwoPi;
+    updateProjection();
+    stitchFix();
+
+    for (int part = 0; part < 3; ++part) {
+        if (std::fabs(g.partRotation[static_cast<size_t>(part)]) < kLeastRotation)
+            continue;
+        project.partRotation[static_cast<size_t>(part)] = g.partRotation[static_cast<size_t>(part)];
+        transformStep(kWorkAreaPart1 + part, false);
+    }
+
+    // The levels as a pending brightness correction, shown on the sliders.
+    alignment.partBrightness = overlapMatchingLevels();
+    project.partBrightness = alignment.partBrightness;
+    for (int k = 1; k <= 3; ++k)
+        applyPartBrightness(k);
+    project.previousStage = kStageBrightness;
+}
+
+int alignSet(SetAlignment* result)
+{
+    if (project.partWidth <= 0 || project.busyFlag)
+        return 0;
+    BusyStep busy(" Aligning", colours::white, colours::blue);
+    callHook(uiHooks.processPendingMessages);
+    SetAlignment alignment;
+    const bool found = findSetAlignment(alignment);
+    if (found)
+        applySetAlignment(alignment);
+    if (result)
+        *result = alignment;
+    return found ? 1 : 0;
+}

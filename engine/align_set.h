@@ -1,0 +1,37 @@
+#pragma once
+// Automatic alignment of the loaded set, within the stitcher's own
+// parameters so that the result stays editable by hand: the frame offsets and
+// the focus of the measured image circle, the two distances, the columns of
+// parts 2 and 3 and the rotations of the three parts that make the overlaps
+// agree best, then brightness levels that even out the overlaps.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/align_search.h"
+
+struct SetAlignment {
+    PartGeometry geometry;
+    std::array<int32_t, 3> partBrightness{127, 127, 127};
+    bool rimMeasured = false; // false: the detected circle was used as it is
+    double circleCentreX = 0, circleCentreY = 0, circleDiameter = 0;
+    double startRms = 0, endRms = 0; // grey levels, overlaps of the reduced copies
+    double searchSeconds = 0;        // the search alone, without decoding and warps
+};
+
+// Chooses the alignment of the set in fisheyePaths from its pictures, starting
+// at the detected circle; the panorama must have been prepared for the set.
+// False when no set is loaded or a picture cannot be read or differs in size.
+bool findSetAlignment(SetAlignment& alignment);
+
+// Rebuilds the parts with an alignment through the engine's own steps (cut,
+// load, stitch, rotation), lays them, and previews the brightness levels.
+// The values go where the positioning dialog, the Tools dialogs and the
+// settings record keep them: frame offsets and focus, stored distances, part
+// offsets, and the levels on the brightness sliders (pending like a slider
+// move). Pending previews are discarded: the parts are rebuilt from the pictures.
+void applySetAlignment(SetAlignment& alignment);
+
+// Both, busy and with the progress bar. Returns 1 when the set was aligned,
+// 0 when it was left as it was.
+int alignSet(SetAlignment* result = nullptr);

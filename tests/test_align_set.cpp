@@ -1,0 +1,123 @@
+// The automatic alignment on small synthetic sets (N = 384) whose true
+// panorama is known: from the circle Auto Lock finds, it must come as close to
+// the truth as the true circle and the parts' true places do, show no seam,
+// and even out pictures exposed differently.
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "acquisition/fisheye_positioning.h"
+#include "common/settings_record.h"
+#include "engine/align_set.h"
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+#include "tests/fresh_state.h"
+#include "tests/test_support.h"
+#include "tools/synth/synth_trial.h"
+
+namespace {
+
+constexpr int32_t kN = 384;
+
+class AlignSetTest : public FreshStateTest {
+protected:
+    static void useSettings(bool autoLock)
+    {
+        initDefaultSettings();
+        settings = defaultSettings;
+        settings.autoLock = autoLock ? 1 : 0;
+        uiHooks = UiHooks{};
+    }
+    static SynthTrialSet render(const ScratchFolder& folder, double centreX, double centreY, double diameter,
+                                double fieldOfView, std::array<double, 3> exposure)
+    {
+        SynthTrialSpec spec;
+        spec.camera.width = 512;
+        spec.camera.height = kN;
+        spec.camera.centreX = centreX;
+        spec.camera.centreY = centreY;
+        spec.camera.diameter = diameter;
+        spec.camera.fieldOfView = fieldOfView;
+        spec.exposure = exposure;
+        spec.noise = 1.0;
+        spec.seed = 5;
+        SynthTrialSet set;
+        EXPECT_EQ(renderSynthTrial(spec, folder.path().string(), set), "");
+        return set;
+    }
+};
+
+} // namespace
+
+TEST_F(AlignSetTest, ComesAsCloseToTheTruthAsTheTrueGeometry)
+{
+    // A circle smaller than the default and off its place, through a lens
+    // wider than the load step assumes.
+    ScratchFolder folder;
+    const SynthTrialSet set = render(folder, 262, 186, 0.93 * kN, 192, {0, 0, 0});
+
+    useSettings(false);
+    placeTrueCircle(set.camera, settings);
+    ASSERT_TRUE(stitchSynthTrial(set));
+    const PanoramaScore truePlaces = scorePanorama(set.truth);
+
+    useSettings(true);
+    ASSERT_TRUE(stitchSynthTrial(set));
+    const PanoramaScore autoLock = scorePanorama(set.truth);
+    SetAlignment alignment;
+    ASSERT_EQ(alignSet(&alignment), 1);
+    const PanoramaScore aligned = scorePanorama(set.truth);
+    std::printf("whole panorama: Auto Lock %.2f dB, true places %.2f dB, aligned %.2f dB "
+                "(seams %.2f dB, middles %.2f dB)\n",
+                autoLock.wholePsnr, truePlaces.wholePsnr, aligned.wholePsnr, aligned.seamPsnr, aligned.middlePsnr);
+
+    // Reached: 30.9 dB aligned against 31.0 dB with the true places (Auto
+    // Lock alone 17.5 dB); the seams 1.6 dB above the part middles.
+    EXPECT_GT(aligned.wholePsnr, truePlaces.wholePsnr - 1.0);
+    EXPECT_GT(aligned.wholePsnr, 30.0);
+    EXPECT_GT(aligned.seamPsnr, aligned.middlePsnr - 1.0);
+
+    // The values are where the dialogs and the settings record keep them.
+    const PartGeometry& g = alignment.geometry;
+    EXPECT_TRUE(alignment.rimMeasured);
+    EXPECT_EQ(settings.savedOffsetX, 262 - kN / 2);
+    EXPECT_EQ(settings.savedOffsetY, 186 - kN / 2);
+    EXPECT_EQ(positioning.frameOffsetX, settings.savedOffsetX);
+    EXPECT_FLOAT_EQ(settings.savedFocus, g.focus);
+    EXPECT_NEAR(g.focus, 0.93, 0.0015);
+    EXPECT_FLOAT_EQ(settings.storedHorizontalDistance, g.horizontalDistance);
+    EXPECT_FLOAT_EQ(settings.storedVerticalDistance, g.verticalDistance);
+    EXPECT_EQ(project.part3X, g.part3X);
+    EXPECT_EQ(project.part2X, g.part2X);
+    EXPECT_EQ(project.part3X, kN / 6 + settings.part3Offset);
+    EXPECT_EQ(project.part2X, kN - kN / 6 + settings.part2Offset);
+    // The wider lens needs larger distances than 1 to fit the load step's scale.
+    EXPECT_GT(g.horizontalDistance, 1.005f);
+    EXPECT_EQ(project.partBrightness, alignment.partBrightness);
+    EXPECT_EQ(project.busyFlag, 0);
+}
+
+TEST_F(AlignSetTest, EvensOutPicturesExposedDifferently)
+{
+    // Gains 1.15, 0.85 and 1.0 (in EV) on the default circle.
+    ScratchFolder folder;
+    const SynthTrialSet set = render(folder, 244, 198, 0.967 * kN, 0, {0.2016, -0.2345, 0});
+    useSettings(true);
+    ASSERT_TRUE(stitchSynthTrial(set));
+    const PanoramaScore before = scorePanorama(set.truth);
+    SetAlignment alignment;
+    ASSERT_EQ(alignSet(&alignment), 1);
+    const PanoramaScore after = scorePanorama(set.truth);
+    std::printf("brightness steps across seams 1-3, 3-2, 2-1: before %.1f, %.1f, %.1f %%; after %.1f, %.1f, %.1f %%\n",
+                100 * before.seamStep[0], 100 * before.seamStep[1], 100 * before.seamStep[2],
+                100 * after.seamStep[0], 100 * after.seamStep[1], 100 * after.seamStep[2]);
+    for (int seam = 0; seam < 3; ++seam)
+        EXPECT_LT(after.seamStep[static_cast<size_t>(seam)], 0.015) << seam; // reached 0.2 to 0.9 %
+    // Picture 1 (part 1) is the brightest, picture 2 (part 3) the darkest:
+    // part 1 is darkened (level above 127), part 3 brightened.
+    EXPECT_GT(alignment.partBrightness[0], 127);
+    EXPECT_LT(alignment.partBrightness[2], 127);
+}

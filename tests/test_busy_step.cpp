@@ -1,0 +1,104 @@
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "acquisition/set_naming.h"
+#include "common/settings_record.h"
+#include "common/sound_cues.h"
+#include "engine/busy_step.h"
+#include "engine/compile_driver.h"
+#include "engine/load_fisheye.h"
+#include "engine/save_panorama.h"
+#include "tests/engine_fixture.h"
+#include "tests/fisheye_drawing.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Failure : std::runtime_error {
+    Failure() : std::runtime_error("window gone") {}
+};
+
+// The windows' side of a step: the captions shown, the progress bar's last
+// width, and a failure of the windows while the step runs.
+class BusyStepTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        prepare(64); // one progress step per part warp
+        settings.soundOff = 0;
+        uiHooks.setProgressCaption = [this](const std::string& caption, Rgb, Rgb) { captions.push_back(caption); };
+        uiHooks.resizeProgressBar = [this](int width, int) { barWidth = width; };
+    }
+    // Messages are let through before a step too (the positioning of a load).
+    void failWhenMessagesRunInAStep()
+    {
+        uiHooks.processPendingMessages = [this] {
+            if (!captions.empty())
+                throw Failure();
+        };
+    }
+    static void failWhenASoundPlays()
+    {
+        soundOutput.play = [](const std::string&, const std::string&, SoundMode) { throw Failure(); };
+    }
+
+    std::vector<std::string> captions;
+    int barWidth = -1;
+};
+
+} // namespace
+
+// An exception from the windows in the middle of a long step leaves them
+// unlocked and the bar empty, and the step's caption was shown first.
+TEST_F(BusyStepTest, AFailingStepLeavesTheWindowsUnlocked)
+{
+    ScratchFolder folder;
+    const std::string fisheye = folder.file("fish0001.jpg");
+    writeJpeg(fisheye, drawFisheye(DrawnCircle{800, 600, 410, 290, 560}, 1));
+    struct Case {
+        const char* step;
+        std::function<void()> failure;
+        std::function<void()> run;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"transform", [this] { failWhenMessagesRunInAStep(); }, [] { transformStep(2, true); }, " transform"},
+        {"stitch fix", [this] { failWhenMessagesRunInAStep(); }, [] { stitchFix(); }, " Stitching"},
+        {"JPEG save", failWhenASoundPlays, [&] { savePanoramaJpeg(folder.file("p.jpg")); }, nullptr},
+        {"BMP save", failWhenASoundPlays, [&] { savePanoramaBmp(folder.file("p.bmp")); }, nullptr},
+        {"load", [this] { failWhenMessagesRunInAStep(); }, [&] { loadFisheyeIntoPart(fisheye, 1); }, " Loading"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        captions.clear();
+        barWidth = -1;
+        fisheyePaths = {fisheye, fisheye, fisheye};
+        c.failure();
+        EXPECT_THROW(c.run(), Failure);
+        EXPECT_FALSE(project.busyFlag);
+        EXPECT_EQ(barWidth, 0);
+        if (c.caption) {
+            EXPECT_EQ(captions, std::vector<std::string>{c.caption});
+        }
+        uiHooks.processPendingMessages = nullptr;
+        soundOutput.play = nullptr;
+    }
+}
+
+// A step inside another keeps the outer one's lock; the busy flag is set
+// while a step runs.
+TEST_F(BusyStepTest, NestedStepKeepsTheOuterLock)
+{
+    bool busyDuringSave = false;
+    soundOutput.play = [&](const std::string&, const std::string&, SoundMode) { busyDuringSave = project.busyFlag; };
+    {
+        const BusyStep outer;
+        ScratchFolder folder;
+        ASSERT_EQ(savePanoramaBmp(folder.file("p.bmp")), 1);
+        EXPECT_TRUE(project.busyFlag);
+    }
+    EXPECT_TRUE(busyDuringSave);
+    EXPECT_FALSE(project.busyFlag);
+}

@@ -1,0 +1,52 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/settings_record.h"
+#include "engine/panorama_project.h"
+#include "engine/save_panorama.h"
+#include "tests/fresh_state.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class SavePanoramaTest : public FreshStateTest {};
+
+// The first entry (the DC step) of each quantisation table of a JPEG file, by table number.
+std::vector<int> dcSteps(const std::vector<uint8_t>& file)
+{
+    std::vector<int> steps;
+    for (size_t at = 2; at + 4 <= file.size() && file[at] == 0xFF;) {
+        const uint8_t marker = file[at + 1];
+        const size_t length = static_cast<size_t>(file[at + 2]) << 8 | file[at + 3];
+        if (marker == 0xDB)
+            for (size_t table = at + 4; table + 65 <= at + 2 + length; table += 65)
+                steps.push_back(file[table + 1]);
+        if (marker == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    return steps;
+}
+
+} // namespace
+
+// The settings' quality index gives quality 60 + 5 x index: the saved file is
+// the one the explicit quality writes, and its steps are the standard tables'
+// (DC steps 16 and 17) scaled by 200 - 2 quality percent.
+TEST_F(SavePanoramaTest, SettingsQualityIndexSetsTheQuantisation)
+{
+    preparePanorama(16, 16);
+    for (size_t i = 0; i < project.panorama.pixels.size(); ++i)
+        project.panorama.pixels[i] = static_cast<uint32_t>(i * 2654435761u);
+    ScratchFolder folder;
+    struct Case { int index, quality; std::vector<int> dc; };
+    for (const Case& c : {Case{0, 60, {13, 14}}, Case{7, 95, {2, 2}}, Case{3, 75, {8, 9}}}) {
+        settings.jpegQualityIndex = c.index;
+        const std::string fromSettings = folder.file("settings.jpg"), explicitQuality = folder.file("explicit.jpg");
+        ASSERT_EQ(savePanoramaJpeg(fromSettings), 0);
+        ASSERT_EQ(savePanoramaJpeg(explicitQuality, c.quality), 0);
+        EXPECT_EQ(readBytes(fromSettings), readBytes(explicitQuality)) << "index " << c.index;
+        EXPECT_EQ(dcSteps(readBytes(fromSettings)), c.dc) << "index " << c.index;
+    }
+}

@@ -1,0 +1,118 @@
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "acquisition/fisheye_positioning.h"
+#include "acquisition/set_naming.h"
+#include "common/main_window_ids.h"
+#include "common/settings_record.h"
+#include "engine/compile_driver.h"
+#include "engine/load_fisheye.h"
+#include "engine/nadir_logo.h"
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+#include "platform/menus.h"
+#include "shell/ui/gui_state.h"
+#include "shell/ui/main_window.h"
+#include "tests/ui/gui_test_support.h"
+#include "views/ui/window_set.h"
+#include "tools/synth/synth_trial.h"
+
+// "Auto align" at the end of the Tools menu on a set stitched with Auto Lock:
+// the panorama comes closer to the truth, and undo brings back the set as it
+// was, in one step.
+class AutoAlignTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::filesystem::path folder;
+    SynthTrialSet set;
+
+    // Lets a screenshot be taken from outside (VELMORA_GUI_PAUSE_MS), with
+    // the Zentra view in front as the set dialog leaves it.
+    static void pauseForScreenshot(const char* what)
+    {
+        const char* pause = std::getenv("VELMORA_GUI_PAUSE_MS");
+        if (!pause)
+            return;
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
+            zentra->activateWindow();
+        refreshViews();
+        std::fprintf(stderr, "screenshot: %s\n", what);
+        QTest::qWait(std::atoi(pause));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        folder = std::filesystem::temp_directory_path() / "velmora-gui-auto-align";
+        std::filesystem::create_directories(folder);
+        SynthTrialSpec spec;
+        spec.camera.width = 512;
+        spec.camera.height = 384;
+        spec.camera.centreX = 250;
+        spec.camera.centreY = 190;
+        spec.camera.diameter = 0.94 * 384;
+        spec.exposure = {0.15, -0.15, 0};
+        QCOMPARE(QString::fromStdString(renderSynthTrial(spec, folder.string(), set)), QString());
+    }
+    void cleanupTestCase() { std::filesystem::remove_all(folder); }
+    void init() { resetGuiState(); }
+    void cleanup()
+    {
+        closePendingNote();
+        destroyMainWindow();
+    }
+
+    void alignsTheSetAndUndoesInOneStep()
+    {
+        createMainWindow();
+        QVERIFY(!menuItemEnabled(mainWindow, MenuId::autoAlign));
+        // The set as the set dialog loads it, the positioning ending at once
+        // on the circle Auto Lock finds.
+        settings.autoLock = 1;
+        uiHooks.runPositioningDialog = nullptr;
+        fisheyePaths = set.pictures;
+        positioning.positioningDone = 0;
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(loadFisheyeIntoPart(set.pictures[k - 1], k), 0);
+        createViews();
+        runSetLoadedSequence();
+        QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));
+        const PanoramaScore autoLock = scorePanorama(set.truth);
+        const std::vector<uint32_t> before = project.panorama.pixels;
+        const int32_t part3XBefore = project.part3X;
+        pauseForScreenshot("before");
+
+        bool busySeen = false;
+        const auto processPending = uiHooks.processPendingMessages;
+        uiHooks.processPendingMessages = [&] {
+            busySeen = busySeen || project.busyFlag == 1;
+            processPending();
+        };
+        mainCommand(MenuId::autoAlign, 0);
+        const PanoramaScore aligned = scorePanorama(set.truth);
+        QVERIFY(busySeen);
+        QCOMPARE(project.busyFlag, 0);
+        QVERIFY2(aligned.wholePsnr > autoLock.wholePsnr + 4,
+                 qPrintable(QString("%1 -> %2 dB").arg(autoLock.wholePsnr).arg(aligned.wholePsnr)));
+        QCOMPARE(project.part3X, part3XBefore + 1);
+        QVERIFY(project.partBrightness[0] > 127); // picture 1 was the brightest
+        QCOMPARE(settings.savedOffsetX, 250 - 192);
+        uiHooks.processPendingMessages = processPending;
+        pauseForScreenshot("after");
+
+        mainCommand(MenuId::undo, 0);
+        QCOMPARE(project.part3X, part3XBefore);
+        QVERIFY(project.panorama.pixels == before);
+        QCOMPARE(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127}));
+        // A second undo is the plain one: nothing to take back.
+        mainCommand(MenuId::undo, 0);
+        QVERIFY(project.panorama.pixels == before);
+    }
+};
+
+REGISTER_GUI_TEST(AutoAlignTest);
+#include "test_auto_align.moc"
