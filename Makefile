@@ -3,15 +3,21 @@
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
+FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_tiff_reader fuzz_jpeg_decode fuzz_settings_stitch fuzz_logo fuzz_set_naming
 CMAKE_FLAGS ?=
+PREFIX    ?= /usr/local
+DESTDIR   ?=
 
 PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libsdl2-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev \
-            fonts-dejavu-core xvfb xauth exiv2
+            libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev \
+            clang libclang-rt-14-dev \
+            fonts-dejavu-core xvfb xauth desktop-file-utils exiv2
 
-.PHONY: all deps build test test-asan run bench clean
+.PHONY: all deps build test test-asan fuzz run bench clean install uninstall
 
 all: build
 
@@ -43,6 +49,7 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=4
 
 # The core library and its tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
@@ -54,6 +61,23 @@ test-asan: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
 
+# The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
+# each run for FUZZ_SECONDS from its seed corpus and its regression inputs,
+# which it runs first. New inputs it finds stay in $(FUZZ_DIR)/corpus.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target velmora_fuzzers
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  inputs="$(FUZZ_DIR)/corpus/$$t"; \
+	  for d in tests/fuzz/corpus/$$t tests/fuzz/regression/$$t; do [ -d $$d ] && inputs="$$inputs $$d"; done; \
+	  echo "$$t: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -print_final_stats=1 $$inputs > $(FUZZ_DIR)/$$t.log 2>&1 || { tail -40 $(FUZZ_DIR)/$$t.log; exit 1; }; \
+	  grep -E "stat::number_of_executed_units" $(FUZZ_DIR)/$$t.log; \
+	done
+
 run: build
 	./run-velmora.sh $(BUILD_DIR)
 
@@ -62,5 +86,24 @@ bench: deps
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target velmora_bench
 	$(BUILD_DIR)/bench/velmora_bench
 
+# The programs, menu entries, icons, help documents and man page under
+# $(DESTDIR)$(PREFIX); the desktop's caches are refreshed for a real install.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+	  command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; \
+	  command -v update-desktop-database >/dev/null && update-desktop-database -q "$(PREFIX)/share/applications" || true; \
+	fi
+
+# Removes exactly the files make install puts there for the same PREFIX and
+# DESTDIR: the build installs once into a scratch folder to list them.
+uninstall:
+	@stage=$$(mktemp -d) && trap 'rm -rf "$$stage"' EXIT && \
+	DESTDIR="$$stage" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" >/dev/null && \
+	cd "$$stage" && find . ! -type d | sed 's|^\.||' | while IFS= read -r file; do \
+	  rm -f "$(DESTDIR)$$file" && echo "Removed $(DESTDIR)$$file"; \
+	done && \
+	rmdir --ignore-fail-on-non-empty "$(DESTDIR)$(PREFIX)/share/doc/velmora" 2>/dev/null || true
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -1,7 +1,7 @@
 #pragma once
 // The stitcher's decoded-picture slot and its readers. Every successful read
-// replaces the whole slot; a failed one leaves it as it was, except where the
-// TIFF reader notes otherwise.
+// replaces the whole slot; a failed one leaves it as it was. Each reader gives
+// the reason of a failure when one is asked for.
 
 #include <cstdint>
 #include <string>
@@ -13,13 +13,12 @@ extern PixelBuffer currentPicture;
 
 // Decodes a complete picture file into currentPicture, bottom row first.
 // Returns whether it did; no caller of the stitcher needs the answer.
-bool decodePicture(const std::vector<uint8_t>& bytes);
+bool decodePicture(const std::vector<uint8_t>& bytes, std::string* reason = nullptr);
 
-// Uncompressed chunky 24-bit TIFF. 1 when currentPicture was set up, 0 when the
-// file was rejected or could not be read.
-int readTiffPicture(const std::string& path);
+// TIFF files: 1 when currentPicture was set up, 0 when the file was refused.
+int readTiffPicture(const std::string& path, std::string* reason = nullptr);
 
 // Chooses the reader by the trimmed name: ".tif" (any case) goes to the TIFF
 // reader, everything else to the JPEG decoder. Returns whether currentPicture
 // now holds the file's picture.
-bool loadPictureFile(const std::string& path);
+bool loadPictureFile(const std::string& path, std::string* reason = nullptr);

@@ -2,14 +2,15 @@
 
 #include "common/rounding.h"
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 
 FisheyePositioning positioning;
 
 void startPositioning()
 {
-    positioning.frameOffsetX = settings.savedOffsetX;
-    positioning.frameOffsetY = settings.savedOffsetY;
-    positioning.workingFocus = settings.savedFocus;
+    positioning.frameOffsetX = usableSavedOffsetX(settings);
+    positioning.frameOffsetY = usableSavedOffsetY(settings);
+    positioning.workingFocus = usableSavedFocus(settings);
     if (settings.autoLock == 1) {
         positioning.workingFocus = positioning.detectedFocus;
         settings.savedFocus = positioning.workingFocus;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
 #include "engine/assembly.h"
@@ -212,7 +213,7 @@ void applyStoredRotation()
 {
     if (settings.autoRotateOn == 0)
         return;
-    project.partRotation[0] = settings.storedRotation;
+    project.partRotation[0] = usableStoredRotation(settings);
     project.workArea = kWorkAreaPart1;
     rotationPreview(project.workArea, true);
     transformStep(project.workArea, true);
@@ -229,8 +230,8 @@ void runSetLoadedSequence()
     callHook(uiHooks.fitZentraZoom);
     stageSwitch();
 
-    project.verticalDistance = settings.storedVerticalDistance;
-    project.horizontalDistance = settings.storedHorizontalDistance;
+    project.verticalDistance = usableStoredVerticalDistance(settings);
+    project.horizontalDistance = usableStoredHorizontalDistance(settings);
     project.angleSpan = kTwoPi;
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);

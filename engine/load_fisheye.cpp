@@ -1,6 +1,7 @@
 #include "engine/load_fisheye.h"
 
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/position_fisheye.h"
@@ -23,7 +24,7 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
 {
     callHook(uiHooks.repaintWindows);
     const int positioned = positionFisheye(trimBlanks(path), pictureNumber);
-    if (positioned == 0 && pictureNumber == 1) {
+    if (positioned == 0) {
         project.setLoadAccepted = false;
         return -1;
     }
@@ -32,7 +33,7 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     project.setLoadAccepted = true;
 
     project.workArea = kWorkAreaPart1;
-    project.loadScaleX = project.loadScaleY = loadScaleFor(settings.savedFocus);
+    project.loadScaleX = project.loadScaleY = loadScaleFor(usableSavedFocus(settings));
     const BusyStep busy(" Loading", colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);

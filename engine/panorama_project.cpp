@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "common/tools_ids.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
@@ -44,8 +45,8 @@ void resetPanoramaState()
     project.partBrightness = {127, 127, 127};
 
     const double n = project.partWidth;
-    project.part3X = roundHalfEven(n / 6 + settings.part3Offset);
-    project.part2X = roundHalfEven(n - n / 6 + settings.part2Offset);
+    project.part3X = roundHalfEven(n / 6 + usablePart3Offset(settings));
+    project.part2X = roundHalfEven(n - n / 6 + usablePart2Offset(settings));
     // All three parts share their rows, so the cross-fades with part 1 blend
     // rows that belong together and row 1 is covered.
     project.part2Y = 0;

@@ -11,6 +11,7 @@
 #include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
+#include "engine/set_limits.h"
 #include "engine/ui_hooks.h"
 
 namespace {
@@ -37,10 +38,21 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
 
     if (positioning.positioningDone == 0)
         positioning.unreadablePicture = detectFisheyeCircle();
-    loadPictureFile(trimmed);
+    // A picture that does not decode, or whose panorama cannot be made, ends
+    // the set before any buffer is sized from it.
+    std::string reason;
+    if (!loadPictureFile(trimmed, &reason)) {
+        callHook(uiHooks.reportSetRefusal, "cannot read the picture " + trimmed + ": " + reason);
+        return 0;
+    }
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
     if (positioning.positioningDone == 0) {
+        reason = setSizeRefusal(w, h, memoryAvailableForSet());
+        if (!reason.empty()) {
+            callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
+            return 0;
+        }
         preparePanorama(w, h);
         callHook(uiHooks.setMainWindowText, MainId::fisheyeSize,
                  " Size of fisheye:" + std::to_string(w) + " x " + std::to_string(h) + " pixel");

@@ -5,5 +5,6 @@
 
 #include <string>
 
-// Returns 0 when the user abandoned the positioning, else 1.
+// Returns 0 when the user abandoned the positioning or the picture was
+// refused (reported through uiHooks.reportSetRefusal), else 1.
 int positionFisheye(const std::string& path, int pictureNumber);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "common/sound_cues.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
@@ -13,46 +13,41 @@
 
 namespace {
 
-// The "ok" cue only for a file that was written; errno survives for the caller.
-template <typename Write>
-int saveWith(Write write, bool written(int))
+// The "ok" cue is for a file that was written.
+void playOkCueIf(bool written)
 {
-    const BusyStep busy;
-    const int result = write();
-    const int error = errno;
-    if (written(result))
+    if (written)
         playSoundCue("sound6", "ok");
-    errno = error;
-    return result;
 }
 
 } // namespace
 
 int settingsJpegQuality()
 {
-    return 60 + 5 * settings.jpegQualityIndex;
+    return 60 + 5 * usableJpegQualityIndex(settings);
 }
 
-int savePanoramaJpeg(const std::string& fileName)
+int savePanoramaJpeg(const std::string& fileName, std::string* reason)
 {
-    return savePanoramaJpeg(fileName, settingsJpegQuality());
+    return savePanoramaJpeg(fileName, settingsJpegQuality(), reason);
 }
 
-int savePanoramaJpeg(const std::string& fileName, int quality)
+int savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason)
 {
-    return saveWith(
-        [&] {
-            return writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
-                                 project.panoramaHeight, 32, quality, JpegMetadata::photoSphere);
-        },
-        [](int result) { return result == 0; });
+    const BusyStep busy;
+    const int result = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
+                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere);
+    playOkCueIf(result == 0);
+    return result;
 }
 
-int savePanoramaBmp(const std::string& fileName)
+int savePanoramaBmp(const std::string& fileName, std::string* reason)
 {
-    return saveWith(
-        [&] { return writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth, project.panoramaHeight); },
-        [](int result) { return result == 1; });
+    const BusyStep busy;
+    const int result = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
+                                    project.panoramaHeight, reason);
+    playOkCueIf(result == 1);
+    return result;
 }
 
 PanoramaFormat panoramaFormatOf(const std::string& fileName)

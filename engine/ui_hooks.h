@@ -57,6 +57,9 @@ struct UiHooks {
     // Fit the Zentra view's zoom to its window (a set has just been loaded).
     std::function<void()> fitZentraZoom;
 
+    // A fisheye set was refused; the message names the picture and the reason.
+    std::function<void(const std::string& message)> reportSetRefusal;
+
     // Enable the main window's menu items and toolbar buttons that need a panorama.
     std::function<void()> enablePanoramaCommands;
 

@@ -18,15 +18,18 @@ int32_t nearestInt(double value) { return static_cast<int32_t>(std::nearbyint(va
 
 } // namespace
 
-std::string loadLogoPicture(const std::vector<uint8_t>& bytes)
+std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure)
 {
     if (logoSource.pixels.empty())
         logoSource.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
     int32_t width = 0, height = 0;
-    if (decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height)) {
-        logoSource.width = width;
-        logoSource.height = height;
-    }
+    if (decodeFailure)
+        decodeFailure->clear();
+    if (!decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height,
+                       static_cast<int32_t>(kLogoSourceRows), decodeFailure))
+        return " Cannot read the image";
+    logoSource.pictureWidth = logoSource.width = width;
+    logoSource.pictureHeight = logoSource.height = height;
     if (logoSource.width == kLogoSide && logoSource.height == kLogoSide)
         return std::string();
     const std::string status = " Inadmissible size of the image: " + std::to_string(logoSource.width) + "x" +
@@ -72,10 +75,14 @@ LogoStrip buildLogoStrip()
     return strip;
 }
 
-int convertLogo(const std::string& outputFile)
+int convertLogo(const std::string& outputFile, std::string* reason)
 {
-    if (logoSource.width != kLogoSide || logoSource.height != kLogoSide)
+    if (logoSource.width != kLogoSide || logoSource.height != kLogoSide) {
+        if (reason)
+            *reason = "no 500 x 500 logo loaded";
         return 1;
+    }
     const LogoStrip strip = buildLogoStrip();
-    return JPEGMAIN(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality);
+    return writeJpegFile(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality,
+                         reason);
 }

@@ -16,14 +16,20 @@ struct LogoSource {
     std::vector<uint32_t> pixels; // 500 columns per row, top row first; room for 20000 rows
     int32_t width = 0;
     int32_t height = 0;
+    // The size of the picture the buffer holds (0 x 0 before the first); its
+    // rows lie in the buffer at this width, whatever the size check made of width.
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
 };
 extern LogoSource logoSource;
 
 // Decodes a picture file's bytes into logoSource and applies the size
 // check. Returns the status line: "" for an admissible 500 x 500 picture,
 // otherwise " Inadmissible size of the image: WxH" (the sizes then become 480).
-// A picture that cannot be decoded leaves the buffer and the sizes unchanged.
-std::string loadLogoPicture(const std::vector<uint8_t>& bytes);
+// A picture that cannot be decoded, or that has more rows than the buffer
+// holds, leaves the buffer and the sizes unchanged and gives " Cannot read the
+// image", with the reason in decodeFailure when one is asked for ("" after a decode).
+std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure = nullptr);
 
 struct LogoStrip {
     int32_t width = 0;  // W + 1 = 3143 for a 500-pixel logo
@@ -35,5 +41,6 @@ struct LogoStrip {
 LogoStrip buildLogoStrip();
 
 // Builds the strip and writes it as JPEG at quality 80. Requires a 500 x 500
-// logo; returns 0 when the file was written, non-zero otherwise.
-int convertLogo(const std::string& outputFile);
+// logo; returns 0 when the file was written, non-zero otherwise (with the
+// reason when one is asked for).
+int convertLogo(const std::string& outputFile, std::string* reason = nullptr);

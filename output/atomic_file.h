@@ -1,12 +1,17 @@
 #pragma once
 // Writes a whole file so that a failure never leaves a half-written file in
 // place of an existing one: the bytes go to a temporary file beside the target,
-// which is then renamed over it.
+// named "TARGET.unfinished-PID-XXXXXX" after the target and the writing
+// process, which is then renamed over it. A save that was killed leaves such a
+// file; the next save to the same target removes those whose process is gone.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Returns true when the file now holds exactly the given bytes; on failure
-// errno tells why.
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size);
+// Returns true when the file now holds exactly the given bytes; otherwise
+// false with the system's reason when one is asked for.
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* reason = nullptr);
+
+// The temporary file name's part after the target's name.
+constexpr const char* kUnfinishedMarker = ".unfinished-";

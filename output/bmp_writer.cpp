@@ -1,6 +1,5 @@
 #include "output/bmp_writer.h"
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -23,17 +22,19 @@ void put32(uint8_t* at, uint32_t v)
 
 } // namespace
 
-int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height)
+int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                 std::string* reason)
 {
-    if (width <= 0 || height <= 0 || !pixels) {
-        errno = EINVAL;
+    auto refuse = [reason](const char* text) {
+        if (reason)
+            *reason = text;
         return 0;
-    }
+    };
+    if (width <= 0 || height <= 0 || !pixels)
+        return refuse("no picture to write");
     const uint64_t pixelBytes = uint64_t(4) * uint64_t(width) * uint64_t(height);
-    if (pixelBytes > 0xFFFFFFFFu - kHeaderBytes) {
-        errno = EFBIG;
-        return 0;
-    }
+    if (pixelBytes > 0xFFFFFFFFu - kHeaderBytes)
+        return refuse("the picture is too large for a BMP file (4 GB at most)");
     std::vector<uint8_t> file(kHeaderBytes + pixelBytes);
     uint8_t* h = file.data();
     h[0] = 'B';
@@ -50,5 +51,5 @@ int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
     uint8_t* out = h + kHeaderBytes;
     for (uint64_t i = 0; i < uint64_t(width) * uint64_t(height); ++i, out += 4)
         put32(out, pixels[i]);
-    return writeFileAtomically(fileName, file.data(), file.size()) ? 1 : 0;
+    return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 1 : 0;
 }

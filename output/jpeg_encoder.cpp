@@ -3,7 +3,6 @@
 
 #include "output/jpeg_encoder.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -69,7 +68,7 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, JpegMetadata metadata, std::vector<uint8_t>& file)
 {
-    if (pixels == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535 ||
+    if (pixels == nullptr || width < 1 || height < 1 || width > kMaxJpegSide || height > kMaxJpegSide ||
         (bitsPerPixel != 32 && bitsPerPixel != 24))
         return false;
 
@@ -143,28 +142,38 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     return true;
 }
 
-int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-             int32_t bitsPerPixel, int32_t quality)
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason)
 {
-    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, JpegMetadata::none);
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, reason, JpegMetadata::none);
 }
 
 int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, JpegMetadata metadata)
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata)
 {
-    if (fileName == nullptr) {
-        errno = EINVAL;
+    auto refuse = [reason](const std::string& text) {
+        if (reason)
+            *reason = text;
         return 1;
-    }
+    };
+    if (fileName == nullptr)
+        return refuse("no file name");
+    if (width > kMaxJpegSide || height > kMaxJpegSide)
+        return refuse("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels is too large for JPEG readers (at most " + std::to_string(kMaxJpegSide) +
+                      " pixels a side)");
     try {
         std::vector<uint8_t> file;
-        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, file)) {
-            errno = EINVAL;
-            return 1;
-        }
-        return writeFileAtomically(fileName, file.data(), file.size()) ? 0 : 1;
+        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, file))
+            return refuse("no picture to write");
+        return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 0 : 1;
     } catch (const std::bad_alloc&) {
-        errno = ENOMEM;
-        return 1;
+        return refuse("out of memory");
     }
+}
+
+int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+             int32_t bitsPerPixel, int32_t quality)
+{
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, nullptr);
 }

@@ -3,6 +3,11 @@
 // scan, Huffman tables computed from each picture's own statistics.
 
 #include <cstdint>
+#include <string>
+
+// Sides beyond this are refused: the format holds up to 65535, but common
+// decoders (libjpeg among them) read no picture wider or higher than 65500.
+constexpr int32_t kMaxJpegSide = 65500;
 
 // Writes pixels (bottom row first, 32 bits per pixel: blue, green, red, unused)
 // as a JPEG file. 24 bits per pixel (blue, green, red, each row padded to a
@@ -13,10 +18,13 @@
 int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
              int32_t bitsPerPixel, int32_t quality);
 
+// JPEGMAIN that also gives the reason of a failure: a picture size or depth
+// it does not write, or the system's reason the file could not be written.
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason);
+
 // What the file says about the picture beyond JFIF: nothing, or that it is a
 // whole-sphere equirectangular panorama (an XMP segment right after APP0).
 enum class JpegMetadata { none, photoSphere };
-
-// JPEGMAIN with the metadata chosen. On failure errno tells why.
 int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, JpegMetadata metadata);
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata);

@@ -75,7 +75,7 @@ size_t codeScan(const CoefficientStore& store, const HuffmanTable dc[2], const H
 extern const char kJpegComment[];
 
 // The whole JFIF file in memory. False, with file untouched, when the pixels
-// are missing, a size is outside 1 to 65535 or the depth is not 24 or 32.
+// are missing, a size is outside 1 to kMaxJpegSide or the depth is not 24 or 32.
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, std::vector<uint8_t>& file);
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,

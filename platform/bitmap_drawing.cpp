@@ -17,3 +17,15 @@ void drawBottomUpPixels(QPainter& painter, const uint32_t* pixels, int width, in
     painter.drawImage(QPointF(0, 0), image);
     painter.restore();
 }
+
+void drawTopDownPixels(QPainter& painter, const uint32_t* pixels, int width, int height, int rowPixels,
+                       const QRectF& target)
+{
+    if (!pixels || width <= 0 || height <= 0 || rowPixels < width || target.isEmpty())
+        return;
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, rowPixels * 4, QImage::Format_RGB32);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, image);
+    painter.restore();
+}

@@ -12,3 +12,8 @@ class QPainter;
 // into target, smoothly when asked.
 void drawBottomUpPixels(QPainter& painter, const uint32_t* pixels, int width, int height, const QRectF& target,
                         bool smooth = true);
+
+// Stretches the top-left width x height pixels of a top-down buffer whose rows
+// are rowPixels long into target, smoothly.
+void drawTopDownPixels(QPainter& painter, const uint32_t* pixels, int width, int height, int rowPixels,
+                       const QRectF& target);

@@ -318,6 +318,17 @@ bool controlChecked(PlatformWindow* window, int id)
     return button && button->isChecked();
 }
 
+void setListItems(PlatformWindow* window, int id, const std::vector<std::string>& items)
+{
+    if (auto* box = qobject_cast<QListWidget*>(window ? window->control(id) : nullptr)) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (const std::string& item : items)
+            box->addItem(QString::fromStdString(item));
+        box->setCurrentRow(-1);
+    }
+}
+
 // Selecting from the program sends no notification, as with the user's choice it would.
 void selectItem(PlatformWindow* window, int id, int index)
 {

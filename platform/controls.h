@@ -60,6 +60,7 @@ void enableControl(PlatformWindow* window, int id, bool enabled);
 bool controlEnabled(PlatformWindow* window, int id);
 void checkControl(PlatformWindow* window, int id, bool checked);
 bool controlChecked(PlatformWindow* window, int id);
+void setListItems(PlatformWindow* window, int id, const std::vector<std::string>& items); // selects nothing
 void selectItem(PlatformWindow* window, int id, int index); // -1 selects nothing
 int selectedItem(PlatformWindow* window, int id);
 void setSliderPosition(PlatformWindow* window, int id, int position);

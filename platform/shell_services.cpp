@@ -82,20 +82,42 @@ std::string saveFileDialog(QWidget* owner, const std::string& title, const std::
         .toStdString();
 }
 
-std::string chooseFolder(QWidget* owner, const std::string& startFolder)
+std::string chooseFolder(QWidget* owner, const std::string& startFolder, const std::string& title)
 {
-    return folderText(QFileDialog::getExistingDirectory(owner, "Select DIR", withoutTrailingSlash(startFolder),
-                                                        QFileDialog::ShowDirsOnly));
-}
-
-void shellOpenFile(const std::string& path)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return folderText(QFileDialog::getExistingDirectory(owner, QString::fromStdString(title),
+                                                        withoutTrailingSlash(startFolder), QFileDialog::ShowDirsOnly));
 }
 
 void shellOpenAddress(const std::string& address)
 {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+std::string documentOpener = "xdg-open";
+
+// The opener runs as a child so that its exit status tells whether a viewer
+// was found; a viewer it waits for keeps running on its own.
+void openDocument(const std::string& path, std::function<void()> failed)
+{
+    auto* opener = new QProcess(QApplication::instance());
+    auto fail = [opener, failed] {
+        opener->deleteLater();
+        if (failed)
+            failed();
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, fail](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail();
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, fail](int code, QProcess::ExitStatus status) {
+        if (code != 0 || status != QProcess::NormalExit)
+            fail();
+        else
+            opener->deleteLater();
+    });
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    opener->start(QString::fromStdString(documentOpener), {QString::fromStdString(path)});
 }
 
 bool startProgram(const std::string& path)

@@ -24,13 +24,18 @@ std::string openFileDialog(QWidget* owner, const std::string& title, const std::
                            const std::string& filter);
 std::string saveFileDialog(QWidget* owner, const std::string& title, const std::string& folder,
                            const std::string& filter);
-// The folder chooser "Select DIR", folders only. The chosen folder ends in "/"; empty when cancelled.
-std::string chooseFolder(QWidget* owner, const std::string& startFolder);
+// The folder chooser, folders only. The chosen folder ends in "/"; empty when cancelled.
+std::string chooseFolder(QWidget* owner, const std::string& startFolder, const std::string& title = "Select DIR");
 
-// Opens a file with the program the desktop associates with it, or an address
-// ("https://...", "mailto:..."). Failures are not reported.
-void shellOpenFile(const std::string& path);
+// Opens an address ("https://...", "mailto:...") with the desktop's program
+// for it. Failures are not reported.
 void shellOpenAddress(const std::string& address);
+
+// Opens a document with the desktop's opener (documentOpener, "xdg-open"), without
+// waiting for the viewer. failed runs, later, when the opener cannot be started
+// or reports that it found no program for the document.
+extern std::string documentOpener;
+void openDocument(const std::string& path, std::function<void()> failed);
 // Starts a program file, without arguments and without waiting; false when it could not.
 bool startProgram(const std::string& path);
 

@@ -43,6 +43,8 @@ inline constexpr CursorResource kCursors[] = {
 
 inline constexpr const char* kIconName = "video";
 inline constexpr int kIconSize = 32;
+// Sizes of the icon installed into the desktop's icon theme.
+inline constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The title picture of the splash screen (type "jpeg").
 inline constexpr const char* kTitleName = "title";

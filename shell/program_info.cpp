@@ -2,12 +2,6 @@
 
 #include <ctime>
 
-const char* const programTitle = "Korvane Velmora Stitcher";
-const char* const programVersion = "Ver 4.00";
-// Placeholders of the deliverable; the about box and menu command MenuId::makerWebsite open them.
-const char* const makerWebAddress = "https://www.example.org";
-const char* const makerMailAddress = "info@example.org";
-
 std::string infoBoxText()
 {
     return std::string("This is ") + programTitle + ", " + programVersion + "\n"

@@ -1,13 +1,9 @@
 #pragma once
-// The program's title line, version and the maker's addresses, shown by the
-// splash, the main window, the Info box and the about box.
+// The texts of the Info box and the main window's date.
 
 #include <string>
 
-extern const char* const programTitle;
-extern const char* const programVersion;
-extern const char* const makerWebAddress;
-extern const char* const makerMailAddress;
+#include "common/program_identity.h"
 
 // The text of the Info box (menu command MenuId::info), line by line.
 std::string infoBoxText();

@@ -7,14 +7,14 @@
 
 // Takes the current part places into the record, then writes its 608 bytes at
 // the start of the file: a new file is created, a longer one keeps its tail.
-// False when the file could not be written (errno tells why).
-bool saveUserSettingsFile(const std::string& path);
+// False when the file could not be written, with the reason when one is asked for.
+bool saveUserSettingsFile(const std::string& path, std::string* reason = nullptr);
 
 enum class UserSettingsRead { loaded, wrongLength, unreadable };
 struct UserSettingsLoad {
     UserSettingsRead outcome = UserSettingsRead::unreadable;
     uintmax_t length = 0; // of the file, when it could be measured
-    int error = 0;        // errno of an unreadable file
+    std::string reason;   // why an unreadable file could not be read
 };
 
 // Reads a file of exactly 608 bytes into the live settings and recomputes the

@@ -1,10 +1,5 @@
-#include <cerrno>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
-#include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "output/bmp_writer.h"
@@ -61,44 +56,4 @@ TEST(BmpWriter, FailedWriteReportsAndKeepsTheOldFile)
     EXPECT_EQ(writeBmpFile(path, nullptr, 24, 12), 0);
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(project.busyFlag, 0);
-}
-
-TEST(SavePanorama, FormatFollowsTheLowerCasedLastFourCharacters)
-{
-    const struct {
-        const char* name;
-        PanoramaFormat format;
-    } cases[] = {
-        {"/tmp/pano.jpg", PanoramaFormat::jpeg}, {"/tmp/PANO.JPG", PanoramaFormat::jpeg},
-        {"pano.Bmp", PanoramaFormat::bmp},       {"pano.jpeg", PanoramaFormat::none},
-        {"pano.jpg ", PanoramaFormat::none},     {"pano", PanoramaFormat::none},
-        {".bmp", PanoramaFormat::bmp},           {"bmp", PanoramaFormat::none},
-        {"", PanoramaFormat::none},              {"pano.tif", PanoramaFormat::none},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(panoramaFormatOf(c.name), c.format) << '"' << c.name << '"';
-}
-
-TEST(SavePanorama, OkCueOnlyForAWrittenFileAndTheCauseIsKept)
-{
-    preparePanorama(16, 12);
-    std::vector<std::string> cues;
-    soundOutput.play = [&cues](const std::string& type, const std::string& name, SoundMode) {
-        cues.push_back(type + "/" + name);
-    };
-    ScratchFolder folder;
-    for (const bool jpeg : {true, false}) {
-        cues.clear();
-        errno = 0;
-        const std::string missing = folder.file(jpeg ? "none/pano.jpg" : "none/pano.bmp");
-        EXPECT_NE(jpeg ? savePanoramaJpeg(missing) : 1 - savePanoramaBmp(missing), 0);
-        EXPECT_EQ(errno, ENOENT);
-        EXPECT_TRUE(cues.empty());
-        EXPECT_EQ(project.busyFlag, 0);
-
-        const std::string written = folder.file(jpeg ? "pano.jpg" : "pano.bmp");
-        EXPECT_EQ(jpeg ? savePanoramaJpeg(written) : 1 - savePanoramaBmp(written), 0);
-        EXPECT_EQ(cues, std::vector<std::string>{"sound6/ok"});
-    }
-    soundOutput = SoundOutput{};
 }

@@ -207,10 +207,15 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
 
     ASSERT_EQ(positionFisheye(fisheyePaths[1], 2), 1);
     expectCutOf(decodedSecond);
-    // Picture 3 does not decode: it is cut as picture 2, which the slot still holds.
+    // Picture 3 does not decode: the set is refused with the reason, and
+    // nothing is cut from the picture the slot still holds.
+    std::string refusal;
+    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
     project.fisheyeFrame.clear();
-    ASSERT_EQ(positionFisheye(fisheyePaths[2], 3), 1);
-    expectCutOf(decodedSecond);
+    EXPECT_EQ(positionFisheye(fisheyePaths[2], 3), 0);
+    uiHooks.reportSetRefusal = nullptr;
+    EXPECT_EQ(refusal, "cannot read the picture " + fisheyePaths[2] + ": not a JPEG picture");
+    EXPECT_EQ(project.fisheyeFrame.pixels, std::vector<uint32_t>(300 * 300, 0u));
 }
 
 TEST_F(PositioningTest, MissingPathChangesNothing)

@@ -683,6 +683,7 @@ TEST(JpegMain, FailureIsReportedAndLeavesTheOldFile)
         {"zero width", existing, p.pixels.data(), 0, 16, 32},
         {"negative height", existing, p.pixels.data(), 16, -1, 32},
         {"width beyond 65535", existing, p.pixels.data(), 65536, 1, 32},
+        {"width beyond what decoders read", existing, p.pixels.data(), 65501, 1, 32},
         {"no pixels", existing, nullptr, 16, 16, 32},
     };
     for (const Case& c : cases) {
@@ -691,6 +692,19 @@ TEST(JpegMain, FailureIsReportedAndLeavesTheOldFile)
     }
     EXPECT_NE(JPEGMAIN(nullptr, p.pixels.data(), 16, 16, 32, 90), 0);
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("folder")));
+
+    // The reasons a caller can show.
+    const std::pair<Case, const char*> reasons[] = {
+        {cases[0], "No such file or directory"},
+        {cases[1], "Not a directory"},
+        {cases[2], "Is a directory"},
+        {cases[9], "a picture of 65501 x 1 pixels is too large for JPEG readers (at most 65500 pixels a side)"},
+    };
+    for (const auto& [c, why] : reasons) {
+        std::string reason;
+        EXPECT_NE(writeJpegFile(c.path.c_str(), c.pixels, c.width, c.height, c.bitsPerPixel, 90, &reason), 0);
+        EXPECT_EQ(reason, why) << c.name;
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3) << "files left behind";
 }
 

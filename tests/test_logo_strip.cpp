@@ -80,7 +80,21 @@ TEST(LogoStrip, SizeCheckAndFlatLogo)
             ASSERT_NEAR(pixelBlue(p), 90, 3);
         }
 
-    // A file that does not decode keeps the previous picture and sizes.
-    EXPECT_EQ(loadLogoPicture({1, 2, 3}), "");
-    EXPECT_EQ(logoSource.width, 500);
+}
+
+TEST(LogoStrip, RefusedPictureKeepsThePreviousOne)
+{
+    ASSERT_EQ(loadLogoPicture(flatJpeg(500, 500, 10, 20, 30)), "");
+    const std::vector<uint32_t> before = logoSource.pixels;
+    struct Case { std::vector<uint8_t> bytes; const char* what; };
+    const Case cases[] = {
+        {{1, 2, 3}, "bytes that do not decode"},
+        {flatJpeg(8, static_cast<int>(kLogoSourceRows) + 1, 0, 0, 0), "more rows than the buffer holds"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(loadLogoPicture(c.bytes), " Cannot read the image") << c.what;
+        EXPECT_EQ(logoSource.width, 500) << c.what;
+        EXPECT_EQ(logoSource.height, 500) << c.what;
+        EXPECT_TRUE(logoSource.pixels == before) << c.what;
+    }
 }

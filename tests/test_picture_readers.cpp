@@ -6,6 +6,9 @@
 #include "acquisition/decode_picture.h"
 #include "tests/fresh_state.h"
 #include "tests/test_support.h"
+#include "tests/tiff_writing.h"
+
+#include <turbojpeg.h>
 
 namespace {
 
@@ -47,6 +50,9 @@ std::vector<uint8_t> makeTiff(const TiffLayout& s)
     w.u8(s.bigEndian ? 'M' : 'I');
     w.u16(42);
     w.u32(0); // directory offset, filled in below
+    const uint32_t bitsOffset = static_cast<uint32_t>(w.bytes.size());
+    for (int i = 0; i < 3; ++i)
+        w.u16(8);
     auto writePixels = [&] {
         const size_t start = w.bytes.size();
         for (uint32_t y = 0; y < std::min(s.height, s.truncateRowsTo); ++y)
@@ -63,7 +69,7 @@ std::vector<uint8_t> makeTiff(const TiffLayout& s)
     struct Entry { uint16_t tag, type; uint32_t count, value; };
     const Entry entries[] = {
         {255, 4, 1, 1},           {256, 4, 1, s.width},       {257, 3, 1, s.height},
-        {258, 3, s.samples, 0},   {259, 3, 1, s.compression}, {262, 3, 1, s.photometric},
+        {258, 3, s.samples, s.samples == 1 ? 8 : bitsOffset}, {259, 3, 1, s.compression}, {262, 3, 1, s.photometric},
         {273, 4, 1, 0},           {284, 3, 1, s.planar},
     };
     w.u16(static_cast<uint16_t>(std::size(entries)));
@@ -74,7 +80,7 @@ std::vector<uint8_t> makeTiff(const TiffLayout& s)
         w.u32(e.count);
         if (e.tag == 273)
             stripField = w.bytes.size();
-        if (e.type == 4) {
+        if (e.type == 4 || (e.tag == 258 && e.count > 2)) {
             w.u32(e.value);
         } else {
             w.u16(static_cast<uint16_t>(e.value));
@@ -145,39 +151,45 @@ TEST_F(PictureReadersTest, TiffInBothByteOrders)
         }
 }
 
-TEST_F(PictureReadersTest, RejectedTiffsLeaveThePreviousPicture)
+TEST_F(PictureReadersTest, RefusedTiffsLeaveThePreviousPictureAndSayWhy)
 {
-    struct Case { const char* what; TiffLayout layout; };
-    std::vector<Case> cases(7);
-    cases[0] = {"compressed", {}};
+    struct Case { const char* what; TiffLayout layout; const char* reason; };
+    std::vector<Case> cases(5);
+    cases[0] = {"compressed, no samples per pixel", {}, "unsupported TIFF layout: samples per pixel 1"};
     cases[0].layout.compression = 5;
-    cases[1] = {"planar", {}};
-    cases[1].layout.planar = 2;
-    cases[2] = {"one sample", {}};
-    cases[2].layout.samples = 1;
-    cases[3] = {"zero width", {}};
-    cases[3].layout.width = 0;
-    cases[4] = {"absurd size", {}};
-    cases[4].layout.width = 70000;
-    cases[4].layout.height = 70000;
-    cases[4].layout.truncateRowsTo = 0;
-    cases[5] = {"directory past the end", {}};
-    cases[6] = {"zero height", {}};
-    cases[6].layout.height = 0;
+    cases[1] = {"zero width", {}, "the TIFF gives no picture size"};
+    cases[1].layout.width = 0;
+    cases[2] = {"absurd size", {}, "picture too large: 70000 x 4464 pixels"};
+    cases[2].layout.width = 70000;
+    cases[2].layout.height = 70000; // a SHORT field: 4464
+    cases[2].layout.truncateRowsTo = 0;
+    cases[3] = {"directory past the end", {}, "truncated or damaged TIFF: its directory lies past the end of the file"};
+    cases[4] = {"zero height", {}, "the TIFF gives no picture size"};
+    cases[4].layout.height = 0;
     for (const Case& c : cases) {
         auto bytes = makeTiff(c.layout);
         if (std::string(c.what) == "directory past the end")
             bytes[4] = bytes[5] = 0x7F;
-        EXPECT_EQ(readTiffPicture(save("bad.tif", bytes)), 0) << c.what;
+        std::string reason;
+        EXPECT_EQ(readTiffPicture(save("bad.tif", bytes), &reason), 0) << c.what;
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << c.what << ": " << reason;
         expectPreviousPicture();
     }
-    for (const std::vector<uint8_t>& header :
-         {std::vector<uint8_t>{'I', 'X', 42, 0, 8, 0, 0, 0}, std::vector<uint8_t>{'I', 'I', 43, 0, 8, 0, 0, 0},
-          std::vector<uint8_t>{'I', 'I', 42}}) {
-        EXPECT_EQ(readTiffPicture(save("bad.tif", header)), 0);
+    const std::pair<std::vector<uint8_t>, const char*> headers[] = {
+        {{'I', 'X', 42, 0, 8, 0, 0, 0}, "not a TIFF file"},
+        {{'I', 'I', 41, 0, 8, 0, 0, 0}, "not a TIFF file"},
+        {{'I', 'I', 42}, "not a TIFF file"},
+        {{}, "empty file"},
+    };
+    for (const auto& [header, why] : headers) {
+        std::string reason;
+        EXPECT_EQ(readTiffPicture(save("bad.tif", header), &reason), 0);
+        EXPECT_EQ(reason, why);
         expectPreviousPicture();
     }
-    EXPECT_EQ(readTiffPicture(folder.file("missing.tif")), 0);
+    std::string reason;
+    EXPECT_EQ(readTiffPicture(folder.file("missing.tif"), &reason), 0);
+    EXPECT_EQ(reason, "No such file or directory");
     expectPreviousPicture();
 }
 
@@ -191,19 +203,28 @@ TEST_F(PictureReadersTest, TiffWithUnreadablePhotometricIsBlack)
     EXPECT_EQ(currentPicture.pixels, std::vector<uint32_t>(6, 0u));
 }
 
-TEST_F(PictureReadersTest, TiffStripOutsideTheFileKeepsTheRowsRead)
+// Rows missing from the file are found before the picture is sized, so a
+// damaged height field asks for no memory.
+TEST_F(PictureReadersTest, TiffWhoseRowsAreMissingIsRefusedBeforeItIsSized)
 {
     TiffLayout layout;
     layout.truncateRowsTo = 1; // only the top row is in the file
-    EXPECT_EQ(readTiffPicture(save("short.tif", makeTiff(layout))), 0);
-    ASSERT_EQ(currentPicture.width, 3);
-    EXPECT_EQ(currentPicture.pixels[3], tiffPixel(0, 0)) << "top row read";
-    EXPECT_EQ(currentPicture.pixels[0], 0u) << "missing row zero";
+    std::string reason;
+    EXPECT_EQ(readTiffPicture(save("short.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_EQ(reason, "truncated TIFF: its pixel rows run past the end of the file");
+    expectPreviousPicture();
 
     layout = TiffLayout{};
     layout.stripOffsetShift = 1 << 30;
-    EXPECT_EQ(readTiffPicture(save("far.tif", makeTiff(layout))), 0);
-    EXPECT_EQ(currentPicture.pixels, std::vector<uint32_t>(6, 0u));
+    EXPECT_EQ(readTiffPicture(save("far.tif", makeTiff(layout)), &reason), 0);
+    expectPreviousPicture();
+
+    // 2.4 KB that claim 12 x 65560 pixels.
+    const std::string regression =
+        std::string(VELMORA_SOURCE_DIR) + "/tests/fuzz/regression/fuzz_tiff_reader/rows_missing_65560.tif";
+    EXPECT_EQ(readTiffPicture(regression, &reason), 0);
+    EXPECT_EQ(reason, "truncated TIFF: its pixel rows run past the end of the file");
+    expectPreviousPicture();
 }
 
 TEST_F(PictureReadersTest, JpegDecodesBottomUpWithZeroFourthByte)
@@ -282,4 +303,135 @@ TEST_F(PictureReadersTest, LoadPictureFileChoosesTheReaderByName)
     givePreviousPicture();
     EXPECT_FALSE(loadPictureFile(folder.file("nothing.jpg")));
     expectPreviousPicture();
+}
+
+// TIFFs as raw converters and editors write them go through libtiff; 16-bit
+// samples give their high byte in both byte orders.
+TEST_F(PictureReadersTest, LibraryTiffsOfEveryCommonLayout)
+{
+    struct Case { const char* what; LibraryTiff layout; };
+    std::vector<Case> cases;
+    auto add = [&cases](const char* what, auto change) {
+        LibraryTiff layout;
+        change(layout);
+        cases.push_back({what, layout});
+    };
+    add("several strips", [](LibraryTiff&) {});
+    add("LZW", [](LibraryTiff& t) { t.compression = COMPRESSION_LZW; });
+    add("Deflate", [](LibraryTiff& t) { t.compression = COMPRESSION_ADOBE_DEFLATE; });
+    add("PackBits", [](LibraryTiff& t) { t.compression = COMPRESSION_PACKBITS; });
+    add("16 bits, little-endian", [](LibraryTiff& t) { t.bits = 16; t.rowsPerStrip = 5; });
+    add("16 bits, big-endian, LZW", [](LibraryTiff& t) { t.bits = 16; t.bigEndian = true; t.compression = COMPRESSION_LZW; });
+    add("planar", [](LibraryTiff& t) { t.planar = PLANARCONFIG_SEPARATE; });
+    add("planar, 16 bits", [](LibraryTiff& t) { t.planar = PLANARCONFIG_SEPARATE; t.bits = 16; });
+    add("tiles", [](LibraryTiff& t) { t.tileSide = 16; t.width = 37; t.height = 20; });
+    add("tiles, planar, Deflate", [](LibraryTiff& t) {
+        t.tileSide = 16; t.width = 20; t.height = 17; t.planar = PLANARCONFIG_SEPARATE;
+        t.compression = COMPRESSION_ADOBE_DEFLATE;
+    });
+    add("RGB and alpha", [](LibraryTiff& t) { t.samples = 4; });
+    add("grey", [](LibraryTiff& t) { t.samples = 1; t.photometric = PHOTOMETRIC_MINISBLACK; });
+    add("grey, white is zero, 16 bits", [](LibraryTiff& t) {
+        t.samples = 1; t.photometric = PHOTOMETRIC_MINISWHITE; t.bits = 16;
+    });
+    for (const Case& c : cases) {
+        givePreviousPicture();
+        const std::string path = folder.file("lib.tif");
+        ASSERT_TRUE(writeLibraryTiff(path, c.layout)) << c.what;
+        std::string reason;
+        ASSERT_EQ(readTiffPicture(path, &reason), 1) << c.what << ": " << reason;
+        const LibraryTiff& t = c.layout;
+        ASSERT_EQ(currentPicture.width, int32_t(t.width)) << c.what;
+        ASSERT_EQ(currentPicture.height, int32_t(t.height)) << c.what;
+        for (uint32_t y = 0; y < t.height; ++y)
+            for (uint32_t x = 0; x < t.width; ++x)
+                ASSERT_EQ(currentPicture.pixels[(t.height - 1 - y) * t.width + x], expectedLibraryTiffPixel(t, x, y))
+                    << c.what << " at " << x << "," << y;
+    }
+}
+
+TEST_F(PictureReadersTest, TiffsNeitherReaderTakesAreRefusedWithTheReason)
+{
+    struct Case { const char* what; LibraryTiff layout; const char* reason; };
+    std::vector<Case> cases(4);
+    cases[0] = {"12 bits", {}, "unsupported TIFF depth: 12 bits per sample (8 and 16 are read)"};
+    cases[0].layout.bits = 12;
+    cases[1] = {"CMYK", {}, "unsupported TIFF layout: CMYK"};
+    cases[1].layout.samples = 4;
+    cases[1].layout.photometric = PHOTOMETRIC_SEPARATED;
+    cases[1].layout.compression = COMPRESSION_LZW;
+    cases[2] = {"two samples of grey", {}, "unsupported TIFF layout: samples per pixel 2"};
+    cases[2].layout.samples = 2;
+    cases[3] = {"1 bit", {}, "unsupported TIFF depth: 1 bits per sample (8 and 16 are read)"};
+    cases[3].layout.samples = 1;
+    cases[3].layout.bits = 1;
+    cases[3].layout.photometric = PHOTOMETRIC_MINISBLACK;
+    for (const Case& c : cases) {
+        const std::string path = folder.file("odd.tif");
+        ASSERT_TRUE(writeLibraryTiff(path, c.layout)) << c.what;
+        std::string reason;
+        EXPECT_EQ(readTiffPicture(path, &reason), 0) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        expectPreviousPicture();
+    }
+    // A strip of a compressed file cut off.
+    LibraryTiff layout;
+    layout.compression = COMPRESSION_LZW;
+    ASSERT_TRUE(writeLibraryTiff(folder.file("lzw.tif"), layout));
+    std::vector<uint8_t> bytes = readBytes(folder.file("lzw.tif"));
+    std::string reason;
+    EXPECT_EQ(readTiffPicture(save("cut.tif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), &reason), 0);
+    EXPECT_EQ(reason.rfind("truncated or damaged TIFF", 0), 0u) << reason;
+    expectPreviousPicture();
+}
+
+// Adobe's CMYK JPEGs store the inks inverted: red = C x K / 255 and so on.
+TEST_F(PictureReadersTest, CmykJpegBecomesRgb)
+{
+    const int w = 16, h = 8;
+    std::vector<uint8_t> cmyk(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &cmyk[(size_t(y) * w + x) * 4];
+            p[0] = x < w / 2 ? 255 : 40; // cyan's stored value; 255 no ink
+            p[1] = 200;
+            p[2] = y < h / 2 ? 30 : 250;
+            p[3] = 128;
+        }
+    tjhandle compressor = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(compressor, cmyk.data(), w, 0, h, TJPF_CMYK, &jpeg, &size, TJSAMP_444, 100, 0), 0);
+    const std::vector<uint8_t> bytes(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(compressor);
+
+    ASSERT_TRUE(decodePicture(bytes));
+    ASSERT_EQ(currentPicture.width, w);
+    auto near = [](int actual, int expected) { return std::abs(actual - expected) <= 3; };
+    const uint32_t topLeft = currentPicture.pixels[size_t(h - 1) * w];
+    EXPECT_TRUE(near(pixelRed(topLeft), 255 * 128 / 255)) << pixelRed(topLeft);
+    EXPECT_TRUE(near(pixelGreen(topLeft), 200 * 128 / 255)) << pixelGreen(topLeft);
+    EXPECT_TRUE(near(pixelBlue(topLeft), 30 * 128 / 255)) << pixelBlue(topLeft);
+    const uint32_t bottomRight = currentPicture.pixels[w - 1];
+    EXPECT_TRUE(near(pixelRed(bottomRight), 40 * 128 / 255)) << pixelRed(bottomRight);
+    EXPECT_TRUE(near(pixelBlue(bottomRight), 250 * 128 / 255)) << pixelBlue(bottomRight);
+    EXPECT_EQ(topLeft >> 24, 0u);
+}
+
+TEST_F(PictureReadersTest, JpegRefusalsSayWhy)
+{
+    const auto jpeg = makeJpeg(64, 64);
+    const std::pair<std::vector<uint8_t>, const char*> cases[] = {
+        {{}, "empty file"},
+        {{'h', 'e', 'l', 'l', 'o', '\n'}, "not a JPEG picture"},
+        {std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "truncated or damaged JPEG: "},
+        {{0xFF, 0xD8, 0xFF}, "truncated or damaged JPEG: "},
+    };
+    for (const auto& [bytes, why] : cases) {
+        std::string reason;
+        EXPECT_FALSE(decodePicture(bytes, &reason));
+        EXPECT_EQ(reason.rfind(why, 0), 0u) << reason;
+        expectPreviousPicture();
+    }
 }

@@ -1,8 +1,5 @@
 #include "output/ui/save_command.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "common/settings_record.h"
 #include "engine/nadir_logo.h"
 #include "engine/save_panorama.h"
@@ -18,9 +15,9 @@ constexpr const char* kSaveTitle = "Save Korvane frame";
 
 } // namespace
 
-void reportWriteFailure(PlatformWindow* owner, const std::string& fileName, int error)
+void reportWriteFailure(PlatformWindow* owner, const std::string& fileName, const std::string& reason)
 {
-    messageBox(owner, "Could not write " + fileName + ":\n" + std::strerror(error), kSaveTitle, MessageButtons::ok,
+    messageBox(owner, "Could not write " + fileName + ":\n" + reason, kSaveTitle, MessageButtons::ok,
                MessageIcon::error);
 }
 
@@ -43,14 +40,15 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
     refreshViews();
 
     bool written = false;
+    std::string reason;
     switch (panoramaFormatOf(name)) {
-    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name) == 0; break;
-    case PanoramaFormat::bmp: written = savePanoramaBmp(name) == 1; break;
+    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason) == 0; break;
+    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason) == 1; break;
     case PanoramaFormat::none:
         messageBox(owner, "Nothing was saved: " + name + "\nA panorama is saved as JPEG when its name ends in \".jpg\""
                    " and as BMP when it ends in \".bmp\".", kSaveTitle, MessageButtons::ok, MessageIcon::exclamation);
         return;
     }
     if (!written)
-        reportWriteFailure(owner, name, errno);
+        reportWriteFailure(owner, name, reason);
 }

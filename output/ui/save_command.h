@@ -10,5 +10,5 @@ class PlatformWindow;
 // ends in neither ".jpg" nor ".bmp", are told in a message box.
 void saveCommand(PlatformWindow* owner, const std::string& startFolder);
 
-// Tells the user that a file could not be written, naming it and the cause.
-void reportWriteFailure(PlatformWindow* owner, const std::string& fileName, int error);
+// Tells the user that a file could not be written, naming it and the reason.
+void reportWriteFailure(PlatformWindow* owner, const std::string& fileName, const std::string& reason);

@@ -466,12 +466,13 @@ QImage paintCursor(const std::string& name)
     return image;
 }
 
-QImage paintIcon()
+QImage paintIcon(int size)
 {
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0); // drawn on a 32-pixel grid
     p.setPen(QPen(QColor(10, 10, 30), 1));
     p.setBrush(QColor(40, 45, 60));
     p.drawRoundedRect(QRectF(1.5, 5.5, 29, 22), 4, 4);

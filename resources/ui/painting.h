@@ -5,8 +5,10 @@
 #include <QImage>
 #include <string>
 
+#include "resources/resource_list.h"
+
 // The bitmap or cursor with that name, at its listed size; a null image for an unknown name.
 QImage paintBitmap(const std::string& name, int width, int height);
 QImage paintCursor(const std::string& name);
-QImage paintIcon();
+QImage paintIcon(int size = kIconSize);
 QImage paintTitle(int width, int height);

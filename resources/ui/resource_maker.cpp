@@ -70,6 +70,11 @@ int main(int argc, char** argv)
         savePng(paintCursor(cursor.name), std::string("cursor/") + cursor.name,
                 std::string("cursor_") + cursor.name + ".png");
     savePng(paintIcon(), std::string("icon/") + kIconName, std::string("icon_") + kIconName + ".png");
+    // The desktop's copies of the icon, one per size of the icon theme; not compiled in.
+    for (int size : kThemeIconSizes) {
+        const std::string file = std::string("theme_icon_") + std::to_string(size) + ".png";
+        ok = ok && paintIcon(size).save(QString::fromStdString(folder + file), "PNG");
+    }
 
     const std::string title = std::string("jpeg_") + kTitleName + ".jpg";
     ok = ok && writeJpeg(paintTitle(kTitleWidth, kTitleHeight), folder + title);

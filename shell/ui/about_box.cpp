@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/shell_services.h"
+#include "platform/link_box.h"
 #include "shell/program_info.h"
 #include "shell/ui/cursor_set.h"
 
@@ -18,18 +18,6 @@ const std::string& titleText()
     return text;
 }
 
-const std::string& webLine()
-{
-    static const std::string text = std::string("web page: ") + makerWebAddress;
-    return text;
-}
-
-const std::string& mailLine()
-{
-    static const std::string text = std::string("email: ") + makerMailAddress;
-    return text;
-}
-
 } // namespace
 
 const std::vector<ControlEntry>& aboutControlTable()
@@ -41,9 +29,9 @@ const std::vector<ControlEntry>& aboutControlTable()
         {kUnnamedControl, K::etchedFrame, 0, "", 10, 35, 190, 2},
         {kUnnamedControl, K::staticBitmap, 0, "PATENT", 5, 40, 0, 0},
         {AboutId::contactCaption, K::label, 0, "contact info:", 49, 157, 50, 11, rgb(255, 255, 0), kBack},
-        {AboutId::webLink, K::label, csNotify, webLine().c_str(), 70, 169, 141, 11, kLinkText, kLinkBack},
+        {AboutId::webLink, K::label, csNotify, webPageLine(), 70, 169, 141, 11, kLinkText, kLinkBack},
         {AboutId::copyright, K::label, 0, "Copyright (c) Korvane.\r\nAll rights reserved.", 106, 44, 98, 28, rgb(200, 210, 95), kBack},
-        {AboutId::mailLink, K::label, csNotify, mailLine().c_str(), 0, 169, 70, 11, kLinkText, kLinkBack},
+        {AboutId::mailLink, K::label, csNotify, emailLine(), 0, 169, 70, 11, kLinkText, kLinkBack},
     };
     return table;
 }
@@ -59,18 +47,8 @@ PlatformWindow* showAboutBox(PlatformWindow* owner)
     layout.backColour = kBack;
     layout.icon = "VIDEO";
     layout.centred = true;
-    auto* box = new PlatformWindow(owner, layout);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    buildControls(box, aboutControlTable());
-    for (int id : {AboutId::mailLink, AboutId::webLink})
-        if (QWidget* link = box->control(id))
-            link->setCursor(cursorSet.point);
-    box->onCommand = [](int id, int) {
-        if (id == AboutId::mailLink)
-            shellOpenAddress(std::string("mailto:") + makerMailAddress);
-        else if (id == AboutId::webLink)
-            shellOpenAddress(makerWebAddress);
-    };
-    box->show();
-    return box;
+    return showLinkBox(owner, layout, aboutControlTable(),
+                       {{AboutId::mailLink, std::string("mailto:") + makerMailAddress},
+                        {AboutId::webLink, makerWebAddress}},
+                       cursorSet.point);
 }

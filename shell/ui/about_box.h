@@ -4,15 +4,9 @@
 
 #include <vector>
 
+#include "common/about_box_ids.h"
 #include "platform/controls.h"
 
-namespace AboutId {
-constexpr int title = 2001;
-constexpr int mailLink = 2002;
-constexpr int contactCaption = 2003;
-constexpr int webLink = 2004;
-constexpr int copyright = 2005;
-} // namespace AboutId
 
 const std::vector<ControlEntry>& aboutControlTable();
 

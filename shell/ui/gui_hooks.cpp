@@ -75,6 +75,9 @@ void installGuiHooks()
     soundOutput.stop = [] { stopWave(); };
     uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
     uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
+    uiHooks.reportSetRefusal = [](const std::string& message) {
+        messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
+    };
     uiHooks.repaintMainWindow = [] {
         if (mainWindow)
             mainWindow->repaint();

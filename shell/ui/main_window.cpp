@@ -19,6 +19,7 @@
 #include "shell/program_info.h"
 #include "shell/shell_state.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/help_menu.h"
 #include "shell/ui/options_dialog.h"
 #include "shell/ui/pending_commands.h"
 #include "shell/ui/user_settings_dialogs.h"
@@ -319,9 +320,9 @@ void mainCommand(int id, int)
         if (!dialogOpen.exitConfirm)
             confirmExit();
         break;
-    case MenuId::contents: shellOpenFile(programFolder() + "velmora.pdf"); break;
-    case MenuId::equipmentDocs: shellOpenFile(programFolder() + "equipment.pdf"); break;
-    case MenuId::quickStart: shellOpenFile(programFolder() + "quickstart.pdf"); break;
+    case MenuId::contents: openHelpDocument(mainWindow, "velmora.pdf"); break;
+    case MenuId::equipmentDocs: openHelpDocument(mainWindow, "equipment.pdf"); break;
+    case MenuId::quickStart: openHelpDocument(mainWindow, "quickstart.pdf"); break;
     case MenuId::info: showInfoBox(); break;
     case MenuId::save:
         mainWindow->repaint();

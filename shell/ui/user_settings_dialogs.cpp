@@ -1,8 +1,5 @@
 #include "shell/ui/user_settings_dialogs.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/nadir_logo.h"
@@ -46,8 +43,9 @@ void saveUserSettings(PlatformWindow* owner, const std::string& startFolder)
     const std::string name = chooseSettingsFile(owner, startFolder, FileDialogKind::save);
     if (name.empty())
         return;
-    if (!saveUserSettingsFile(name)) {
-        reportWriteFailure(owner, name, errno);
+    std::string reason;
+    if (!saveUserSettingsFile(name, &reason)) {
+        reportWriteFailure(owner, name, reason);
         return;
     }
     playSoundCue("sound11", "mouse");
@@ -69,7 +67,7 @@ void loadUserSettings(PlatformWindow* owner, const std::string& startFolder)
                    kTitle, MessageButtons::ok, MessageIcon::exclamation);
         break;
     case UserSettingsRead::unreadable:
-        messageBox(owner, "Could not read " + name + ":\n" + std::strerror(load.error) + "\nThe settings are unchanged.",
+        messageBox(owner, "Could not read " + name + ":\n" + load.reason + "\nThe settings are unchanged.",
                    kTitle, MessageButtons::ok, MessageIcon::error);
         break;
     }

@@ -28,14 +28,15 @@ int convertCommand(const Arguments& args)
     const std::string ending = fileEnding(output);
     if (ending != ".jpg" && ending != ".bmp")
         return failWith("the output name must end in .jpg or .bmp: " + output);
-    if (!loadPictureFile(input))
-        return failWith("cannot read the picture " + input);
+    std::string reason;
+    if (!loadPictureFile(input, &reason))
+        return failWith("cannot read the picture " + input + ": " + reason);
 
     const bool written = ending == ".jpg"
-        ? JPEGMAIN(output.c_str(), currentPicture.data(), currentPicture.width, currentPicture.height, 32,
-                   quality) == 0
-        : writeBmpFile(output, currentPicture.data(), currentPicture.width, currentPicture.height) == 1;
+        ? writeJpegFile(output.c_str(), currentPicture.data(), currentPicture.width, currentPicture.height, 32,
+                        quality, &reason) == 0
+        : writeBmpFile(output, currentPicture.data(), currentPicture.width, currentPicture.height, &reason) == 1;
     if (!written)
-        return failWith("cannot write " + output);
+        return failWith("cannot write " + output + ": " + reason);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "acquisition/circle_detection.h"
+#include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -30,8 +31,12 @@ int detectCommand(const Arguments& arguments)
     const std::string missing = setFisheyePaths(firstFile);
     if (!missing.empty())
         return failWith("set member missing: " + missing);
-    if (const int unread = detectFisheyeCircle())
-        return failWith("cannot read picture " + fisheyePaths[static_cast<size_t>(unread - 1)]);
+    if (const int unread = detectFisheyeCircle()) {
+        const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
+        std::string reason;
+        loadPictureFile(path, &reason);
+        return failWith("cannot read the picture " + path + ": " + reason);
+    }
 
     char line[128];
     std::snprintf(line, sizeof line, "{\"circleCentreX\": %d, \"circleCentreY\": %d, \"detectedFocus\": %.3f}",

@@ -9,13 +9,16 @@ int logoCommand(const Arguments& args)
     if (args.size() != 2)
         return failWith("usage: velmora-cli logo IN.jpg OUT.jpg");
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(args[0].c_str(), bytes))
-        return failWith("cannot read " + args[0]);
+    std::string reason;
+    if (!readFileBytes(args[0].c_str(), bytes, &reason))
+        return failWith("cannot read " + args[0] + ": " + reason);
     logoSource.width = logoSource.height = 0;
-    const std::string status = loadLogoPicture(bytes);
+    const std::string status = loadLogoPicture(bytes, &reason);
+    if (!reason.empty())
+        return failWith("cannot read the picture " + args[0] + ": " + reason);
     if (!status.empty())
         return failWith(args[0] + ":" + status);
-    if (convertLogo(args[1]) != 0)
-        return failWith("cannot write " + args[1]);
+    if (convertLogo(args[1], &reason) != 0)
+        return failWith("cannot write " + args[1] + ": " + reason);
     return 0;
 }

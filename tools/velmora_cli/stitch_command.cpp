@@ -14,6 +14,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
+#include "common/settings_values.h"
 #include "engine/align_set.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
@@ -21,6 +22,7 @@
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
+#include "engine/ui_hooks.h"
 #include "tools/velmora_cli/cli_support.h"
 
 namespace {
@@ -106,8 +108,7 @@ private:
 void takeSeamSizeFromSettings()
 {
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
-    if (settings.seamIndex >= 0 && settings.seamIndex < 4)
-        project.seamSize = kSeamSizes[settings.seamIndex];
+    project.seamSize = kSeamSizes[usableSeamIndex(settings)];
 }
 
 // Decodes a logo strip and lays it over the nadir; false when it cannot be read.
@@ -142,17 +143,19 @@ int stitchCommand(const Arguments& args)
 
     StepClock clock(options.timings);
     positioning.positioningDone = 0;
+    std::string refusal;
+    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3; ++k) {
         const int loaded = clock.run(loadSteps[k - 1], [&] {
             return loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
         });
-        if (positioning.unreadablePicture != 0)
-            return failWith("cannot read picture " +
-                            fisheyePaths[static_cast<size_t>(positioning.unreadablePicture - 1)]);
-        if (loaded != 0)
-            return failWith("the set was abandoned in the positioning step");
+        if (loaded != 0) {
+            uiHooks.reportSetRefusal = nullptr;
+            return failWith(refusal.empty() ? "the set was abandoned in the positioning step" : refusal);
+        }
     }
+    uiHooks.reportSetRefusal = nullptr;
 
     // Without windows nothing shows the decoded picture any more.
     currentPicture.release();
@@ -174,14 +177,15 @@ int stitchCommand(const Arguments& args)
         });
 
     const bool jpeg = fileEnding(options.output) == ".jpg";
+    std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(options.output) == 1;
-        return (options.quality > 0 ? savePanoramaJpeg(options.output, options.quality)
-                                    : savePanoramaJpeg(options.output)) == 0;
+            return savePanoramaBmp(options.output, &reason) == 1;
+        return (options.quality > 0 ? savePanoramaJpeg(options.output, options.quality, &reason)
+                                    : savePanoramaJpeg(options.output, &reason)) == 0;
     });
     if (!saved)
-        return failWith("cannot write " + options.output);
+        return failWith("cannot write " + options.output + ": " + reason);
     clock.printTotal();
     return 0;
 }

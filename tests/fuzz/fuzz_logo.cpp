@@ -1,0 +1,40 @@
+// Picture bytes as the logo converter's source and as a nadir strip laid
+// over a small panorama.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "acquisition/decode_picture.h"
+#include "engine/nadir_logo.h"
+#include "engine/panorama_project.h"
+#include "logo_converter/logo_strip.h"
+#include "tests/fuzz/fuzz_limits.h"
+
+namespace {
+
+constexpr int32_t kPanoramaHeight = 64;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> bytes(data, data + size);
+    std::string reason;
+    logoSource.width = logoSource.height = 0;
+    if (loadLogoPicture(bytes, &reason).empty())
+        buildLogoStrip();
+
+    if (project.partWidth != kPanoramaHeight)
+        preparePanorama(kPanoramaHeight, kPanoramaHeight);
+    std::vector<uint32_t> strip;
+    int32_t width = 0, height = 0;
+    if (!decodePictureBytes(data, size, RowOrder::bottomUp, strip, width, height, &reason, kFuzzMaxPicturePixels))
+        return 0;
+    setNadirLogoPicture(strip.data(), width, height);
+    nadirLogoChosen = 1;
+    applyNadirLogo();
+    nadirLogoChosen = 0;
+    return 0;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR as make install does, checks the
+# files a desktop user gets, runs the installed velmora-cli, and checks that
+# make uninstall removes every file again.
+# usage: check_install.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source_dir="$1"
+build_dir="$2"
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+prefix=/usr/local
+fail() { echo "check_install: $*" >&2; exit 1; }
+
+# What make install runs, without its build step.
+DESTDIR="$stage" cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+root="$stage$prefix"
+
+expected=(
+  bin/velmora bin/nadirix bin/velmora-cli
+  share/applications/velmora.desktop share/applications/nadirix.desktop
+  share/doc/velmora/velmora.pdf share/doc/velmora/equipment.pdf share/doc/velmora/quickstart.pdf
+  share/man/man1/velmora-cli.1
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/velmora.png")
+done
+for file in "${expected[@]}"; do
+  [ -s "$root/$file" ] || fail "missing $prefix/$file"
+done
+for program in velmora nadirix velmora-cli; do
+  [ -x "$root/bin/$program" ] || fail "$program is not executable"
+done
+installed=$(cd "$stage" && find . ! -type d | wc -l)
+[ "$installed" -eq "${#expected[@]}" ] || fail "$installed files installed, ${#expected[@]} expected"
+
+# The installed PDFs are PDFs, the icons PNGs of their size.
+for pdf in "$root"/share/doc/velmora/*.pdf; do
+  [ "$(head -c 5 "$pdf")" = "%PDF-" ] || fail "$pdf is not a PDF"
+done
+png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+for size in 16 48 256; do
+  [ "$(png_width "$root/share/icons/hicolor/${size}x${size}/apps/velmora.png")" -eq "$size" ] \
+    || fail "the ${size}x${size} icon has another width"
+done
+
+grep -qx "Exec=velmora" "$root/share/applications/velmora.desktop" || fail "velmora.desktop starts something else"
+grep -qx "MimeType=image/jpeg;image/tiff;" "$root/share/applications/velmora.desktop" || fail "velmora.desktop lacks its types"
+grep -qx "Exec=nadirix" "$root/share/applications/nadirix.desktop" || fail "nadirix.desktop starts something else"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root"/share/applications/*.desktop || fail "desktop-file-validate refused an entry"
+else
+  echo "check_install: desktop-file-validate not installed; entries not validated"
+fi
+
+# The installed command line program runs on the bundled sample.
+detected=$("$root/bin/velmora-cli" detect "$source_dir/samples/interior0001.jpg") || fail "installed velmora-cli failed"
+case "$detected" in "{"*"}") ;; *) fail "installed velmora-cli printed: $detected" ;; esac
+
+make --no-print-directory -C "$source_dir" -s uninstall BUILD_DIR="$build_dir" PREFIX="$prefix" DESTDIR="$stage" >/dev/null
+left=$(cd "$stage" && find . ! -type d)
+[ -z "$left" ] || fail "make uninstall left: $left"
+echo "check_install: ${#expected[@]} files installed and removed"

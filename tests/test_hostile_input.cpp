@@ -1,0 +1,249 @@
+// Damaged and unusual input from the command line: every refusal says why,
+// nothing is written, and settings values that their uses cannot take give
+// the fields' defaults.
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/settings_record.h"
+#include "common/settings_values.h"
+#include "engine/set_limits.h"
+#include "output/atomic_file.h"
+#include "output/jpeg_encoder.h"
+#include "tests/synth_fixture.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A flat JPEG of w x h pixels.
+std::vector<uint8_t> flatJpeg(int w, int h)
+{
+    return compressRgbJpeg(std::vector<uint8_t>(size_t(w) * h * 3, 120), w, h, 75);
+}
+
+void writeSet(const fs::path& folder, const std::string& stem, const std::string& extension,
+              const std::vector<uint8_t>& bytes)
+{
+    for (int k = 1; k <= 3; ++k)
+        writeBytes((folder / (stem + "000" + std::to_string(k) + extension)).string(), bytes);
+}
+
+// An uncompressed 24-bit TIFF whose directory says width x height with the
+// given photometric interpretation and no pixel rows at all.
+std::vector<uint8_t> rowlessTiff(uint32_t width, uint32_t height, uint16_t photometric)
+{
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto u16 = [&b](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    const uint32_t entries[][4] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, 8 + 2 + 7 * 12 + 4},
+                                   {259, 3, 1, 1},     {262, 3, 1, photometric}, {273, 4, 1, 0},
+                                   {284, 3, 1, 1}};
+    u16(7);
+    for (const auto& e : entries) {
+        u16(e[0]);
+        u16(e[1]);
+        u32(e[2]);
+        e[1] == 4 || e[2] == 3 ? u32(e[3]) : (u16(e[3]), u16(0));
+    }
+    u32(0);
+    u16(8), u16(8), u16(8);
+    return b;
+}
+
+class HostileInputTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+
+    // Runs velmora-cli and checks the refusal: exit 1, one line naming why,
+    // and no new file in the folder.
+    void expectRefusal(const std::string& arguments, const std::string& why)
+    {
+        const size_t before = std::distance(fs::directory_iterator(folder.path()), {});
+        const CommandResult result = runCli(folder.path(), arguments);
+        EXPECT_EQ(result.status, 1) << arguments;
+        EXPECT_NE(result.errors.find(why), std::string::npos) << arguments << ": " << result.errors;
+        EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+        EXPECT_EQ(size_t(std::distance(fs::directory_iterator(folder.path()), {})), before) << arguments;
+    }
+};
+
+} // namespace
+
+TEST_F(HostileInputTest, SetsWhosePanoramaCannotBeMadeAreRefusedBeforeTheBuffers)
+{
+    writeBytes(folder.file("cut0001.tif"),
+               readBytes(std::string(VELMORA_SOURCE_DIR) +
+                         "/tests/fuzz/regression/fuzz_tiff_reader/rows_missing_65560.tif"));
+    writeBytes(folder.file("cut0002.tif"), readBytes(folder.file("cut0001.tif")));
+    writeBytes(folder.file("cut0003.tif"), readBytes(folder.file("cut0001.tif")));
+    expectRefusal("stitch cut0001.tif -o out.jpg",
+                  "cannot read the picture cut0001.tif: truncated TIFF: its pixel rows run past the end of the file");
+
+    writeSet(folder.path(), "tall", ".jpg", flatJpeg(1, 60000));
+    expectRefusal("stitch tall0001.jpg -o out.jpg",
+                  "a picture of 1 x 60000 pixels is too large: its panorama of 120000 x 60000 pixels would need "
+                  "158.6 GB of memory (pictures up to 16384 pixels high are taken)");
+
+    writeSet(folder.path(), "thin", ".jpg", flatJpeg(1, 8000));
+    expectRefusal("stitch thin0001.jpg -o out.bmp", "no fisheye frame: it is more than 4 times as high as wide");
+
+    writeSet(folder.path(), "dot", ".jpg", flatJpeg(1, 1));
+    expectRefusal("stitch dot0001.jpg -o out.jpg",
+                  "a picture of 1 x 1 pixels is too small to hold an image circle");
+
+    writeBytes(folder.file("text0001.jpg"), {'n', 'o', 't', 'e', 's', '\n'});
+    writeBytes(folder.file("text0002.jpg"), {'n', 'o', 't', 'e', 's', '\n'});
+    writeBytes(folder.file("text0003.jpg"), {'n', 'o', 't', 'e', 's', '\n'});
+    expectRefusal("stitch text0001.jpg -o out.jpg", ": not a JPEG picture");
+}
+
+TEST(SetLimits, MemoryAndShape)
+{
+    EXPECT_EQ(panoramaBufferBytes(1000), 4u * (10u * 1000 * 1100 + 1000 * 1000));
+    EXPECT_EQ(setSizeRefusal(2048, 1536, panoramaBufferBytes(1536)), "");
+    EXPECT_EQ(setSizeRefusal(2048, 1536, panoramaBufferBytes(1536) - 1),
+              "a picture of 2048 x 1536 pixels is too large for this machine: its panorama of 3072 x 1536 pixels "
+              "would need 110 MB of memory, and 110 MB can be had");
+    EXPECT_EQ(setSizeRefusal(400, 100, ~0ull), "");
+    EXPECT_NE(setSizeRefusal(401, 100, ~0ull), "");
+    EXPECT_EQ(setSizeRefusal(16, 16, ~0ull), "");
+    EXPECT_NE(setSizeRefusal(16, 15, ~0ull), "");
+    EXPECT_NE(setSizeRefusal(kMaxPartWidth, kMaxPartWidth + 1, ~0ull), "");
+    // The machine this runs on gives a small set what it needs.
+    EXPECT_GT(memoryAvailableForSet(), panoramaBufferBytes(512));
+}
+
+TEST_F(HostileInputTest, ConvertAndLogoSayWhy)
+{
+    // PhotometricInterpretation 5 reads as black, 65535 pixels wide: more than
+    // JPEG readers take, so nothing is written.
+    writeBytes(folder.file("wide.tif"), rowlessTiff(65535, 2, 5));
+    expectRefusal("convert wide.tif wide.jpg",
+                  "cannot write wide.jpg: a picture of 65535 x 2 pixels is too large for JPEG readers");
+
+    writeBytes(folder.file("notes.jpg"), {'n', 'o', 't', 'e', 's', '\n'});
+    expectRefusal("logo notes.jpg strip.jpg", "cannot read the picture notes.jpg: not a JPEG picture");
+    expectRefusal("convert notes.jpg out.bmp", "cannot read the picture notes.jpg: not a JPEG picture");
+
+    writeBytes(folder.file("small.jpg"), flatJpeg(8, 8));
+    fs::create_directory(folder.path() / "taken.bmp");
+    expectRefusal("convert small.jpg taken.bmp", "cannot write taken.bmp: Is a directory");
+    expectRefusal("convert small.jpg nowhere/out.jpg", "cannot write nowhere/out.jpg: No such file or directory");
+}
+
+// Each value is made safe where it is used; the record keeps its bytes.
+TEST(SettingsValues, ValuesTheirUsesCannotTakeGiveTheDefaults)
+{
+    const SettingsRecord defaults;
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { int32_t stored; int32_t (*use)(const SettingsRecord&); int32_t SettingsRecord::*field; int32_t expected; };
+    const Case integers[] = {
+        {kMin, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 7},
+        {kMax, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 7},
+        {9, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 7},
+        {-2, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, -2},
+        {8, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 8},
+        {kMax, usablePart3Offset, &SettingsRecord::part3Offset, 0},
+        {-150, usablePart3Offset, &SettingsRecord::part3Offset, -150},
+        {kMin, usablePart2Offset, &SettingsRecord::part2Offset, 0},
+        {kMin, usableSavedOffsetX, &SettingsRecord::savedOffsetX, 207},
+        {kMax, usableSavedOffsetY, &SettingsRecord::savedOffsetY, 6},
+        {-40, usableSavedOffsetY, &SettingsRecord::savedOffsetY, -40},
+        {4, usableSeamIndex, &SettingsRecord::seamIndex, 1},
+        {3, usableSeamIndex, &SettingsRecord::seamIndex, 3},
+    };
+    for (const Case& c : integers) {
+        SettingsRecord r;
+        r.*c.field = c.stored;
+        EXPECT_EQ(c.use(r), c.expected) << c.stored;
+        EXPECT_EQ(r.*c.field, c.stored);
+    }
+    struct RealCase { float stored; float (*use)(const SettingsRecord&); float SettingsRecord::*field; };
+    const RealCase reals[] = {
+        {nan, usableStoredRotation, &SettingsRecord::storedRotation},
+        {-inf, usableStoredHorizontalDistance, &SettingsRecord::storedHorizontalDistance},
+        {inf, usableStoredVerticalDistance, &SettingsRecord::storedVerticalDistance},
+        {nan, usableSavedFocus, &SettingsRecord::savedFocus},
+    };
+    for (const RealCase& c : reals) {
+        SettingsRecord r;
+        r.*c.field = c.stored;
+        EXPECT_EQ(c.use(r), defaults.*c.field);
+        r.*c.field = 1.25f;
+        EXPECT_EQ(c.use(r), 1.25f);
+    }
+}
+
+// A stitch with values no use can take gives the panorama of their defaults
+// (under the sanitizers, without overflow).
+TEST_F(HostileInputTest, StitchWithHostileSettingsUsesTheDefaults)
+{
+    ASSERT_FALSE(renderDefaultCutSet(folder.path().string(), 256, 192, 1, 90, nullptr)[0].empty());
+    SettingsRecord hostile;
+    hostile.autoRotateOn = 1;
+    hostile.storedRotation = std::numeric_limits<float>::quiet_NaN();
+    hostile.jpegQualityIndex = std::numeric_limits<int32_t>::min();
+    hostile.part3Offset = std::numeric_limits<int32_t>::max();
+    hostile.storedHorizontalDistance = std::numeric_limits<float>::infinity();
+    SettingsRecord plain;
+    plain.autoRotateOn = 1;
+    for (const auto& [name, record] : {std::pair<const char*, SettingsRecord>{"hostile.ini", hostile},
+                                       std::pair<const char*, SettingsRecord>{"plain.ini", plain}}) {
+        const auto bytes = encodeSettings(record);
+        writeBytes(folder.file(name), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    const CommandResult a = runCli(folder.path(), "stitch set0001.jpg -o a.jpg --settings hostile.ini");
+    const CommandResult b = runCli(folder.path(), "stitch set0001.jpg -o b.jpg --settings plain.ini");
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    EXPECT_EQ(readBytes(folder.file("a.jpg")), readBytes(folder.file("b.jpg")));
+    const auto stored = encodeSettings(hostile);
+    EXPECT_EQ(readBytes(folder.file("hostile.ini")), std::vector<uint8_t>(stored.begin(), stored.end()));
+}
+
+// A killed save leaves "TARGET.unfinished-PID-XXXXXX"; the next save to that
+// target removes those whose writer is gone, and nothing else.
+TEST(AtomicFile, NextSaveRemovesStaleTemporariesOfItsTarget)
+{
+    ScratchFolder folder;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0); // a pid no process has now
+    const std::string dead = std::to_string(child), alive = std::to_string(getppid());
+    const std::vector<std::string> stale = {"out.jpg.unfinished-" + dead + "-a1B2c3",
+                                            "out.jpg.unfinished-" + std::to_string(getpid()) + "-zzzzzz"};
+    const std::vector<std::string> kept = {
+        "out.jpg.unfinished-" + alive + "-a1B2c3", // its writer may still be at work
+        "other.jpg.unfinished-" + dead + "-a1B2c3",  // another target's
+        "out.jpg.unfinished-" + dead + "-a1B2",      // not of the form
+        "out.jpg.unfinished-" + dead + "-a1B2c3.keep",
+        "out.jpg.unfinished-x" + dead + "-a1B2c3",
+    };
+    for (const auto& name : stale)
+        writeBytes(folder.file(name), {1});
+    for (const auto& name : kept)
+        writeBytes(folder.file(name), {2});
+    fs::create_directory(folder.path() / ("out.jpg.unfinished-" + dead + "-folder"));
+
+    const uint8_t bytes[] = {7, 8, 9};
+    ASSERT_TRUE(writeFileAtomically(folder.file("out.jpg"), bytes, sizeof bytes));
+    EXPECT_EQ(readBytes(folder.file("out.jpg")), std::vector<uint8_t>(bytes, bytes + 3));
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(folder.file(name))) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(folder.file(name))) << name;
+    EXPECT_TRUE(fs::is_directory(folder.path() / ("out.jpg.unfinished-" + dead + "-folder")));
+}
