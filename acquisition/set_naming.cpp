@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 std::array<std::string, 3> fisheyePaths;
 
@@ -58,4 +60,39 @@ std::vector<std::string> setListItems(const std::vector<std::string>& fileNames,
     }
     std::sort(items.begin(), items.end());
     return items;
+}
+
+std::string pathInFolder(const std::string& folder, const std::string& name)
+{
+    std::string folderPart = folder;
+    while (!folderPart.empty() && folderPart.back() == '/')
+        folderPart.pop_back();
+    if (folderPart.empty() && !folder.empty())
+        return "/" + name;
+    return folderPart.empty() ? name : folderPart + "/" + name;
+}
+
+std::string actualFilePath(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return path;
+    const std::filesystem::path wanted(path);
+    const std::string wantedName = lowerCase(wanted.filename().string());
+    const std::filesystem::path folder = wanted.has_parent_path() ? wanted.parent_path() : std::filesystem::path(".");
+    for (const std::string& name : folderFileNames(folder.string()))
+        if (lowerCase(name) == wantedName)
+            return (wanted.has_parent_path() ? folder / name : std::filesystem::path(name)).string();
+    return path;
+}
+
+std::vector<std::string> folderFileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
+        if (entries->is_regular_file(error))
+            names.push_back(entries->path().filename().string());
+    return names;
 }

@@ -27,3 +27,15 @@ bool qualifiesAsSetMember(const std::string& name);
 // or ".tif" in any case, lower-cased, kept only when they qualify as set
 // members if memberRule is set, and sorted.
 std::vector<std::string> setListItems(const std::vector<std::string>& fileNames, bool memberRule);
+
+// The path of a file name in a folder ("/" between them; the name alone for
+// an empty folder).
+std::string pathInFolder(const std::string& folder, const std::string& name);
+
+// File names are case-sensitive here while the set list shows them lower-cased:
+// the path of the file whose name matches the path's name without regard to
+// case (the path itself when it names a file, or when no file matches).
+std::string actualFilePath(const std::string& path);
+
+// The names of the plain files of a folder (no subfolders); none when it cannot be read.
+std::vector<std::string> folderFileNames(const std::string& folder);

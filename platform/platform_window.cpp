@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,6 +93,34 @@ void PlatformWindow::placeWindow(QPoint position, QSize size)
     move(position);
 }
 
+void PlatformWindow::placeFrameAt(QPoint position)
+{
+    wantedFramePosition_ = position;
+    placingFrame_ = true;
+    framePlacementTries_ = 0;
+    followFramePlacement();
+}
+
+// The frame's size is known only once the window manager has framed the
+// window: until then the placement is tried again a little later.
+void PlatformWindow::followFramePlacement()
+{
+    constexpr int kRetryMs = 50, kRetries = 40;
+    if (!placingFrame_)
+        return;
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    if (frameOffset.isNull()) {
+        if (++framePlacementTries_ < kRetries)
+            QTimer::singleShot(kRetryMs, this, [this] { followFramePlacement(); });
+        return;
+    }
+    placingFrame_ = false;
+    if (frameGeometry().topLeft() != wantedFramePosition_)
+        move(wantedFramePosition_);
+    if (onFramePlaced)
+        onFramePlaced();
+}
+
 void PlatformWindow::resizeEvent(QResizeEvent* event)
 {
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
@@ -99,6 +128,16 @@ void PlatformWindow::resizeEvent(QResizeEvent* event)
         menuBar_->setGeometry(0, 0, width(), menuHeight);
     client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
     QWidget::resizeEvent(event);
+}
+
+void PlatformWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && defaultButton != 0 && control(defaultButton) && control(defaultButton)->isEnabled()) {
+        command(defaultButton, kClicked);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PlatformWindow::addControl(int id, QWidget* control)

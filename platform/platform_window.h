@@ -81,6 +81,10 @@ public:
     void setClientSize(QSize size);
     // Places the window's frame at a screen position, in pixels.
     void placeWindow(QPoint position, QSize size);
+    // Moves a shown window so that its frame, title bar included, starts at
+    // position, as soon as the window manager has framed it; then onFramePlaced runs.
+    void placeFrameAt(QPoint position);
+    std::function<void()> onFramePlaced;
 
     void addControl(int id, QWidget* control);
     QWidget* control(int id) const;
@@ -93,6 +97,8 @@ public:
     std::function<void(int timerId)> onTimer;
     std::function<void(int paneId, QPainter& painter)> onPaint;
     std::function<void()> onClose; // the close box; without it the window hides
+    // The button that Enter and Return press (0: none).
+    int defaultButton = 0;
 
     // Deliver a message to the handlers.
     void command(int id, int code);
@@ -109,13 +115,18 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void finishMessage();
+    void followFramePlacement();
 
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
     std::map<int, QWidget*> controls_;
     std::map<int, QTimer*> timers_;
+    QPoint wantedFramePosition_;
+    bool placingFrame_ = false;
+    int framePlacementTries_ = 0;
 };

@@ -22,7 +22,7 @@ inline constexpr BitmapResource kBitmaps[] = {
     // Tools dialogs: moving, zooming, rotating, work areas.
     {"left", 20, 20}, {"right", 20, 20}, {"up", 20, 20}, {"down", 20, 20},
     {"dleft", 20, 20}, {"dright", 20, 20}, {"uleft", 20, 20}, {"uright", 20, 20},
-    {"stop", 20, 20}, {"fishk1", 20, 20}, {"fishk2", 20, 20}, {"fishk3", 20, 20},
+    {"stop", 20, 20}, {"center", 20, 20}, {"fishk1", 20, 20}, {"fishk2", 20, 20}, {"fishk3", 20, 20},
     {"fish_360", 32, 20}, {"fish_rect", 32, 20}, {"fish_cmp", 32, 20}, {"size", 32, 20},
     {"tool1", 18, 96}, {"brit", 18, 16},
     {"tr_l", 24, 22}, {"tr_r", 24, 22}, {"tr_u", 24, 22}, {"tr_d", 24, 22},

@@ -5,7 +5,6 @@
 DialogGuards dialogOpen;
 bool displayWasSwitched = false;
 DisplayMode savedDisplay;
-std::vector<uint8_t> viewerImageMemory;
 std::string logoFolder;
 bool seamLinesOn = true;
 
@@ -14,7 +13,6 @@ void resetShellState()
     dialogOpen = DialogGuards{};
     displayWasSwitched = false;
     savedDisplay = DisplayMode{};
-    std::vector<uint8_t>().swap(viewerImageMemory);
     logoFolder.clear();
     seamLinesOn = true;
     // The random source keeps running: its start is random anyway.

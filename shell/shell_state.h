@@ -1,7 +1,6 @@
 #pragma once
 // State of the stitcher's shell: guards of its dialogs, the display measured
-// at start-up, the [360] viewer's image memory and the menu switches that
-// other parts read.
+// at start-up and the menu switches that other parts read.
 
 #include <cstdint>
 #include <string>
@@ -25,9 +24,6 @@ struct DisplayMode {
 };
 extern bool displayWasSwitched;
 extern DisplayMode savedDisplay;
-
-constexpr size_t kViewerImageBytes = 2000000;
-extern std::vector<uint8_t> viewerImageMemory;
 
 // Folder of the logo dialog, ending in "/".
 extern std::string logoFolder;

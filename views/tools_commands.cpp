@@ -18,6 +18,7 @@
 #include "engine/seams.h"
 #include "engine/ui_hooks.h"
 #include "views/view_hooks.h"
+#include "views/zentra_view.h"
 
 int32_t stepSize = kStartStepSize;
 
@@ -26,9 +27,6 @@ namespace {
 // Codes as the platform reports them (the trackbar's and the drop-down list's).
 constexpr int kSelectionAccepted = 9;
 constexpr int kPageUp = 2, kPageDown = 3, kThumbTrack = 5, kEndTrack = 8;
-
-// Zoom of the Zentra view's "size" button while that view has no width.
-constexpr float kFitZoomWithoutView = 1.78f;
 
 constexpr Rgb kChosenStepText{0, 255, 0}, kChosenStepBack{128, 128, 128};
 constexpr Rgb kStepText{0, 0, 255}, kStepBack{170, 170, 120};
@@ -87,31 +85,19 @@ void movePart(int dx, int dy)
     assemblePanorama();
 }
 
-// 411 to 417: the Zentra view zooms at once, the viewer starts a repeating command.
-void viewCommand(int dialog, int viewerCommand, void (*zentraAction)())
+// 411 to 416: the Zentra view zooms or moves a part at once, the viewer starts a repeating command.
+void viewCommand(const ToolsCommand& command, void (*zentraAction)())
 {
-    if (dialog == kViewerTools) {
-        callHook(viewHooks.setViewerAutoCommand, viewerCommand);
-        if (viewerCommand != kViewerZoomIn && viewerCommand != kViewerZoomOut)
-            callHook(viewHooks.focusViewer);
-    } else if (dialog == kZentraTools && zentraAction) {
+    if (command.dialog == kViewerTools)
+        callHook(viewHooks.viewerToolsButton, command.id);
+    else if (command.dialog == kZentraTools)
         zentraAction();
-    }
 }
 
 void zoomZentraBy(double change, int erase)
 {
-    const float zoom = viewHooks.zentraZoom ? viewHooks.zentraZoom() : 1.0f;
-    callHook(viewHooks.setZentraZoom, static_cast<float>(zoom + change), erase);
-}
-
-void fitZentraZoom()
-{
-    hourglass();
-    const int width = viewHooks.zentraClientWidth ? viewHooks.zentraClientWidth() : 0;
-    const float zoom = width > 0 ? static_cast<float>(project.panoramaWidth) / static_cast<float>(width)
-                                 : kFitZoomWithoutView;
-    callHook(viewHooks.setZentraZoom, zoom, 1);
+    addTo(zentraView.zoomFactor, change);
+    callHook(viewHooks.updateZentraScroll, erase);
 }
 
 void chooseWorkArea(int area)
@@ -301,23 +287,15 @@ void toolsCommand(const ToolsCommand& command)
     case ToolsId::focusViewer: callHook(viewHooks.showViewer); break;
     case ToolsId::rotateRight: rotateWorkArea(0.1 * step); break;
     case ToolsId::rotateLeft: rotateWorkArea(-0.1 * step); break;
-    case ToolsId::zoomOut:
-        viewCommand(dialog, kViewerZoomOut, [] { zoomZentraBy(0.1 * stepSize, 1); });
-        break;
-    case ToolsId::zoomIn:
-        viewCommand(dialog, kViewerZoomIn, [] { zoomZentraBy(-0.1 * stepSize, 0); });
-        break;
-    case ToolsId::moveUp: viewCommand(dialog, kViewerUp, [] { movePart(0, stepSize); }); break;
-    case ToolsId::moveDown: viewCommand(dialog, kViewerDown, [] { movePart(0, -stepSize); }); break;
-    case ToolsId::moveRight: viewCommand(dialog, kViewerRight, [] { movePart(stepSize, 0); }); break;
-    case ToolsId::moveLeft: viewCommand(dialog, kViewerLeft, [] { movePart(-stepSize, 0); }); break;
+    case ToolsId::zoomOut: viewCommand(command, [] { zoomZentraBy(0.1 * stepSize, 1); }); break;
+    case ToolsId::zoomIn: viewCommand(command, [] { zoomZentraBy(-0.1 * stepSize, 0); }); break;
+    case ToolsId::moveUp: viewCommand(command, [] { movePart(0, stepSize); }); break;
+    case ToolsId::moveDown: viewCommand(command, [] { movePart(0, -stepSize); }); break;
+    case ToolsId::moveRight: viewCommand(command, [] { movePart(stepSize, 0); }); break;
+    case ToolsId::moveLeft: viewCommand(command, [] { movePart(-stepSize, 0); }); break;
     case ToolsId::stopMotion:
-        if (dialog == kViewerTools) {
-            callHook(viewHooks.setViewerAutoCommand, kViewerIdle);
-            callHook(viewHooks.stopViewerMotion);
-            callHook(viewHooks.refreshViewer);
-            callHook(viewHooks.focusViewer);
-        }
+        if (dialog == kViewerTools)
+            callHook(viewHooks.viewerToolsButton, command.id);
         break;
     case ToolsId::workArea1: chooseWorkArea(kWorkAreaPart1); break;
     case ToolsId::workArea2: chooseWorkArea(kWorkAreaPart2); break;
@@ -343,7 +321,10 @@ void toolsCommand(const ToolsCommand& command)
         startStitchCorrection();
         restitch();
         break;
-    case ToolsId::wholePanorama: fitZentraZoom(); break;
+    case ToolsId::wholePanorama:
+        hourglass();
+        callHook(uiHooks.fitZentraZoom);
+        break;
     case ToolsId::clearLogic: toggleClearLogic(); break;
     case ToolsId::seamList:
     case ToolsId::clearLogicValue:

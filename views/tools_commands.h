@@ -11,18 +11,6 @@
 // Which window a Tools dialog belongs to (its index in the window set).
 constexpr int kMainTools = 1, kZentraTools = 2, kViewerTools = 3;
 
-// The [360] viewer's repeated commands (the virtual-key codes of Shift, Ctrl
-// and the arrow keys) that the Tools buttons start.
-enum ViewerAutoCommand : int {
-    kViewerIdle = 0,
-    kViewerZoomIn = 16,
-    kViewerZoomOut = 17,
-    kViewerLeft = 37,
-    kViewerUp = 38,
-    kViewerRight = 39,
-    kViewerDown = 40,
-};
-
 // Multiplier of every step: 1, 3 or 5.
 constexpr int32_t kStartStepSize = 5;
 extern int32_t stepSize;

@@ -15,24 +15,18 @@ struct ViewHooks {
     // The wait cursor for the rest of the command.
     std::function<void()> showHourglass;
 
-    // Zentra view: its zoom factor; setting one limits it, recomputes the
-    // scroll ranges and repaints (erasing the background when erase is 1).
-    std::function<float()> zentraZoom;
-    std::function<void(float zoom, int erase)> setZentraZoom;
-    std::function<int()> zentraClientWidth; // 0 while the view does not exist
-    std::function<void()> showWorkArea;     // scrolls to the part of the work area
+    // Zentra view: limits its zoom (zentraView.zoomFactor), recomputes the
+    // scroll ranges and repaints, erasing the background when erase is 1.
+    std::function<void(int erase)> updateZentraScroll;
+    std::function<void()> showWorkArea; // scrolls to the part of the work area
     std::function<void(const std::string& caption)> setZentraCaption;
-    std::function<void()> showZentraView;   // normal state and the focus
+    std::function<void()> showZentraView; // normal state and the focus
     std::function<void()> focusZentraView;
 
-    // [360] viewer: the command repeated on every timer tick (16 zoom in,
-    // 17 zoom out, 37 left, 38 up, 39 right, 40 down, 0 none), stopping its
-    // motion (moving and zooming flags cleared), repainting it.
-    std::function<void(int command)> setViewerAutoCommand;
-    std::function<void()> stopViewerMotion;
-    std::function<void()> refreshViewer;
-    std::function<void()> showViewer; // normal state and the focus
-    std::function<void()> focusViewer;
+    // [360] viewer: its Tools buttons (zoom, move, stop) as the viewer takes
+    // them; showing it in its normal state with the focus.
+    std::function<void(int id)> viewerToolsButton;
+    std::function<void()> showViewer;
 
     // Main window: the check marks of the mode menus from the settings.
     std::function<void()> syncModeMenus;

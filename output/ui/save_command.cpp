@@ -7,7 +7,7 @@
 #include "output/ui/file_dialog.h"
 #include "platform/platform_window.h"
 #include "platform/shell_services.h"
-#include "views/view_hooks.h"
+#include "views/viewer_state.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
 {
     if (!uiHooks.viewsCreated)
         return;
-    callHook(viewHooks.stopViewerMotion);
+    stopViewerMotion(viewerState);
     FileDialogRequest request;
     request.owner = owner;
     request.title = kSaveTitle;

@@ -391,6 +391,13 @@ const std::map<std::string, Drawing>& drawings()
         {"fish_rect", [](QPainter& p, int w, int h) { centredText(p, QRectF(0, 0, w, h), "Rect", 12, kInk); }},
         {"fish_cmp", [](QPainter& p, int w, int h) { circlingArrows(p, w, h); }},
         {"size", [](QPainter& p, int w, int h) { eye(p, w, h); }},
+        // A cross-hair in a ring: back to the saved position.
+        {"center", [](QPainter& p, int w, int h) {
+             p.setPen(QPen(kInk, 1.5));
+             p.drawEllipse(QPointF(w / 2.0, h / 2.0), 4.5, 4.5);
+             p.drawLine(QPointF(w / 2.0, 2), QPointF(w / 2.0, h - 2));
+             p.drawLine(QPointF(2, h / 2.0), QPointF(w - 2, h / 2.0));
+         }},
         {"tool1", [](QPainter& p, int w, int h) { decorationStrip(p, w, h); }},
         {"brit", [](QPainter& p, int w, int h) { sun(p, w, h); }},
         {"tr_l", [](QPainter& p, int, int h) { triangle(p, QPointF(4, h / 2.0), -1, 0, 14, 7, kInk); }},

@@ -1,5 +1,6 @@
 #include "shell/ui/about_box.h"
 
+#include <QPointer>
 #include <string>
 
 #include "platform/link_box.h"
@@ -31,13 +32,21 @@ const std::vector<ControlEntry>& aboutControlTable()
         {AboutId::contactCaption, K::label, 0, "contact info:", 49, 157, 50, 11, rgb(255, 255, 0), kBack},
         {AboutId::webLink, K::label, csNotify, webPageLine(), 70, 169, 141, 11, kLinkText, kLinkBack},
         {AboutId::copyright, K::label, 0, "Copyright (c) Korvane.\r\nAll rights reserved.", 106, 44, 98, 28, rgb(200, 210, 95), kBack},
-        {AboutId::mailLink, K::label, csNotify, emailLine(), 0, 169, 70, 11, kLinkText, kLinkBack},
+        // The address needs the web line's width: on the row below it, not cut beside it.
+        {AboutId::mailLink, K::label, csNotify, emailLine(), 70, 181, 141, 11, kLinkText, kLinkBack},
     };
     return table;
 }
 
 PlatformWindow* showAboutBox(PlatformWindow* owner)
 {
+    // One box at a time: a second command brings the open one to the front.
+    static QPointer<PlatformWindow> openBox;
+    if (openBox) {
+        openBox->raise();
+        openBox->activateWindow();
+        return openBox;
+    }
     WindowLayout layout;
     layout.caption = "Korvane TOOLS";
     layout.w = 210;
@@ -47,8 +56,9 @@ PlatformWindow* showAboutBox(PlatformWindow* owner)
     layout.backColour = kBack;
     layout.icon = "VIDEO";
     layout.centred = true;
-    return showLinkBox(owner, layout, aboutControlTable(),
-                       {{AboutId::mailLink, std::string("mailto:") + makerMailAddress},
-                        {AboutId::webLink, makerWebAddress}},
-                       cursorSet.point);
+    openBox = showLinkBox(owner, layout, aboutControlTable(),
+                          {{AboutId::mailLink, std::string("mailto:") + makerMailAddress},
+                           {AboutId::webLink, makerWebAddress}},
+                          cursorSet.point);
+    return openBox;
 }

@@ -10,5 +10,6 @@
 
 const std::vector<ControlEntry>& aboutControlTable();
 
-// Opens a new about box owned by owner; its close box destroys it.
+// Opens the about box owned by owner, or raises the one already open; its
+// close box destroys it.
 PlatformWindow* showAboutBox(PlatformWindow* owner);

@@ -1,5 +1,6 @@
 #include "shell/ui/gui_hooks.h"
 
+#include "acquisition/ui/positioning_dialog.h"
 #include "common/main_window_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
@@ -12,7 +13,11 @@
 #include "shell/ui/main_window.h"
 #include "views/view_hooks.h"
 #include "views/ui/tools_view_hooks.h"
+#include "views/ui/viewer_window.h"
 #include "views/ui/window_set.h"
+#include "views/ui/zentra_window.h"
+#include "views/viewer_render.h"
+#include "views/zentra_view.h"
 
 namespace {
 
@@ -32,6 +37,28 @@ void forEachToolsDialog(Update update)
 void followBusyFlag()
 {
     setBusyCursor(project.busyFlag);
+}
+
+// The views, the viewer's tables and the positioning dialog.
+void installViewHooks()
+{
+    uiHooks.refreshViews = [] {
+        repaintZentraView();
+        refreshViewer();
+    };
+    uiHooks.clearViews = [] {
+        repaintZentraView();
+        refreshViewer();
+        if (PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex])
+            tools->repaint();
+    };
+    uiHooks.resetViewer = [](int, int) { resetViewerState(viewerState, viewerImage); };
+    uiHooks.rebuildViewerTables = [](int width) { buildViewerTables(viewerTables, width); };
+    uiHooks.runPositioningDialog = [] { return runPositioningDialog(mainWindow); };
+    uiHooks.rescaleZentraView = [] { updateZentraScroll(true); };
+    uiHooks.updateZentraView = repaintZentraView;
+    uiHooks.resetZentraZoom = [] { resetZentraView(zentraView); };
+    uiHooks.fitZentraZoom = fitZentraZoom;
 }
 
 } // namespace
@@ -82,6 +109,7 @@ void installGuiHooks()
         if (mainWindow)
             mainWindow->repaint();
     };
+    installViewHooks();
     installToolsViewHooks();
     viewHooks.syncModeMenus = [] { syncModeMenus(); };
     PlatformWindow::afterMessage = followBusyFlag;

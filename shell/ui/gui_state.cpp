@@ -4,9 +4,12 @@
 #include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
 #include "shell/ui/gui_hooks.h"
+#include "acquisition/ui/set_dialog.h"
 #include "views/tools_commands.h"
 #include "views/tooltip_texts.h"
 #include "views/view_hooks.h"
+#include "views/viewer_state.h"
+#include "views/zentra_view.h"
 
 void resetGuiState()
 {
@@ -14,6 +17,9 @@ void resetGuiState()
     resetShellState();
     tooltipsEnabled = true;
     logoSource = LogoSource{};
+    viewerState = ViewerState{};
+    zentraView = ZentraViewState{};
+    lastListIndex = 0;
     stepSize = kStartStepSize;
     viewHooks = ViewHooks{};
     installGuiHooks();

@@ -21,10 +21,13 @@
 #include "shell/ui/about_box.h"
 #include "shell/ui/help_menu.h"
 #include "shell/ui/options_dialog.h"
-#include "shell/ui/pending_commands.h"
 #include "shell/ui/user_settings_dialogs.h"
 #include "views/tooltip_texts.h"
+#include "acquisition/ui/set_dialog.h"
 #include "views/ui/tooltips.h"
+#include "views/ui/viewer_window.h"
+#include "views/ui/zentra_window.h"
+#include "views/viewer_state.h"
 #include "views/ui/window_set.h"
 
 PlatformWindow* mainWindow = nullptr;
@@ -52,7 +55,7 @@ void repaintTopWindows()
 void openFisheyeSet()
 {
     if (dialogOpen.setDialog) {
-        pending::raiseSetDialog();
+        raiseSetDialog();
         return;
     }
     positioning.positioningDone = 0;
@@ -60,7 +63,11 @@ void openFisheyeSet()
     processPendingMessages();
     mainWindow->repaint();
     playSoundCue("sound4", "name");
-    const int result = pending::openFisheyeSetDialog();
+    SetDialogOwner owner;
+    owner.window = mainWindow;
+    owner.orientationChanged = syncModeMenus;
+    owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
+    const int result = openFisheyeSetDialog(owner);
     if (result == 1) {
         project.busyFlag = false;
         dialogOpen.setDialog = false;
@@ -212,6 +219,14 @@ PlatformWindow* createMainWindow()
     createMainTooltips(mainWindow);
     mainWindowOpen = true;
     mainWindow->show();
+    // The window manager frames the window around the position it was given:
+    // once the frame is known, the frame itself goes to the top left corner.
+    mainWindow->onFramePlaced = [] {
+        const int active = windowSet.activeWindowIndex;
+        if (active != 0 && windowSet.toolsDialogs[active])
+            toolsSwitch(windowSet.toolsDialogs[active], nullptr);
+    };
+    mainWindow->placeFrameAt(QPoint(0, 0));
     return mainWindow;
 }
 
@@ -274,9 +289,9 @@ void createViews()
 
     // Each window's first message after joining the set creates its Tools
     // dialog: showing the Zentra view, and giving the hidden viewer its icon.
-    pending::startZentraView(zentra);
+    startZentraView(zentra);
     zentra->show();
-    pending::startViewer(viewer);
+    startViewer(viewer);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
     uiHooks.viewsCreated = true;
@@ -285,7 +300,7 @@ void createViews()
 void confirmExit()
 {
     dialogOpen.exitConfirm = true;
-    pending::closeWaitingSetDialog();
+    closeWaitingSetDialog();
     if (messageBox(mainWindow, "Are you sure?", "Exit IDE", MessageButtons::yesNo, MessageIcon::exclamation) ==
         kAnswerYes)
         exitProgram();
@@ -295,7 +310,7 @@ void confirmExit()
 
 void exitProgram()
 {
-    pending::closeWaitingSetDialog();
+    closeWaitingSetDialog();
     playSoundCue("sound10", "exit", SoundMode::synchronous);
     if (PlatformWindow* viewer = windowSet.topWindows[kViewerIndex])
         viewer->killWindowTimer(kViewerTimer);
@@ -306,7 +321,7 @@ void exitProgram()
         if (window)
             window->hide();
     mainWindowOpen = false;
-    std::vector<uint8_t>().swap(viewerImageMemory);
+    releaseViewerImage(viewerImage);
 }
 
 void mainCommand(int id, int)
@@ -359,7 +374,9 @@ void mainCommand(int id, int)
         break;
     case MenuId::viewerSize300: case MenuId::viewerSize320: case MenuId::viewerSize360: case MenuId::viewerSize400: case MenuId::viewerSize480: case MenuId::viewerSize640:
         settings.viewerSizeIndex = id - MenuId::viewerSizeIndexBase;
-        pending::setViewerSize(settings.viewerSizeIndex);
+        if (setViewerSize(settings.viewerSizeIndex))
+            for (int size = MenuId::viewerSize300; size <= MenuId::viewerSize640; ++size)
+                checkMenuItem(mainWindow, size, size == id);
         break;
     case MenuId::portrait:
     case MenuId::landscape:

@@ -1,6 +1,7 @@
 #include "shell/ui/splash_screen.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <chrono>
 
 #include "acquisition/decode_picture.h"
@@ -82,6 +83,9 @@ SplashOutcome runSplashScreen()
     window->setWindowModality(Qt::ApplicationModal);
     splashWindow = window;
     buildControls(window, splashControlTable());
+    window->defaultButton = SplashId::enter;
+    if (auto* enter = qobject_cast<QPushButton*>(window->control(SplashId::enter)))
+        enter->setDefault(true);
     placeSplashDots();
     splash.surfPlaying = false;
 

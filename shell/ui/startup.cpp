@@ -10,8 +10,9 @@
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/gui_hooks.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/pending_commands.h"
 #include "shell/ui/splash_screen.h"
+#include "views/ui/viewer_window.h"
+#include "views/viewer_state.h"
 
 namespace {
 
@@ -35,14 +36,14 @@ int runStitcher()
     QThread::msleep(100);
     logoFolder = currentFolder();
     loadSettingsFile();
-    pending::setViewerStartSize();
+    setViewerStartSize();
 
     if (runSplashScreen() == SplashOutcome::closed) {
         removeGuiHooks();
         return 0;
     }
     measureDisplay();
-    viewerImageMemory.assign(kViewerImageBytes, 0);
+    allocateViewerImage(viewerImage);
     settingsFolder = currentFolder();
 
     createMainWindow();

@@ -9,7 +9,7 @@
 #include "platform/platform_window.h"
 #include "platform/shell_services.h"
 #include "shell/user_settings_file.h"
-#include "views/view_hooks.h"
+#include "views/viewer_state.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string chooseSettingsFile(PlatformWindow* owner, const std::string& startFo
 {
     if (!uiHooks.viewsCreated)
         return std::string();
-    callHook(viewHooks.stopViewerMotion);
+    stopViewerMotion(viewerState);
     FileDialogRequest request;
     request.owner = owner;
     request.title = kTitle;

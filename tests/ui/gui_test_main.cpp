@@ -79,14 +79,6 @@ void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> ac
     poll->start(10);
 }
 
-void closePendingNote()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "pendingNote")
-            widget->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 namespace {
 
 // The offscreen platform warns about every window it cannot raise; the rest goes on.

@@ -36,5 +36,3 @@ void forgetPendingAnswers();
 // Runs an action on the next top-level widget of that object name once it shows.
 void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action);
 
-// Closes the note of the stand-ins for parts not built yet.
-void closePendingNote();

@@ -62,7 +62,6 @@ private slots:
     void init() { resetGuiState(); }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
     }
 

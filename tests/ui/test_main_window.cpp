@@ -17,6 +17,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/options_ids.h"
 #include "tests/ui/gui_test_support.h"
+#include "views/viewer_state.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -47,7 +48,6 @@ private slots:
     void init() { resetGuiState(); }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
     }
 
@@ -218,11 +218,11 @@ private slots:
         QVERIFY(mainWindowOpen);
         QVERIFY(!dialogOpen.exitConfirm);
 
-        viewerImageMemory.assign(kViewerImageBytes, 0);
+        allocateViewerImage(viewerImage);
         answerNextMessageBox(QMessageBox::Yes);
         menuItem(mainWindow, MenuId::exit)->trigger();
         QVERIFY(!mainWindowOpen);
-        QVERIFY(viewerImageMemory.empty());
+        QVERIFY(viewerImage.pixels.empty());
         dialogOpen.exitConfirm = false;
     }
 };

@@ -23,6 +23,8 @@
 #include "views/tools_commands.h"
 #include "views/view_hooks.h"
 #include "views/ui/window_set.h"
+#include "views/viewer_state.h"
+#include "views/zentra_view.h"
 
 namespace {
 
@@ -65,28 +67,28 @@ class ToolsCommandsTest : public QObject {
 private:
     ViewCalls seen;
 
-    // The Zentra view and the viewer as far as the commands reach them.
+    // What the commands ask of the Zentra view and the viewer, on the way to them.
     void recordViews()
     {
         seen = ViewCalls{};
-        viewHooks.zentraZoom = [this] { return seen.zoom; };
-        viewHooks.setZentraZoom = [this](float zoom, int erase) {
-            seen.zoom = zoom;
+        viewHooks.updateZentraScroll = [this, update = viewHooks.updateZentraScroll](int erase) {
+            seen.zoom = zentraView.zoomFactor; // as the command set it, before the view's limits
             seen.erase = erase;
             seen.calls.push_back("zoom");
+            update(erase);
         };
-        viewHooks.setViewerAutoCommand = [this](int command) {
-            seen.calls.push_back("auto " + std::to_string(command));
+        viewHooks.viewerToolsButton = [this, button = viewHooks.viewerToolsButton](int id) {
+            seen.calls.push_back("viewer " + std::to_string(id));
+            button(id);
         };
-        viewHooks.stopViewerMotion = [this] { seen.calls.push_back("stop"); };
-        viewHooks.refreshViewer = [this] { seen.calls.push_back("refresh viewer"); };
-        viewHooks.showWorkArea = [this] { seen.calls.push_back("work area"); };
-        auto focus = viewHooks.focusViewer;
-        viewHooks.focusViewer = [this, focus] {
-            seen.calls.push_back("focus viewer");
-            focus();
+        viewHooks.showWorkArea = [this, show = viewHooks.showWorkArea] {
+            seen.calls.push_back("work area");
+            show();
         };
-        uiHooks.refreshViews = [this] { ++seen.refreshes; };
+        uiHooks.refreshViews = [this, refresh = uiHooks.refreshViews] {
+            ++seen.refreshes;
+            refresh();
+        };
     }
 
     void click(int p, int id)
@@ -121,7 +123,6 @@ private slots:
     }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
         stepSize = 5;
     }
@@ -143,9 +144,9 @@ private slots:
         QTest::newRow("part 1: nothing") << 2 << int(kWorkAreaPart1) << 1 << right << QList<int>{0, 0, 0, 0} << "";
         QTest::newRow("main dialog: nothing") << 1 << int(kWorkAreaPart2) << 0 << right << QList<int>{0, 0, 0, 0} << "";
         QTest::newRow("viewer: turns right") << 3 << int(kWorkAreaPart2) << 0 << right << QList<int>{0, 0, 0, 0}
-                                             << "auto 39,focus viewer";
+                                             << "viewer 416";
         QTest::newRow("viewer: looks up") << 3 << int(kWorkAreaPart3) << 0 << up << QList<int>{0, 0, 0, 0}
-                                          << "auto 38,focus viewer";
+                                          << "viewer 413";
     }
     void offsetsMoveOnlyFromTheZentraDialog()
     {
@@ -179,29 +180,42 @@ private slots:
         click(1, ToolsId::zoomIn);
         QVERIFY(seen.calls.empty());
 
+        zentraView.zoomFactor = 1.0f;
         click(2, ToolsId::zoomOut); // 0.1 x the step of 5
         QCOMPARE(seen.zoom, 1.5f);
         QCOMPARE(seen.erase, 1);
         click(2, ToolsId::step1);
+        zentraView.zoomFactor = 1.0f;
         click(2, ToolsId::zoomIn);
-        QCOMPARE(seen.zoom, 1.4f);
+        QCOMPARE(seen.zoom, 0.9f);
         QCOMPARE(seen.erase, 0);
+        QCOMPARE(viewerState.autoCommand, 0);
 
+        // The viewer's buttons start a repeated zoom; stop ends every motion.
         seen.calls.clear();
         click(3, ToolsId::zoomIn);
+        QCOMPARE(viewerState.autoCommand, 16);
         click(3, ToolsId::zoomOut);
+        QCOMPARE(viewerState.autoCommand, 17);
+        viewerState.isMoving = viewerState.zoomingOut = 1;
         click(3, ToolsId::stopMotion);
-        QCOMPARE(seen.calls, (std::vector<std::string>{"auto 16", "auto 17", "auto 0", "stop", "refresh viewer",
-                                                       "focus viewer"}));
+        QCOMPARE(viewerState.autoCommand, 0);
+        QCOMPARE(viewerState.isMoving + viewerState.zoomingIn + viewerState.zoomingOut, 0);
+        QCOMPARE(seen.calls, (std::vector<std::string>{"viewer 412", "viewer 411", "viewer 417"}));
         seen.calls.clear();
         click(2, ToolsId::stopMotion);
+        click(1, ToolsId::stopMotion);
         QVERIFY(seen.calls.empty());
 
-        // "size" fits the panorama to the Zentra view's width.
-        windowSet.topWindows[kZentraIndex]->setClientSize(QSize(240, 100));
+        // "size" fits the panorama's width to the Zentra view, from any dialog.
+        int fits = 0;
+        uiHooks.fitZentraZoom = [&fits, fit = uiHooks.fitZentraZoom] {
+            ++fits;
+            fit();
+        };
         click(1, ToolsId::wholePanorama);
-        QCOMPARE(seen.zoom, float(2 * kN) / 240.0f);
-        QCOMPARE(seen.erase, 1);
+        click(3, ToolsId::wholePanorama);
+        QCOMPARE(fits, 2);
     }
 
     void stepLabelsAndSwitchesStayAlikeInAllDialogs()

@@ -80,7 +80,6 @@ private slots:
     void init() { resetGuiState(); }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
     }
 
@@ -178,7 +177,8 @@ private slots:
         createMainWindow();
         QCOMPARE(windowSet.activeWindowIndex, 1);
         QCOMPARE(visibleTools(), QString("1"));
-        QCOMPARE(tools(1)->frameGeometry().topLeft(), QPoint(0, 40));
+        // Below the main window, never higher than 40 pixels from the top.
+        QCOMPARE(tools(1)->frameGeometry().topLeft(), QPoint(0, std::max(40, mainWindow->frameGeometry().bottom() + 1)));
         QCOMPARE(tools(1)->size(), QSize(150, 670));
 
         createViews();
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(visibleTools(), QString("1"));
         sendActivation(3, true);
         QCOMPARE(visibleTools(), QString("3"));
-        QCOMPARE(tools(3)->frameGeometry().topLeft(), QPoint(0, 40));
+        QCOMPARE(tools(3)->frameGeometry().topLeft(), tools(1)->frameGeometry().topLeft());
         sendActivation(2, true);
         QCOMPARE(visibleTools(), QString("2"));
         QCOMPARE(windowSet.activeWindowIndex, 2);

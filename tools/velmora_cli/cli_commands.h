@@ -24,3 +24,7 @@ int stitchCommand(const Arguments& args);
 
 // synth [SCENE] [options]: renders a synthetic fisheye set.
 int synthCommand(const Arguments& args);
+
+// view PANORAMA -o VIEW.png|.jpg|.bmp [--yaw D] [--pitch D] [--fov D] [--size WxH]:
+// one frame of the [360] viewer.
+int viewCommand(const Arguments& args);

@@ -23,7 +23,9 @@ const char* const kUsage =
     "         [--logo STRIP.jpg] [--sharpen] [--align] [--timings]\n"
     "      stitch the set FIRST_FILE starts into a panorama\n"
     "  synth [SCENE.jpg|SCENE.tif] [options]\n"
-    "      render a synthetic fisheye set and its ground truth (synth --help)\n";
+    "      render a synthetic fisheye set and its ground truth (synth --help)\n"
+    "  view PANORAMA.jpg|.bmp -o VIEW.png|.jpg|.bmp [--yaw D] [--pitch D] [--fov D] [--size WxH]\n"
+    "      one frame of the [360] viewer (start: yaw -90, pitch 0, fov 65, 400x300)\n";
 
 } // namespace
 
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
         {"logo", logoCommand},
         {"stitch", stitchCommand},
         {"synth", synthCommand},
+        {"view", viewCommand},
     };
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::cout << kUsage;

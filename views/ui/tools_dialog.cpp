@@ -161,7 +161,10 @@ PlatformWindow* newToolsDialog(PlatformWindow* owner)
     layout.style = wsCaption | wsToolWindow;
     layout.textColour = kRed;
     layout.backColour = kDialog;
-    return new PlatformWindow(owner, layout);
+    auto* dialog = new PlatformWindow(owner, layout);
+    // A close box the window manager adds anyway does nothing: the dialog stays.
+    dialog->onClose = [] {};
+    return dialog;
 }
 
 void buildToolsControls(PlatformWindow* dialog)

@@ -5,11 +5,11 @@
 #include "platform/cursors.h"
 #include "views/tools_commands.h"
 #include "views/view_hooks.h"
+#include "views/ui/viewer_window.h"
 #include "views/ui/window_set.h"
+#include "views/ui/zentra_window.h"
 
 namespace {
-
-constexpr int kZentraWindow = 2, kViewerWindow = 3;
 
 void showAndFocus(int index)
 {
@@ -20,17 +20,9 @@ void showAndFocus(int index)
     }
 }
 
-void focus(int index)
-{
-    if (PlatformWindow* window = windowSet.topWindows[index]) {
-        window->activateWindow();
-        window->setFocus();
-    }
-}
-
 PlatformWindow* toolsDialog(int dialog)
 {
-    return dialog >= 1 && dialog <= 3 ? windowSet.toolsDialogs[dialog] : nullptr;
+    return dialog >= kMainIndex && dialog <= kViewerIndex ? windowSet.toolsDialogs[dialog] : nullptr;
 }
 
 } // namespace
@@ -50,17 +42,20 @@ void installToolsViewHooks()
             window->repaint();
     };
     viewHooks.showHourglass = [] { setBusyCursor(true); };
-    viewHooks.zentraClientWidth = [] {
-        PlatformWindow* zentra = windowSet.topWindows[kZentraWindow];
-        return zentra ? zentra->client()->width() : 0;
-    };
+    viewHooks.updateZentraScroll = [](int erase) { updateZentraScroll(erase != 0); };
+    viewHooks.showWorkArea = showWorkArea;
     viewHooks.setZentraCaption = [](const std::string& caption) {
-        if (PlatformWindow* zentra = windowSet.topWindows[kZentraWindow])
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->setWindowTitle(QString::fromStdString(caption));
     };
-    viewHooks.showZentraView = [] { showAndFocus(kZentraWindow); };
-    viewHooks.focusZentraView = [] { focus(kZentraWindow); };
-    viewHooks.showViewer = [] { showAndFocus(kViewerWindow); };
-    viewHooks.focusViewer = [] { focus(kViewerWindow); };
+    viewHooks.showZentraView = [] { showAndFocus(kZentraIndex); };
+    viewHooks.focusZentraView = [] {
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex]) {
+            zentra->activateWindow();
+            zentra->setFocus();
+        }
+    };
+    viewHooks.viewerToolsButton = viewerToolsButton;
+    viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
     uiHooks.showPartValues = [] { showPartValues(kZentraTools); };
 }

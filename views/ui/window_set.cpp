@@ -1,12 +1,16 @@
 #include "views/ui/window_set.h"
 
 #include <QEvent>
+#include <algorithm>
 
 #include "views/ui/tools_dialog.h"
 
 WindowSet windowSet;
 
 namespace {
+
+constexpr int kToolsTop = 40;
+constexpr int kToolsWidth = 150, kToolsHeight = 670;
 
 const char* const kToolsStatus[] = {"", "Tools:", "Tools: Main rect window", "Tools: [360] pano"};
 
@@ -74,7 +78,11 @@ void toolsSwitch(PlatformWindow* dialog, PlatformWindow* previous)
 {
     if (previous)
         previous->hide();
-    dialog->placeWindow(QPoint(0, 40), QSize(150, 670));
+    // Below the main window's frame, which is taller here than the 40 pixels planned for it.
+    int top = kToolsTop;
+    if (const PlatformWindow* main = windowSet.topWindows[kMainIndex])
+        top = std::max(top, main->frameGeometry().bottom() + 1);
+    dialog->placeWindow(QPoint(0, top), QSize(kToolsWidth, kToolsHeight));
     dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->show();
 }

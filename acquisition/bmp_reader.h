@@ -1,0 +1,11 @@
+#pragma once
+// Uncompressed 24-bit and 32-bit BMP files (such as the saved panoramas) into
+// a pixel buffer, bottom row first.
+
+#include <string>
+
+#include "common/pixel_buffer.h"
+
+// Reads the file into picture; false, with picture untouched, when the file is
+// not such a BMP or its header does not match its size.
+bool readBmpFile(const std::string& path, PixelBuffer& picture);

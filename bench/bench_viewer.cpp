@@ -1,0 +1,56 @@
+// Frames per second of the [360] viewer's renderer on one core, for a
+// 6000 x 3000 panorama, at the smallest usual and the largest image size and
+// at several pitches (straight up and down included).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "engine/panorama_project.h"
+#include "views/viewer_render.h"
+
+namespace {
+
+constexpr int kPanoramaWidth = 6000;
+constexpr int kPanoramaHeight = 3000;
+
+const PixelBuffer& noisePanorama()
+{
+    static const PixelBuffer panorama = [] {
+        PixelBuffer p;
+        p.allocate(kPanoramaWidth, kPanoramaHeight, kSpareRows);
+        uint32_t state = 12345;
+        for (size_t i = 0; i < static_cast<size_t>(kPanoramaWidth) * kPanoramaHeight; ++i) {
+            state = state * 1664525u + 1013904223u;
+            p.pixels[i] = state >> 8;
+        }
+        return p;
+    }();
+    return panorama;
+}
+
+// Arguments: image width, height, pitch in degrees.
+void BM_RenderViewer(benchmark::State& state)
+{
+    const PixelBuffer& panorama = noisePanorama();
+    ViewerTables tables;
+    buildViewerTables(tables, panorama.width);
+    ViewerImage image;
+    setViewerImageSize(image, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    allocateViewerImage(image);
+    const auto pitch = static_cast<float>(state.range(2));
+    const ViewerRotation rotation = buildViewerRotation(-90.0f, pitch, 65.0f, image.width);
+    for (auto _ : state) {
+        drawViewerPixels(rotation, image, tables, panorama);
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_RenderViewer)
+    ->ArgsProduct({{400}, {300}, {0, 45, -90, 90}})
+    ->ArgsProduct({{640}, {480}, {0, 30, 45, 60, -90, 90}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

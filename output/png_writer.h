@@ -1,0 +1,10 @@
+#pragma once
+// PNG files of 32-bit pixels as 8-bit RGB, stored without compression
+// (deflate's stored blocks): small pictures such as viewer frames.
+
+#include <cstdint>
+#include <string>
+
+// Writes width x height pixels (bottom row first, blue in the lowest byte).
+// Returns 1 on success, 0 on failure; an existing file is then left as it was.
+int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height);
