@@ -38,9 +38,6 @@ std::string format(const char* pattern, double value)
     return text;
 }
 
-// The "####" format: the digits of the value and its sign, nothing for 0.
-std::string digitsOnly(int32_t value) { return value == 0 ? std::string() : std::to_string(value); }
-
 void hourglass() { callHook(viewHooks.showHourglass); }
 void click() { playSoundCue("sound11", "mouse"); }
 
@@ -234,11 +231,11 @@ void showPartValues(int dialog)
     const std::string rotation = format("%.2f", project.partRotation[static_cast<size_t>(workAreaPart())]);
     std::string x = "0", y = "0";
     if (area == kWorkAreaPart2) {
-        x = digitsOnly(project.part2X);
-        y = digitsOnly(project.part2Y);
+        x = std::to_string(project.part2X);
+        y = std::to_string(project.part2Y);
     } else if (area == kWorkAreaPart3) {
-        x = digitsOnly(project.part3X);
-        y = digitsOnly(project.part3Y);
+        x = std::to_string(project.part3X);
+        y = std::to_string(project.part3Y);
     }
     callHook(viewHooks.setDialogText, dialog, ToolsId::xPosValue, x);
     callHook(viewHooks.setDialogText, dialog, ToolsId::yPosValue, y);

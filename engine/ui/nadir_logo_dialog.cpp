@@ -1,13 +1,13 @@
 #include "engine/ui/nadir_logo_dialog.h"
 
-#include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <filesystem>
 #include <system_error>
 
 #include "acquisition/current_picture.h"
-#include "acquisition/picture_listing.h"
+#include "acquisition/set_naming.h"
+#include "acquisition/ui/set_dialog.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/assembly.h"
@@ -30,22 +30,14 @@ constexpr Colour kGreen = rgb(0, 255, 0);
 // Where the warning about a picture that is no strip is drawn in the pane, in pixels.
 constexpr QPoint kWarningAt(360, 25);
 
+// The set dialog's list filling in its form for the logo folder: every
+// ".jpg" and ".tif", lower-cased.
+constexpr int kLogoListMode = 1;
+
 QPointer<PlatformWindow> logoDialog;
-std::vector<ListedPicture> listedPictures;
 
 std::string captionText() { return "Add the logotype:   " + logoFolder; }
 
-QListWidget* pictureList(PlatformWindow* dialog) { return qobject_cast<QListWidget*>(dialog->control(LogoDialogId::list)); }
-
-void fillList(PlatformWindow* dialog)
-{
-    listedPictures = listPictures(logoFolder);
-    QListWidget* box = pictureList(dialog);
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (const ListedPicture& picture : listedPictures)
-        box->addItem(QString::fromStdString(picture.shown));
-}
 
 // "Clear" and "Exit" forget the picture; the choice flag stays as it was.
 void forgetLogoPicture()
@@ -86,10 +78,11 @@ void paintPreview(QPainter& painter, const QRect& area)
 void showSelectedPicture(PlatformWindow* dialog)
 {
     setBusyCursor(true);
-    const int row = pictureList(dialog)->currentRow();
-    if (row < 0 || row >= static_cast<int>(listedPictures.size()))
+    const std::string shown = trimBlanks(controlText(dialog, LogoDialogId::list));
+    if (shown.empty())
         return;
-    const std::string path = logoFolder + listedPictures[static_cast<size_t>(row)].fileName;
+    // The list shows names lower-cased; the file keeps its own case.
+    const std::string path = actualFilePath(pathInFolder(logoFolder, shown));
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return;
@@ -111,7 +104,7 @@ void browseLogoFolder(PlatformWindow* dialog)
         return;
     logoFolder = withTrailingSlash(folder);
     dialog->setWindowTitle(QString::fromStdString(captionText()));
-    fillList(dialog);
+    fillFisheyeList(dialog, kLogoListMode);
     currentPicture.release();
     repaintPreview(dialog);
 }
@@ -189,7 +182,7 @@ PlatformWindow* openNadirLogoDialog(PlatformWindow* owner)
     dialog->onClose = [dialog] { logoCommand(dialog, LogoDialogId::exit, kClicked); };
 
     currentPicture.release();
-    fillList(dialog);
+    fillFisheyeList(dialog, kLogoListMode);
     dialogOpen.logoDialog = true;
     logoDialog = dialog;
     dialog->show();
