@@ -34,21 +34,17 @@ struct PixelBuffer {
     int32_t spareRows = 0;
     std::vector<uint32_t> pixels;
 
-    // Releases the old store first so that a rebuild never holds two copies.
-    void allocate(int32_t w, int32_t h, int32_t spare = 0)
-    {
-        std::vector<uint32_t>().swap(pixels);
-        width = w;
-        height = h;
-        spareRows = spare;
-        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h + spare), 0u);
-    }
+    // All zero. A store of the same size is kept and cleared, which needs no
+    // fresh pages; another is released first so that a rebuild never holds
+    // two copies.
+    void allocate(int32_t w, int32_t h, int32_t spare = 0);
     void release()
     {
         std::vector<uint32_t>().swap(pixels);
         width = height = spareRows = 0;
     }
-    void clear() { std::fill(pixels.begin(), pixels.end(), 0u); }
+    // Zero, on the worker threads.
+    void clear();
 
     uint32_t* data() { return pixels.data(); }
     const uint32_t* data() const { return pixels.data(); }
@@ -58,6 +54,10 @@ struct PixelBuffer {
     uint32_t& at(int c, int r) { return pixels[static_cast<size_t>(r - 1) * width + (c - 1)]; }
     uint32_t at(int c, int r) const { return pixels[static_cast<size_t>(r - 1) * width + (c - 1)]; }
 };
+
+// to becomes a copy of from; large buffers are copied on the worker threads.
+// A to of the same size keeps its store.
+void copyPixelBuffer(PixelBuffer& to, const PixelBuffer& from);
 
 inline uint32_t packPixel(int red, int green, int blue)
 {

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!decodePictureBytes(data, size, RowOrder::bottomUp, strip, width, height, &reason, kFuzzMaxPicturePixels))
         return 0;
     setNadirLogoPicture(strip.data(), width, height);
-    nadirLogoChosen = 1;
+    nadirLogoPicture.chosen = true;
     applyNadirLogo();
-    nadirLogoChosen = 0;
+    nadirLogoPicture.chosen = false;
     return 0;
 }
