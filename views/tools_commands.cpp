@@ -1,8 +1,8 @@
 #include "views/tools_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 
 #include "common/rounding.h"
 #include "common/settings_record.h"
