@@ -49,12 +49,13 @@ void limitZentraZoom(ZentraViewState& view, int32_t panoramaWidth, int32_t panor
 {
     if (clientWidth <= 0)
         return;
-    const int32_t fit = roundHalfEven(static_cast<double>(panoramaWidth) / clientWidth);
+    // A panorama less than half the window wide would round to a fit of 0 and
+    // hold the zoom at 0, drawing nothing: its fit is 1.
+    const int32_t fit = std::max(1, roundHalfEven(static_cast<double>(panoramaWidth) / clientWidth));
     if (view.zoomFactor > 2.0 * fit)
         view.zoomFactor = static_cast<float>(2.0 * fit);
     if (view.zoomFactor < fit / 4.0)
         view.zoomFactor = static_cast<float>(fit / 4.0);
-    // A zoom held at 0 (a panorama less than half the window wide) draws nothing.
     if (view.zoomFactor > 0) {
         view.maxScrollX = roundHalfEven(panoramaWidth / static_cast<double>(view.zoomFactor) - clientWidth);
         view.maxScrollY = roundHalfEven(panoramaHeight / static_cast<double>(view.zoomFactor) - clientHeight);
