@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/control_codes.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -24,9 +25,6 @@ int32_t stepSize = kStartStepSize;
 
 namespace {
 
-// Codes as the platform reports them (the trackbar's and the drop-down list's).
-constexpr int kSelectionAccepted = 9;
-constexpr int kPageUp = 2, kPageDown = 3, kThumbTrack = 5, kEndTrack = 8;
 
 constexpr Rgb kChosenStepText{0, 255, 0}, kChosenStepBack{128, 128, 128};
 constexpr Rgb kStepText{0, 0, 255}, kStepBack{170, 170, 120};

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/control_codes.h"
 #include "common/rounding.h"
+#include "engine/engine_codes.h"
 #include "engine/panorama_project.h"
 #include "engine/seams.h"
 
@@ -13,12 +15,10 @@ ZentraViewState zentraView;
 
 namespace {
 
-constexpr int kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbTrack = 5;
 constexpr int kPageStep = 10;
 constexpr int kBrushReach = 50;
 constexpr int32_t kStrengthMask = 0xFFFF;
 constexpr int32_t kFullStrength = 255;
-constexpr int32_t kEraser = 4;
 constexpr int32_t kPenKindShift = 16;
 // Rows at the top and bottom where no stroke lands.
 constexpr int32_t kStrokeMargin = 50;
@@ -156,7 +156,7 @@ bool paintMaskStroke(const ZentraViewState& view, int32_t px, int32_t py)
             if (d > reach)
                 continue;
             uint32_t& entry = mask.at(column, row);
-            if (project.penKind >= kEraser) {
+            if (project.penKind >= kPenEraser) {
                 entry = 0;
                 continue;
             }
