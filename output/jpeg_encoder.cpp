@@ -8,6 +8,7 @@
 
 #include "output/atomic_file.h"
 #include "output/jpeg_internals.h"
+#include "output/photo_sphere_xmp.h"
 
 const char kJpegComment[] = "Velmora panorama stitcher";
 
@@ -45,6 +46,12 @@ void putHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndNumber, const Hu
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, std::vector<uint8_t>& file, size_t chunkBlocks)
 {
+    return encodeJpeg(pixels, width, height, bitsPerPixel, quality, JpegMetadata::none, file, chunkBlocks);
+}
+
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, std::vector<uint8_t>& file, size_t chunkBlocks)
+{
     if (pixels == nullptr || width < 1 || height < 1 || width > kMaxJpegSide || height > kMaxJpegSide ||
         (bitsPerPixel != 32 && bitsPerPixel != 24))
         return false;
@@ -68,6 +75,11 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     putBytes(out, "JFIF", 5);
     const uint8_t jfif[] = {1, 1, 0, 0, 1, 0, 1, 0, 0};
     putBytes(out, jfif, sizeof jfif);
+
+    if (metadata == JpegMetadata::photoSphere) {
+        const std::vector<uint8_t> xmp = photoSphereXmpSegment(width, height);
+        putBytes(out, xmp.data(), xmp.size());
+    }
 
     putMarker(out, 0xFE); // COM
     const size_t commentLength = std::strlen(kJpegComment);
@@ -110,6 +122,12 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
 int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
                   int32_t bitsPerPixel, int32_t quality, std::string* reason)
 {
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, reason, JpegMetadata::none);
+}
+
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata)
+{
     auto refuse = [reason](const std::string& text) {
         if (reason)
             *reason = text;
@@ -123,7 +141,7 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
                       " pixels a side)");
     try {
         std::vector<uint8_t> file;
-        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, file))
+        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, file))
             return refuse("no picture to write");
         return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 0 : 1;
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "output/jpeg_encoder.h"
+
 // Zigzag index of the coefficient at natural position [row][column].
 inline constexpr uint8_t ZigzagIndex[8][8] = {
     {0, 1, 5, 6, 14, 15, 27, 28},     {2, 4, 7, 13, 16, 26, 29, 42},
@@ -100,3 +102,7 @@ extern const char kJpegComment[];
 // are missing, a size is outside 1 to kMaxJpegSide or the depth is not 24 or 32.
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, std::vector<uint8_t>& file, size_t chunkBlocks = kScanChunkBlocks);
+// The same with what the file says beyond JFIF (an XMP segment after APP0).
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, std::vector<uint8_t>& file,
+                size_t chunkBlocks = kScanChunkBlocks);

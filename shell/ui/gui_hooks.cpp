@@ -1,5 +1,6 @@
 #include "shell/ui/gui_hooks.h"
 
+#include "acquisition/ui/positioning_dialog.h"
 #include "common/main_window_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
@@ -10,7 +11,8 @@
 #include "platform/shell_services.h"
 #include "platform/sound_player.h"
 #include "shell/ui/main_window.h"
-#include "acquisition/ui/positioning_dialog.h"
+#include "views/view_hooks.h"
+#include "views/ui/tools_view_hooks.h"
 #include "views/ui/viewer_window.h"
 #include "views/ui/window_set.h"
 #include "views/ui/zentra_window.h"
@@ -108,11 +110,14 @@ void installGuiHooks()
             mainWindow->repaint();
     };
     installViewHooks();
+    installToolsViewHooks();
+    viewHooks.syncModeMenus = [] { syncModeMenus(); };
     PlatformWindow::afterMessage = followBusyFlag;
 }
 
 void removeGuiHooks()
 {
     uiHooks = UiHooks{};
+    viewHooks = ViewHooks{};
     PlatformWindow::afterMessage = nullptr;
 }

@@ -11,14 +11,17 @@
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/sharpen.h"
+#include "engine/ui/nadir_logo_dialog.h"
 #include "engine/ui_hooks.h"
+#include "output/ui/save_command.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
 #include "shell/program_info.h"
 #include "shell/shell_state.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/help_menu.h"
-#include "shell/ui/pending_commands.h"
+#include "shell/ui/options_dialog.h"
+#include "shell/ui/user_settings_dialogs.h"
 #include "views/tooltip_texts.h"
 #include "acquisition/ui/set_dialog.h"
 #include "views/ui/tooltips.h"
@@ -340,7 +343,7 @@ void mainCommand(int id, int)
         mainWindow->repaint();
         project.stageCode = kStageNone;
         stageSwitch();
-        pending::saveCommand(mainWindow, textOf(settings.saveFolder));
+        saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case MenuId::undo:
         repaintTopWindows();
@@ -349,7 +352,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::addLogo:
         if (!dialogOpen.logoDialog)
-            pending::openLogoDialog();
+            openNadirLogoDialog(mainWindow);
         break;
     case MenuId::about: showAboutBox(mainWindow); break;
     case MenuId::compileAutomatic:
@@ -382,7 +385,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::options:
         if (!dialogOpen.options)
-            pending::openOptionsDialog();
+            openOptionsDialog(mainWindow);
         break;
     case MenuId::nadirix:
         // The logo converter beside this program, never one from the current directory.
@@ -392,8 +395,8 @@ void mainCommand(int id, int)
         sharpenPanorama();
         refreshViews();
         break;
-    case MenuId::loadUserSettings: pending::loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
-    case MenuId::saveUserSettings: pending::saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
         project.gaussianOn = !project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);

@@ -47,7 +47,9 @@ private:
 private slots:
     void initTestCase()
     {
-        folder = std::filesystem::temp_directory_path() / "velmora-gui-auto-align";
+        // One folder per run, so that test runs at the same time keep apart.
+        folder = std::filesystem::temp_directory_path() /
+                 ("velmora-gui-auto-align-" + std::to_string(QCoreApplication::applicationPid()));
         std::filesystem::create_directories(folder);
         SynthTrialSpec spec;
         spec.camera.width = 512;
@@ -62,7 +64,6 @@ private slots:
     void init() { resetGuiState(); }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
     }
 

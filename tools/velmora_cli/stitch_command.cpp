@@ -18,12 +18,10 @@
 #include "common/settings_values.h"
 #include "engine/align_set.h"
 #include "engine/compile_driver.h"
-#include "engine/load_fisheye.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
-#include "engine/ui_hooks.h"
 #include "tools/velmora_cli/cli_support.h"
 #include "tools/velmora_cli/stitch_set.h"
 
@@ -134,20 +132,12 @@ std::string stitchSet(const StitchRequest& request)
 
     StepClock clock(request.timings, request.stepLines);
     positioning.positioningDone = 0;
-    std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3; ++k) {
-        const int loaded = clock.run(loadSteps[k - 1], [&] {
-            return loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
-        });
-        if (loaded != 0) {
-            uiHooks.reportSetRefusal = nullptr;
-            releaseSetPictures();
-            return refusal.empty() ? "the set was abandoned in the positioning step" : refusal;
-        }
+        const std::string refusal = clock.run(loadSteps[k - 1], [k] { return loadSetPicture(k); });
+        if (!refusal.empty())
+            return refusal;
     }
-    uiHooks.reportSetRefusal = nullptr;
 
     // Without windows nothing shows the decoded picture any more.
     currentPicture.release();
