@@ -25,7 +25,7 @@ bool isTiffName(const std::string& trimmed)
 bool decodeFile(const std::string& trimmed, PixelBuffer& picture, std::string& reason)
 {
     std::vector<uint8_t> bytes;
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
     int32_t width = 0, height = 0;
     if (!readFileBytes(trimmed.c_str(), bytes, &reason) ||
         !decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height, &reason))
@@ -41,7 +41,7 @@ bool decodeFile(const std::string& trimmed, PixelBuffer& picture, std::string& r
 
 bool decodePicture(const std::vector<uint8_t>& bytes, std::string* reason)
 {
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
     int32_t width = 0, height = 0;
     if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height, reason))
         return false;

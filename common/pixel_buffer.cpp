@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int64_t kPixelsPerPiece = int64_t(1) << 18;
+// A huge page, and the pixels of a small page.
+constexpr int64_t kPixelsPerTouchPiece = (int64_t(2) << 20) / sizeof(uint32_t);
+constexpr int64_t kPixelsPerPage = 4096 / sizeof(uint32_t);
 
 } // namespace
 
@@ -20,8 +23,8 @@ void PixelBuffer::allocate(int32_t w, int32_t h, int32_t spare)
         clear();
         return;
     }
-    std::vector<uint32_t>().swap(pixels);
-    pixels.assign(count, 0u);
+    PixelStore().swap(pixels);
+    pixels.resize(count);
 }
 
 void PixelBuffer::clear()
@@ -32,12 +35,26 @@ void PixelBuffer::clear()
     });
 }
 
+void PixelBuffer::touchPages()
+{
+    // An atomic or with 0 writes without changing the pixel, so the first
+    // touch is a write: one fault that makes the page real.
+    uint32_t* p = pixels.data();
+    parallelFor(int64_t(pixels.size()), kPixelsPerTouchPiece, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; i += kPixelsPerPage)
+            __atomic_fetch_or(p + i, 0u, __ATOMIC_RELAXED);
+    });
+}
+
 void copyPixelBuffer(PixelBuffer& to, const PixelBuffer& from)
 {
     to.width = from.width;
     to.height = from.height;
     to.spareRows = from.spareRows;
-    to.pixels.resize(from.pixels.size());
+    if (to.pixels.size() != from.pixels.size()) {
+        PixelStore().swap(to.pixels);
+        to.pixels.resize(from.pixels.size());
+    }
     uint32_t* out = to.pixels.data();
     const uint32_t* in = from.pixels.data();
     parallelFor(int64_t(from.pixels.size()), kPixelsPerPiece, [&](int64_t begin, int64_t end) {

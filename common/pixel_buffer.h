@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/zeroed_pages.h"
+
 // Device-independent bitmap information header, as the views and savers use it.
 struct BitmapInfoHeader {
     uint32_t size = 40;
@@ -32,19 +34,23 @@ struct PixelBuffer {
     int32_t width = 0;
     int32_t height = 0;
     int32_t spareRows = 0;
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
 
-    // All zero. A store of the same size is kept and cleared, which needs no
-    // fresh pages; another is released first so that a rebuild never holds
-    // two copies.
+    // All zero. A store of the same size is kept and cleared; another is
+    // released first, so that a rebuild never holds two copies, and the new
+    // one is fresh pages that nothing has touched yet.
     void allocate(int32_t w, int32_t h, int32_t spare = 0);
     void release()
     {
-        std::vector<uint32_t>().swap(pixels);
+        PixelStore().swap(pixels);
         width = height = spareRows = 0;
     }
     // Zero, on the worker threads.
     void clear();
+    // Makes fresh pages real on the worker threads, each thread its own
+    // pages, for a buffer that is about to be written: loops that split rows
+    // finely would otherwise all wait on the same page's first touch.
+    void touchPages();
 
     uint32_t* data() { return pixels.data(); }
     const uint32_t* data() const { return pixels.data(); }

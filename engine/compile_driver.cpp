@@ -235,8 +235,7 @@ void runSetLoadedSequence()
     project.angleSpan = kTwoPi;
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);
-        restitch();
-        assemblePanorama();
+        restitch(); // its preview has just assembled the panorama
         refreshViews();
         callHook(uiHooks.processPendingMessages);
         stitchFix();

@@ -497,11 +497,15 @@ void warpImage(WarpJob& job)
 
     // The rows are computed on the workers, a band at a time; after each band
     // the calling thread moves the progress bar for its rows and lets pending
-    // messages run. A band is one progress step for every eight threads.
+    // messages run. A band is one progress step for every eight threads; with
+    // no progress to show, all rows are one band, so that no worker waits for
+    // a band's last row.
     // Rows longer than the destination's row length run into the next row,
     // and a source in the destination's store changes as rows are written:
     // then the rows go one after the other, in order.
-    const int32_t band = kRowsPerProgressStep * ((workerThreadCount() + 7) / 8);
+    const bool showsProgress = uiHooks.resizeProgressBar || uiHooks.processPendingMessages;
+    const int32_t band =
+        showsProgress ? kRowsPerProgressStep * ((workerThreadCount() + 7) / 8) : std::max(height, 1);
     const size_t tableLength = pairedLength(plan.width);
     const uint32_t* destinationEnd = plan.destination + plan.destinationCapacity;
     const uint32_t* sourceEnd = plan.source + (job.sourcePixels ? job.sourceCapacity : 0);

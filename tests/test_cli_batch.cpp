@@ -49,7 +49,7 @@ ScratchFolder* CliBatchTest::folder = nullptr;
 bool decodesAsPanorama(const fs::path& path)
 {
     const std::vector<uint8_t> bytes = readBytes(path.string());
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
     int32_t width = 0, height = 0;
     return decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height) &&
            width == 960 && height == 480;

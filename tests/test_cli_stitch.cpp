@@ -70,7 +70,7 @@ TEST_F(CliStitchTest, WritesTheWholePanoramaAsJpegOrBmp)
     ASSERT_EQ(jpeg.status, 0) << jpeg.errors;
     EXPECT_EQ(jpeg.errors, "");
     const std::vector<uint8_t> jpegBytes = readBytes(folder->file("pano.jpg"));
-    std::vector<uint32_t> decoded;
+    PixelStore decoded;
     int32_t width = 0, height = 0;
     ASSERT_TRUE(decodePictureBytes(jpegBytes.data(), jpegBytes.size(), RowOrder::bottomUp, decoded, width, height));
     EXPECT_EQ(width, 768);

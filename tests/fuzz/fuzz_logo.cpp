@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (project.partWidth != kPanoramaHeight)
         preparePanorama(kPanoramaHeight, kPanoramaHeight);
-    std::vector<uint32_t> strip;
+    PixelStore strip;
     int32_t width = 0, height = 0;
     if (!decodePictureBytes(data, size, RowOrder::bottomUp, strip, width, height, &reason, kFuzzMaxPicturePixels))
         return 0;

@@ -83,7 +83,7 @@ private slots:
         runSetLoadedSequence();
         QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));
         const PanoramaScore autoLock = scorePanorama(set.truth);
-        const std::vector<uint32_t> before = project.panorama.pixels;
+        const PixelStore before = project.panorama.pixels;
         const int32_t part3XBefore = project.part3X;
         pauseForScreenshot("before");
 

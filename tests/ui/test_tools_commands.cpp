@@ -159,7 +159,7 @@ private slots:
         project.workArea = area;
         project.multiMode = multi != 0;
         const QList<int> before = {project.part2X, project.part2Y, project.part3X, project.part3Y};
-        const std::vector<uint32_t> panorama = project.panorama.pixels;
+        const PixelStore panorama = project.panorama.pixels;
         click(dialog, id);
         const QList<int> after = {project.part2X, project.part2Y, project.part3X, project.part3Y};
         for (int i = 0; i < 4; ++i)
@@ -276,7 +276,7 @@ private slots:
     {
         QSlider* slider = qobject_cast<QSlider*>(tools(2)->control(ToolsId::brightness2));
         applyPartBrightness(2); // the neutral level's image
-        const std::vector<uint32_t> image = project.partImage[1].pixels;
+        const PixelStore image = project.partImage[1].pixels;
 
         // A page click arrives from the platform as page down, then end of tracking.
         slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -287,7 +287,7 @@ private slots:
             QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 132);
 
         // Dragging stores the thumb position; only the release applies it.
-        const std::vector<uint32_t> applied = project.partImage[1].pixels;
+        const PixelStore applied = project.partImage[1].pixels;
         tools(2)->scroll(ToolsId::brightness2, kThumbTrack, 100);
         QCOMPARE(project.partBrightness[1], 100);
         QCOMPARE(project.partImage[1].pixels, applied);
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(project.partImage[1].pixels, image);
         tools(1)->scroll(ToolsId::brightness1, kPageUp, 0);
         QCOMPARE(project.partBrightness[0], 122);
-        const std::vector<uint32_t> darker = project.partImage[0].pixels;
+        const PixelStore darker = project.partImage[0].pixels;
         click(1, ToolsId::fixBrightness);
         QCOMPARE(project.partSource[0].pixels, darker);
         QCOMPARE(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127}));
@@ -310,7 +310,7 @@ private slots:
 
     void colourSlidersStepThreeTimesAndAssemble()
     {
-        const std::vector<uint32_t> panorama = project.panorama.pixels;
+        const PixelStore panorama = project.panorama.pixels;
         tools(1)->scroll(ToolsId::greenLevel, kPageDown, 0);
         QCOMPARE(project.colourLevels[1], 127 + 15);
         QVERIFY(project.panorama.pixels != panorama);
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(project.partSource[2].pixels == project.partImage[2].pixels, false);
 
         // A distance step fixes the pending rotation first (automatic compile).
-        const std::vector<uint32_t> unrotated = project.partSource[2].pixels;
+        const PixelStore unrotated = project.partSource[2].pixels;
         click(2, ToolsId::horizontalAdd);
         QCOMPARE(project.partRotation[2], 0.0f);
         QVERIFY(project.partSource[2].pixels != unrotated);
