@@ -1,6 +1,5 @@
 #include "shell/ui/gui_hooks.h"
 
-#include "acquisition/ui/positioning_dialog.h"
 #include "common/main_window_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
@@ -11,11 +10,12 @@
 #include "platform/shell_services.h"
 #include "platform/sound_player.h"
 #include "shell/ui/main_window.h"
-#include "views/view_hooks.h"
+#include "views/ui/positioning_dialog.h"
 #include "views/ui/tools_view_hooks.h"
 #include "views/ui/viewer_window.h"
 #include "views/ui/window_set.h"
 #include "views/ui/zentra_window.h"
+#include "views/view_hooks.h"
 #include "views/viewer_render.h"
 #include "views/zentra_view.h"
 

@@ -5,9 +5,9 @@
 #include "engine/nadir_logo.h"
 #include "engine/ui_hooks.h"
 #include "output/ui/file_dialog.h"
-#include "output/ui/save_command.h"
 #include "platform/platform_window.h"
 #include "platform/shell_services.h"
+#include "shell/ui/save_command.h"
 #include "shell/user_settings_file.h"
 #include "views/viewer_state.h"
 

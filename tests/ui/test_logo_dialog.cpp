@@ -8,14 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "common/settings_record.h"
 #include "engine/assembly.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
-#include "engine/ui/nadir_logo_dialog.h"
 #include "output/jpeg_encoder.h"
 #include "shell/shell_state.h"
 #include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/nadir_logo_dialog.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "output/ui/save_command.h"
+#include "shell/ui/save_command.h"
 
 #include "common/settings_record.h"
 #include "engine/nadir_logo.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/nadir_logo_dialog.h"
+#include "shell/ui/nadir_logo_dialog.h"
 
 #include <QPainter>
 #include <QPointer>
