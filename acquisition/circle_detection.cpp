@@ -352,16 +352,33 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
 
 int detectFisheyeCircle()
 {
-    // The first picture fixes the size. The slot is read after each load, so
-    // a picture that does not decode takes part as whatever the slot holds.
+    // The first picture fixes the size. A picture that does not decode takes
+    // part as the slot would then hold it, read one picture after the other:
+    // as the last picture that did decode, or as the slot's picture.
     int unread = 0;
     TrialRowSet set;
-    for (size_t k = 0; k < 3; ++k) {
-        if (!loadPictureFile(fisheyePaths[k]) && unread == 0)
-            unread = static_cast<int>(k) + 1;
-        if (k == 0)
-            set = startTrialRowSet(currentPicture);
-        copyRows(currentPicture, set.rows, set.width, set.pictures[k]);
+    if (decodeSetPictures(fisheyePaths)) {
+        const PixelBuffer* held = &currentPicture;
+        for (size_t k = 0; k < 3; ++k) {
+            if (setPictures[k].decoded)
+                held = &setPictures[k].picture;
+            else if (unread == 0)
+                unread = static_cast<int>(k) + 1;
+            if (k == 0)
+                set = startTrialRowSet(*held);
+            copyRows(*held, set.rows, set.width, set.pictures[k]);
+        }
+        // Picture 1 that does not decode is cut from what the slot holds.
+        if (!setPictures[0].decoded && held != &currentPicture)
+            currentPicture = *held;
+    } else {
+        for (size_t k = 0; k < 3; ++k) {
+            if (!loadPictureFile(fisheyePaths[k]) && unread == 0)
+                unread = static_cast<int>(k) + 1;
+            if (k == 0)
+                set = startTrialRowSet(currentPicture);
+            copyRows(currentPicture, set.rows, set.width, set.pictures[k]);
+        }
     }
     const CircleDetection result = circleFromTrialRows(set, settings.orientation);
     positioning.circleCentreX = result.circleCentreX;

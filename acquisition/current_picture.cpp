@@ -2,16 +2,46 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "acquisition/decode_picture.h"
 #include "acquisition/tiff_reader.h"
 #include "common/settings_record.h"
+#include "common/thread_pool.h"
 
 PixelBuffer currentPicture;
+std::array<SetPicture, 3> setPictures;
+
+namespace {
+
+bool isTiffName(const std::string& trimmed)
+{
+    std::string ending = trimmed.size() >= 4 ? trimmed.substr(trimmed.size() - 4) : trimmed;
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending == ".tif";
+}
+
+bool decodeFile(const std::string& trimmed, PixelBuffer& picture, std::string& reason)
+{
+    std::vector<uint8_t> bytes;
+    PixelStore pixels;
+    int32_t width = 0, height = 0;
+    if (!readFileBytes(trimmed.c_str(), bytes, &reason) ||
+        !decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height, &reason))
+        return false;
+    picture.width = width;
+    picture.height = height;
+    picture.spareRows = 0;
+    picture.pixels.swap(pixels);
+    return true;
+}
+
+} // namespace
 
 bool decodePicture(const std::vector<uint8_t>& bytes, std::string* reason)
 {
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
     int32_t width = 0, height = 0;
     if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height, reason))
         return false;
@@ -35,11 +65,47 @@ int readTiffPicture(const std::string& path, std::string* reason)
 bool loadPictureFile(const std::string& path, std::string* reason)
 {
     const std::string trimmed = trimBlanks(path);
-    std::string ending = trimmed.size() >= 4 ? trimmed.substr(trimmed.size() - 4) : trimmed;
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ending == ".tif")
+    if (isTiffName(trimmed))
         return readTiffPicture(trimmed, reason) == 1;
     std::vector<uint8_t> bytes;
     return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(bytes, reason);
+}
+
+bool decodeSetPictures(const std::array<std::string, 3>& paths)
+{
+    releaseSetPictures();
+    for (const std::string& path : paths)
+        if (isTiffName(trimBlanks(path)))
+            return false;
+    parallelFor(3, 1, [&](int64_t begin, int64_t end) {
+        for (int64_t k = begin; k < end; ++k) {
+            SetPicture& entry = setPictures[static_cast<size_t>(k)];
+            entry.path = trimBlanks(paths[static_cast<size_t>(k)]);
+            entry.decoded = decodeFile(entry.path, entry.picture, entry.reason);
+        }
+    });
+    return true;
+}
+
+bool loadSetPicture(const std::string& path, std::string* reason)
+{
+    const std::string trimmed = trimBlanks(path);
+    for (SetPicture& entry : setPictures) {
+        if (entry.path.empty() || entry.path != trimmed)
+            continue;
+        const bool decoded = entry.decoded;
+        if (decoded)
+            currentPicture = std::move(entry.picture);
+        else if (reason)
+            *reason = entry.reason;
+        entry = SetPicture{};
+        return decoded;
+    }
+    return loadPictureFile(trimmed, reason);
+}
+
+void releaseSetPictures()
+{
+    for (SetPicture& entry : setPictures)
+        entry = SetPicture{};
 }

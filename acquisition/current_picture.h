@@ -3,6 +3,7 @@
 // replaces the whole slot; a failed one leaves it as it was. Each reader gives
 // the reason of a failure when one is asked for.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,3 +23,25 @@ int readTiffPicture(const std::string& path, std::string* reason = nullptr);
 // reader, everything else to the JPEG decoder. Returns whether currentPicture
 // now holds the file's picture.
 bool loadPictureFile(const std::string& path, std::string* reason = nullptr);
+
+// The three JPEG pictures of a set, decoded side by side on the worker
+// threads before the detection reads them. Each is then handed to
+// currentPicture once, by loadSetPicture, instead of being decoded again.
+struct SetPicture {
+    std::string path; // trimmed; empty for an entry that holds nothing
+    bool decoded = false;
+    std::string reason; // why it did not decode
+    PixelBuffer picture;
+};
+extern std::array<SetPicture, 3> setPictures;
+
+// Decodes the three files when none of them is a TIFF (whose reader writes
+// currentPicture itself); returns whether it did. Earlier entries are dropped.
+bool decodeSetPictures(const std::array<std::string, 3>& paths);
+
+// The first entry for the trimmed path, when there is one: currentPicture
+// takes its picture when it decoded and stays as it is when it did not, and
+// the entry is dropped. Any other path goes to loadPictureFile.
+bool loadSetPicture(const std::string& path, std::string* reason = nullptr);
+
+void releaseSetPictures();

@@ -24,7 +24,7 @@ bool refuse(std::string* reason, const std::string& text)
 
 // Adobe's programs store CMYK inverted (0 full ink), so each colour is the
 // stored value of its ink times the stored black, over 255.
-void cmykToPixels(std::vector<uint32_t>& pixels)
+void cmykToPixels(PixelStore& pixels)
 {
     for (uint32_t& p : pixels) {
         const uint32_t c = p & 0xFF, m = (p >> 8) & 0xFF, y = (p >> 16) & 0xFF, k = p >> 24;
@@ -35,7 +35,7 @@ void cmykToPixels(std::vector<uint32_t>& pixels)
 } // namespace
 
 bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
-                        std::vector<uint32_t>& out, int32_t& width, int32_t& height,
+                        PixelStore& out, int32_t& width, int32_t& height,
                         std::string* reason, uint64_t maxPixels)
 {
     if (!bytes || count == 0)
@@ -56,7 +56,7 @@ bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
     if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels)
         return refuse(reason, "picture too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
-    std::vector<uint32_t> decoded(static_cast<size_t>(w) * static_cast<size_t>(h));
+    PixelStore decoded(static_cast<size_t>(w) * static_cast<size_t>(h));
     const int flags = order == RowOrder::bottomUp ? TJFLAG_BOTTOMUP : 0;
     if (tjDecompress2(handle.get(), bytes, static_cast<unsigned long>(count),
                       reinterpret_cast<unsigned char*>(decoded.data()), w, w * 4, h,
@@ -79,7 +79,7 @@ bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, siz
                    int32_t& width, int32_t& height, int32_t maxRows, std::string* reason)
 {
     // Decoding into a scratch store keeps the caller's store untouched on failure.
-    std::vector<uint32_t> decoded;
+    PixelStore decoded;
     int32_t w = 0, h = 0;
     if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::topDown, decoded, w, h, reason))
         return false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/zeroed_pages.h"
+
 enum class RowOrder { bottomUp, topDown };
 
 // Largest picture any reader accepts; beyond it a size field is taken as corrupt.
@@ -17,7 +19,7 @@ constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
 // out, width and height untouched and the reason when one is asked for, when
 // the bytes cannot be decoded or hold more than maxPixels pixels.
 bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
-                        std::vector<uint32_t>& out, int32_t& width, int32_t& height,
+                        PixelStore& out, int32_t& width, int32_t& height,
                         std::string* reason = nullptr, uint64_t maxPixels = kMaxPicturePixels);
 
 // The logo converter's form: top-down rows written to the start of a store of

@@ -4,6 +4,13 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "common/settings_record.h"
+#include "common/thread_pool.h"
+
+namespace {
+
+constexpr int64_t kRowsPerPiece = 32;
+
+} // namespace
 
 PixelBuffer turnQuarterLeft(const PixelBuffer& picture)
 {
@@ -43,16 +50,19 @@ void cutFisheyeFrame(PixelBuffer& frame, int32_t partWidth)
     const int64_t firstColumn = std::clamp<int64_t>(1 - columnShift, 1, int64_t(n) + 1);
     const int64_t lastColumn = std::clamp<int64_t>(ws - columnShift, 0, n);
 
-    for (int64_t j = 1; j <= n; ++j) {
-        uint32_t* out = frame.data() + (j - 1) * n;
-        const int64_t sy = j + rowShift;
-        if (sy < 1 || sy > hs || firstColumn > lastColumn) {
-            std::fill(out, out + n, 0u);
-            continue;
+    // Each row is written by the thread that cuts it, fresh pages included.
+    parallelFor(n, kRowsPerPiece, [&](int64_t begin, int64_t end) {
+        for (int64_t j = begin + 1; j <= end; ++j) {
+            uint32_t* out = frame.data() + (j - 1) * n;
+            const int64_t sy = j + rowShift;
+            if (sy < 1 || sy > hs || firstColumn > lastColumn) {
+                std::fill(out, out + n, 0u);
+                continue;
+            }
+            const uint32_t* in = shown.data() + (sy - 1) * ws + (columnShift + firstColumn - 1);
+            std::fill(out, out + (firstColumn - 1), 0u);
+            std::copy_n(in, lastColumn - firstColumn + 1, out + (firstColumn - 1));
+            std::fill(out + lastColumn, out + n, 0u);
         }
-        const uint32_t* in = shown.data() + (sy - 1) * ws + (columnShift + firstColumn - 1);
-        std::fill(out, out + (firstColumn - 1), 0u);
-        std::copy_n(in, lastColumn - firstColumn + 1, out + (firstColumn - 1));
-        std::fill(out + lastColumn, out + n, 0u);
-    }
+    });
 }

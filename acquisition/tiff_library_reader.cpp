@@ -184,7 +184,7 @@ std::string describeTiff(TIFF* tiff, uint64_t fileSize, uint64_t maxPixels, Tiff
     return std::string();
 }
 
-bool readPixels(TIFF* tiff, const TiffShape& shape, std::vector<uint32_t>& pixels)
+bool readPixels(TIFF* tiff, const TiffShape& shape, PixelStore& pixels)
 {
     const tmsize_t unitBytes = shape.tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     if (unitBytes <= 0)
@@ -257,7 +257,7 @@ bool readTiffWithLibrary(const std::vector<uint8_t>& file, PixelBuffer& picture,
     reason = describeTiff(tiff.get(), file.size(), maxPixels, shape);
     if (!reason.empty())
         return false;
-    std::vector<uint32_t> pixels(size_t(shape.width) * shape.height, 0u);
+    PixelStore pixels(size_t(shape.width) * shape.height); // zero
     if (!readPixels(tiff.get(), shape, pixels)) {
         reason = "truncated or damaged TIFF" + (libraryError.empty() ? std::string() : ": " + libraryError);
         return false;

@@ -60,17 +60,17 @@ const RenderedTrial& renderedTrial(const TrialCase& c)
         slot->folder = std::filesystem::temp_directory_path() /
                        ("velmora-bench-align-" + std::to_string(std::hash<std::string>()(c.name)));
         std::filesystem::create_directories(slot->folder);
-        SynthTrialSpec spec;
-        spec.camera.width = c.height * 4 / 3;
-        spec.camera.height = c.height;
-        spec.camera.centreX = c.centreX;
-        spec.camera.centreY = c.centreY;
-        spec.camera.diameter = c.diameter * c.height;
-        spec.camera.fieldOfView = c.fieldOfView;
-        spec.exposure = c.exposure;
-        spec.noise = c.noise;
-        spec.seed = c.seed;
-        const std::string failure = renderSynthTrial(spec, slot->folder.string(), slot->set);
+        SynthTrialSetup setup;
+        setup.camera.width = c.height * 4 / 3;
+        setup.camera.height = c.height;
+        setup.camera.centreX = c.centreX;
+        setup.camera.centreY = c.centreY;
+        setup.camera.diameter = c.diameter * c.height;
+        setup.camera.fieldOfView = c.fieldOfView;
+        setup.exposure = c.exposure;
+        setup.noise = c.noise;
+        setup.seed = c.seed;
+        const std::string failure = renderSynthTrial(setup, slot->folder.string(), slot->set);
         if (!failure.empty())
             std::fprintf(stderr, "cannot render %s: %s\n", c.name, failure.c_str());
     }

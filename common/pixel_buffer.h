@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/zeroed_pages.h"
+
 // Device-independent bitmap information header, as the views and savers use it.
 struct BitmapInfoHeader {
     uint32_t size = 40;
@@ -32,23 +34,23 @@ struct PixelBuffer {
     int32_t width = 0;
     int32_t height = 0;
     int32_t spareRows = 0;
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
 
-    // Releases the old store first so that a rebuild never holds two copies.
-    void allocate(int32_t w, int32_t h, int32_t spare = 0)
-    {
-        std::vector<uint32_t>().swap(pixels);
-        width = w;
-        height = h;
-        spareRows = spare;
-        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h + spare), 0u);
-    }
+    // All zero. A store of the same size is kept and cleared; another is
+    // released first, so that a rebuild never holds two copies, and the new
+    // one is fresh pages that nothing has touched yet.
+    void allocate(int32_t w, int32_t h, int32_t spare = 0);
     void release()
     {
-        std::vector<uint32_t>().swap(pixels);
+        PixelStore().swap(pixels);
         width = height = spareRows = 0;
     }
-    void clear() { std::fill(pixels.begin(), pixels.end(), 0u); }
+    // Zero, on the worker threads.
+    void clear();
+    // Makes fresh pages real on the worker threads, each thread its own
+    // pages, for a buffer that is about to be written: loops that split rows
+    // finely would otherwise all wait on the same page's first touch.
+    void touchPages();
 
     uint32_t* data() { return pixels.data(); }
     const uint32_t* data() const { return pixels.data(); }
@@ -58,6 +60,10 @@ struct PixelBuffer {
     uint32_t& at(int c, int r) { return pixels[static_cast<size_t>(r - 1) * width + (c - 1)]; }
     uint32_t at(int c, int r) const { return pixels[static_cast<size_t>(r - 1) * width + (c - 1)]; }
 };
+
+// to becomes a copy of from; large buffers are copied on the worker threads.
+// A to of the same size keeps its store.
+void copyPixelBuffer(PixelBuffer& to, const PixelBuffer& from);
 
 inline uint32_t packPixel(int red, int green, int blue)
 {

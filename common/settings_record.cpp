@@ -9,6 +9,7 @@ SettingsRecord settings;
 SettingsRecord defaultSettings;
 std::string fisheyeFolder;
 std::string settingsFolder;
+std::string logoFolder;
 
 namespace {
 

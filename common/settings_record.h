@@ -46,9 +46,11 @@ struct SettingsRecord {
 extern SettingsRecord settings;
 extern SettingsRecord defaultSettings;
 
-// Derived values that are not part of the record.
+// Folders the program works in; not part of the record.
 extern std::string fisheyeFolder;
 extern std::string settingsFolder;
+// Folder of the logo dialog, ending in "/".
+extern std::string logoFolder;
 
 // The record in its file form and back.
 std::array<uint8_t, kSettingsRecordSize> encodeSettings(const SettingsRecord& record);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/thread_pool.h"
 #include "engine/panorama_project.h"
 #include "engine/process_priority.h"
 #include "engine/seams.h"
@@ -13,6 +14,18 @@ namespace {
 uint32_t* panoramaPixel(int64_t column, int64_t row)
 {
     return project.panorama.data() + (row - 1) * project.panoramaWidth + (column - 1);
+}
+
+// Rows first to last, pieces of them on the worker threads; each row of a
+// copy writes its own panorama row.
+template <typename Row>
+void forRows(int64_t first, int64_t last, const Row& row)
+{
+    constexpr int64_t kRowsPerPiece = 64;
+    parallelFor(last - first + 1, kRowsPerPiece, [&](int64_t begin, int64_t end) {
+        for (int64_t j = first + begin; j < first + end; ++j)
+            row(j);
+    });
 }
 
 // Lays a part whose pixel (c, j) belongs at panorama (partX + c - 1, partY + j);
@@ -28,10 +41,10 @@ void layShiftedPart(const PixelBuffer& part, int64_t partX, int64_t partY)
         return;
     const PixelOffsets offsets = colourOffsets();
     const size_t count = static_cast<size_t>(lastColumn - firstColumn + 1);
-    for (int64_t j = firstRow; j <= lastRow; ++j) {
+    forRows(firstRow, lastRow, [&](int64_t j) {
         const uint32_t* source = part.data() + (j - 1) * n + (firstColumn - 1);
         addPixelOffsets(panoramaPixel(partX + firstColumn - 1, partY + j), source, count, offsets);
-    }
+    });
 }
 
 } // namespace
@@ -47,13 +60,13 @@ void layPart1()
     const int64_t n = project.partWidth;
     const int64_t leftEnd = project.part1LeftEnd;
     const PixelOffsets offsets = colourOffsets();
-    for (int64_t j = 1; j <= n; ++j) {
+    forRows(1, n, [&](int64_t j) {
         const uint32_t* row = project.partImage[0].data() + (j - 1) * n;
         // The right half opens the panorama, the left half closes it.
         addPixelOffsets(panoramaPixel(1, j), row + leftEnd, static_cast<size_t>(n - leftEnd), offsets);
         addPixelOffsets(panoramaPixel(project.part1RightStart + 1, j), row, static_cast<size_t>(leftEnd),
                         offsets);
-    }
+    });
 }
 
 void layPart2()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/thread_pool.h"
 #include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
@@ -72,17 +73,29 @@ std::array<uint32_t, 256> gainTable(double gain, int shift)
     return table;
 }
 
+// Pixels per piece of the whole-part loops on the worker threads.
+constexpr int64_t kPixelsPerPiece = int64_t(1) << 16;
+
+// dst = src with the offsets over a part's N x N area.
+void offsetPart(uint32_t* dst, const uint32_t* src, PixelOffsets offsets)
+{
+    parallelFor(static_cast<int64_t>(partArea()), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
+        addPixelOffsets(dst + begin, src + begin, static_cast<size_t>(end - begin), offsets);
+    });
+}
+
 void scaleChannels(PixelBuffer& part, const ChannelValues& gains)
 {
     const auto blue = gainTable(gains[0], 0);
     const auto green = gainTable(gains[1], 8);
     const auto red = gainTable(gains[2], 16);
     uint32_t* p = part.data();
-    const size_t area = partArea();
-    for (size_t i = 0; i < area; ++i) {
-        const uint32_t v = p[i];
-        p[i] = (v & 0xFF000000u) | blue[v & 0xFF] | green[(v >> 8) & 0xFF] | red[(v >> 16) & 0xFF];
-    }
+    parallelFor(static_cast<int64_t>(partArea()), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            const uint32_t v = p[i];
+            p[i] = (v & 0xFF000000u) | blue[v & 0xFF] | green[(v >> 8) & 0xFF] | red[(v >> 16) & 0xFF];
+        }
+    });
 }
 
 } // namespace
@@ -100,8 +113,7 @@ void applyPartBrightness(int k)
         return;
     syncBrightnessSliders();
     const int part = k - 1;
-    addPixelOffsets(project.partImage[part].data(), project.partSource[part].data(), partArea(),
-                    brightnessOffsets(part));
+    offsetPart(project.partImage[part].data(), project.partSource[part].data(), brightnessOffsets(part));
     assemblePanorama();
 }
 
@@ -109,7 +121,7 @@ void fixBrightness()
 {
     for (int part = 0; part < 3; ++part) {
         uint32_t* source = project.partSource[part].data();
-        addPixelOffsets(source, source, partArea(), brightnessOffsets(part));
+        offsetPart(source, source, brightnessOffsets(part));
     }
     assemblePanorama();
 }
@@ -136,6 +148,6 @@ void normaliseBrightness(int fix)
         scaleChannels(parts[part], gains[part]);
     if (fix == 1)
         for (int part = 0; part < 3; ++part)
-            project.partImage[part].pixels = project.partSource[part].pixels;
+            copyPixelBuffer(project.partImage[part], project.partSource[part]);
     assemblePanorama();
 }

@@ -28,7 +28,7 @@ constexpr double kPreviewRadiansPerDegree = 0.017451540;
 
 void commitImage(int part)
 {
-    project.partSource[part].pixels = project.partImage[part].pixels;
+    copyPixelBuffer(project.partSource[part], project.partImage[part]);
 }
 
 // Warps one part from its source into its image and commits it.
@@ -205,7 +205,7 @@ void undoPreview()
 {
     callHook(uiHooks.repaintWindows);
     for (int part = 0; part < 3; ++part)
-        project.partImage[part].pixels = project.partSource[part].pixels;
+        copyPixelBuffer(project.partImage[part], project.partSource[part]);
     assemblePanorama();
 }
 
@@ -235,8 +235,7 @@ void runSetLoadedSequence()
     project.angleSpan = kTwoPi;
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);
-        restitch();
-        assemblePanorama();
+        restitch(); // its preview has just assembled the panorama
         refreshViews();
         callHook(uiHooks.processPendingMessages);
         stitchFix();

@@ -17,6 +17,7 @@ void resetEngineState()
     defaultSettings = SettingsRecord{};
     fisheyeFolder.clear();
     settingsFolder.clear();
+    logoFolder.clear();
     soundOutput = SoundOutput{};
     currentPicture = PixelBuffer{};
     positioning = FisheyePositioning{};

@@ -43,6 +43,6 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     job.scaleY = project.loadScaleY;
     warpImage(job);
 
-    project.partImage[part] = project.partSource[part];
+    copyPixelBuffer(project.partImage[part], project.partSource[part]);
     return 0;
 }

@@ -83,6 +83,13 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     project.panorama.allocate(2 * n, n, kSpareRows);
     project.impositionMask.allocate(2 * n, n, kSpareRows);
     project.fisheyeFrame.allocate(n, n);
+    // Every stitch writes all of these; the mask is only drawn on by hand.
+    for (int p = 0; p < 3; ++p) {
+        project.partSource[p].touchPages();
+        project.partImage[p].touchPages();
+    }
+    project.panorama.touchPages();
+    project.fisheyeFrame.touchPages();
 
     project.workArea = kWorkAreaPart1;
     resetPanoramaState();

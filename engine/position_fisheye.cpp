@@ -41,7 +41,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
     std::string reason;
-    if (!loadPictureFile(trimmed, &reason)) {
+    if (!loadSetPicture(trimmed, &reason)) {
         callHook(uiHooks.reportSetRefusal, "cannot read the picture " + trimmed + ": " + reason);
         return 0;
     }
@@ -93,5 +93,9 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
 
     callHook(uiHooks.repaintMainWindow);
     callHook(uiHooks.processPendingMessages);
-    return dialogResult == -1 ? 0 : 1;
+    if (dialogResult == -1) {
+        releaseSetPictures(); // the set is abandoned
+        return 0;
+    }
+    return 1;
 }

@@ -1,5 +1,8 @@
 #include "engine/save_panorama.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "common/sound_cues.h"
@@ -7,6 +10,17 @@
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
 #include "output/jpeg_encoder.h"
+
+namespace {
+
+// The "ok" cue is for a file that was written.
+void playOkCueIf(bool written)
+{
+    if (written)
+        playSoundCue("sound6", "ok");
+}
+
+} // namespace
 
 int settingsJpegQuality()
 {
@@ -22,8 +36,8 @@ int savePanoramaJpeg(const std::string& fileName, int quality, std::string* reas
 {
     const BusyStep busy;
     const int result = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
-                                     project.panoramaHeight, 32, quality, reason);
-    playSoundCue("sound6", "ok");
+                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere);
+    playOkCueIf(result == 0);
     return result;
 }
 
@@ -32,6 +46,18 @@ int savePanoramaBmp(const std::string& fileName, std::string* reason)
     const BusyStep busy;
     const int result = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                     project.panoramaHeight, reason);
-    playSoundCue("sound6", "ok");
+    playOkCueIf(result == 1);
     return result;
+}
+
+PanoramaFormat panoramaFormatOf(const std::string& fileName)
+{
+    std::string ending = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : fileName;
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ending == ".jpg")
+        return PanoramaFormat::jpeg;
+    if (ending == ".bmp")
+        return PanoramaFormat::bmp;
+    return PanoramaFormat::none;
 }

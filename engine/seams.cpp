@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/thread_pool.h"
 #include "engine/assembly.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
@@ -19,6 +20,8 @@ namespace {
 // kept as written, since dividing instead differs in the last bits and can
 // move a rounded byte of a painted seam.
 constexpr double kPenWeightPerStrength = 0.0039215679;
+// Seam rows per piece of work on the worker threads.
+constexpr int64_t kSeamRowsPerPiece = 64;
 
 // One seam in panorama and part coordinates. Seam columns c = 1 .. columns lie
 // at panorama columns firstX + c - 1; part rows are Y - rowOffset.
@@ -255,72 +258,77 @@ void blendSeam(const SeamGeometry& g)
         }
     }
 
-    BlockMeans blocksA, blocksB;
+    BlockMeans preparedA, preparedB;
     if (gaussian) {
-        prepareBlocks(blocksA, columns, Soften::sideA, g.partA);
-        prepareBlocks(blocksB, columns, Soften::sideB, g.partB);
+        prepareBlocks(preparedA, columns, Soften::sideA, g.partA);
+        prepareBlocks(preparedB, columns, Soften::sideB, g.partB);
     }
 
     const std::vector<BandRun> runs = bandRuns(columns);
     const PixelOffsets offsets = colourOffsets();
-    std::vector<uint32_t> out(columns.size());
     const int64_t firstX = g.firstX + firstC - 1;
-    for (int64_t y = firstY; y <= lastY; ++y) {
-        const int64_t rowA = y - g.rowOffsetA;
-        const int64_t rowB = y - g.rowOffsetB;
-        const uint32_t* a = project.partImage[g.partA].data() + (rowA - 1) * n;
-        const uint32_t* b = project.partImage[g.partB].data() + (rowB - 1) * n;
-        const uint32_t* mask = project.impositionMask.data() + (y - 1) * pw + (firstX - 1);
-        const bool softenA = gaussian && blocksNeeded(blocksA, rowA);
-        const bool softenB = gaussian && blocksNeeded(blocksB, rowB);
-        if (softenA)
-            moveBlocksTo(blocksA, rowA);
-        if (softenB)
-            moveBlocksTo(blocksB, rowB);
+    // Rows write only their own panorama row, so pieces of rows run on the
+    // workers; each piece sums its block means afresh from its first row.
+    parallelFor(lastY - firstY + 1, kSeamRowsPerPiece, [&](int64_t begin, int64_t end) {
+        BlockMeans blocksA = preparedA, blocksB = preparedB;
+        std::vector<uint32_t> out(columns.size());
+        for (int64_t y = firstY + begin; y < firstY + end; ++y) {
+            const int64_t rowA = y - g.rowOffsetA;
+            const int64_t rowB = y - g.rowOffsetB;
+            const uint32_t* a = project.partImage[g.partA].data() + (rowA - 1) * n;
+            const uint32_t* b = project.partImage[g.partB].data() + (rowB - 1) * n;
+            const uint32_t* mask = project.impositionMask.data() + (y - 1) * pw + (firstX - 1);
+            const bool softenA = gaussian && blocksNeeded(blocksA, rowA);
+            const bool softenB = gaussian && blocksNeeded(blocksB, rowB);
+            if (softenA)
+                moveBlocksTo(blocksA, rowA);
+            if (softenB)
+                moveBlocksTo(blocksB, rowB);
 
-        if (morph) {
-            for (size_t i = 0; i < columns.size(); ++i)
-                out[i] = floorAverage(a[columns[i].readA], b[columns[i].readB]);
-        } else {
-            for (const BandRun& run : runs) {
-                if (run.band == Band::partA) {
-                    copyRun(out.data(), a, columns, run, [](const SeamColumn& column) { return column.readA; });
-                } else if (run.band == Band::partB) {
-                    copyRun(out.data(), b, columns, run, [](const SeamColumn& column) { return column.readB; });
-                } else {
-                    for (size_t i = run.begin; i < run.end; ++i) {
-                        const SeamColumn& column = columns[i];
-                        const uint32_t pa = a[column.readA];
-                        uint32_t fa = pa, fb = b[column.readB];
-                        if (column.soften == Soften::sideA && softenA)
-                            fa = blocksA.means[column.columnA - blocksA.first];
-                        else if (column.soften == Soften::sideB && softenB)
-                            fb = blocksB.means[column.columnB - blocksB.first];
-                        out[i] = crossFade(fa, fb, column.w, pa);
+            if (morph) {
+                for (size_t i = 0; i < columns.size(); ++i)
+                    out[i] = floorAverage(a[columns[i].readA], b[columns[i].readB]);
+            } else {
+                for (const BandRun& run : runs) {
+                    if (run.band == Band::partA) {
+                        copyRun(out.data(), a, columns, run, [](const SeamColumn& column) { return column.readA; });
+                    } else if (run.band == Band::partB) {
+                        copyRun(out.data(), b, columns, run, [](const SeamColumn& column) { return column.readB; });
+                    } else {
+                        for (size_t i = run.begin; i < run.end; ++i) {
+                            const SeamColumn& column = columns[i];
+                            const uint32_t pa = a[column.readA];
+                            uint32_t fa = pa, fb = b[column.readB];
+                            if (column.soften == Soften::sideA && softenA)
+                                fa = blocksA.means[column.columnA - blocksA.first];
+                            else if (column.soften == Soften::sideB && softenB)
+                                fb = blocksB.means[column.columnB - blocksB.first];
+                            out[i] = crossFade(fa, fb, column.w, pa);
+                        }
                     }
                 }
+                if (clearLogic)
+                    for (size_t i = 0; i < columns.size(); ++i) {
+                        const uint32_t entry = mask[i];
+                        const uint32_t strength = entry & 0xFFFFu;
+                        if (strength == 0)
+                            continue;
+                        const SeamColumn& column = columns[i];
+                        const uint32_t kind = entry >> 16;
+                        const uint32_t pa = a[column.readA];
+                        const uint32_t pb = b[column.readB];
+                        const double weight = strength * kPenWeightPerStrength;
+                        if (kind == kPenStandard)
+                            out[i] = pullTowards(out[i], column.t <= 0.5 ? pa : pb, weight);
+                        else if (kind == static_cast<uint32_t>(g.numberA))
+                            out[i] = pullTowards(out[i], pa, weight);
+                        else if (kind == static_cast<uint32_t>(g.numberB))
+                            out[i] = pullTowards(out[i], pb, weight);
+                    }
             }
-            if (clearLogic)
-                for (size_t i = 0; i < columns.size(); ++i) {
-                    const uint32_t entry = mask[i];
-                    const uint32_t strength = entry & 0xFFFFu;
-                    if (strength == 0)
-                        continue;
-                    const SeamColumn& column = columns[i];
-                    const uint32_t kind = entry >> 16;
-                    const uint32_t pa = a[column.readA];
-                    const uint32_t pb = b[column.readB];
-                    const double weight = strength * kPenWeightPerStrength;
-                    if (kind == kPenStandard)
-                        out[i] = pullTowards(out[i], column.t <= 0.5 ? pa : pb, weight);
-                    else if (kind == static_cast<uint32_t>(g.numberA))
-                        out[i] = pullTowards(out[i], pa, weight);
-                    else if (kind == static_cast<uint32_t>(g.numberB))
-                        out[i] = pullTowards(out[i], pb, weight);
-                }
+            addPixelOffsets(project.panorama.data() + (y - 1) * pw + (firstX - 1), out.data(), out.size(), offsets);
         }
-        addPixelOffsets(project.panorama.data() + (y - 1) * pw + (firstX - 1), out.data(), out.size(), offsets);
-    }
+    });
 }
 
 // The rows a seam recomposes: those where both of its parts are laid.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/thread_pool.h"
 #include "engine/panorama_project.h"
 
 namespace {
@@ -75,17 +76,35 @@ void sharpenPanorama()
     const int64_t height = project.panoramaHeight;
     if (width == 0 || height < 3)
         return;
-    // Every output row needs the unfiltered rows below and at it, which the
-    // rows written before have replaced; two row copies keep them.
-    std::vector<uint32_t> below(width), row(width);
+    // Rows 2 to height - 1 are filtered in pieces on the workers. Every output
+    // row needs the unfiltered rows below, at and above it; within a piece two
+    // row copies keep them, and the rows just outside each piece, which the
+    // neighbouring pieces overwrite, are copied before any piece starts.
+    constexpr int64_t kRowsPerPiece = 32;
+    const int64_t rows = height - 2;
+    const int64_t pieces = (rows + kRowsPerPiece - 1) / kRowsPerPiece;
     uint32_t* panorama = project.panorama.data();
-    std::memcpy(below.data(), panorama, width * 4);
-    std::memcpy(row.data(), panorama + width, width * 4);
-    for (int64_t r = 2; r <= height - 1; ++r) {
-        uint32_t* out = panorama + (r - 1) * width;
-        const uint32_t* above = out + width;
-        sharpenRow(out, below.data(), row.data(), above, width);
-        below.swap(row);
-        std::memcpy(row.data(), above, width * 4);
+    const auto rowAt = [&](int64_t r) { return panorama + (r - 1) * static_cast<int64_t>(width); };
+    std::vector<uint32_t> edges(static_cast<size_t>(pieces) * 2 * width);
+    for (int64_t p = 0; p < pieces; ++p) {
+        const int64_t first = 2 + p * kRowsPerPiece;
+        const int64_t last = std::min(first + kRowsPerPiece, height) - 1;
+        std::memcpy(edges.data() + static_cast<size_t>(2 * p) * width, rowAt(first - 1), width * 4);
+        std::memcpy(edges.data() + static_cast<size_t>(2 * p + 1) * width, rowAt(last + 1), width * 4);
     }
+    parallelFor(rows, kRowsPerPiece, [&](int64_t begin, int64_t end) {
+        const int64_t p = begin / kRowsPerPiece;
+        const int64_t first = 2 + begin, last = 1 + end;
+        const uint32_t* lastAbove = edges.data() + static_cast<size_t>(2 * p + 1) * width;
+        std::vector<uint32_t> below(width), row(width);
+        std::memcpy(below.data(), edges.data() + static_cast<size_t>(2 * p) * width, width * 4);
+        std::memcpy(row.data(), rowAt(first), width * 4);
+        for (int64_t r = first; r <= last; ++r) {
+            uint32_t* out = rowAt(r);
+            const uint32_t* above = r == last ? lastAbove : out + width;
+            sharpenRow(out, below.data(), row.data(), above, width);
+            below.swap(row);
+            std::memcpy(row.data(), above, width * 4);
+        }
+    });
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/thread_pool.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -20,6 +21,8 @@ constexpr double kRadiansPerDegree = 0.01745329f;
 
 // Rows between two moves of the progress bar.
 constexpr int32_t kRowsPerProgressStep = 64;
+// Rows of mapStitchRows per piece of work.
+constexpr int64_t kStitchRowsPerPiece = 16;
 
 // Nearest integer, halves to even, under the default rounding mode. Exact for
 // |value| < 2^51; anything larger is far outside every source anyway.
@@ -420,16 +423,19 @@ void mapStitchRows(double firstDx, int32_t columns, double firstDy, int32_t rows
     std::vector<StitchColumn> columnTable(static_cast<size_t>(columns));
     for (int32_t x = 0; x < columns; ++x)
         columnTable[static_cast<size_t>(x)] = stitchColumn(firstDx + x);
-    std::vector<double> u(static_cast<size_t>(columns)), v(static_cast<size_t>(columns));
-    for (int32_t y = 0; y < rows; ++y) {
-        const StitchRow row = stitchRow(firstDy + y);
-        for (int32_t x = 0; x < columns; ++x) {
-            const SourceOffset offset = stitchOffset(columnTable[static_cast<size_t>(x)], row, project.fisheyeScaleX);
-            u[static_cast<size_t>(x)] = offset.u;
-            v[static_cast<size_t>(x)] = offset.v;
+    parallelFor(rows, kStitchRowsPerPiece, [&](int64_t begin, int64_t end) {
+        std::vector<double> u(static_cast<size_t>(columns)), v(static_cast<size_t>(columns));
+        for (int64_t y = begin; y < end; ++y) {
+            const StitchRow row = stitchRow(firstDy + static_cast<double>(y));
+            for (int32_t x = 0; x < columns; ++x) {
+                const SourceOffset offset =
+                    stitchOffset(columnTable[static_cast<size_t>(x)], row, project.fisheyeScaleX);
+                u[static_cast<size_t>(x)] = offset.u;
+                v[static_cast<size_t>(x)] = offset.v;
+            }
+            useRow(static_cast<int32_t>(y), u.data(), v.data());
         }
-        useRow(y, u.data(), v.data());
-    }
+    });
 }
 
 WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source)
@@ -489,15 +495,36 @@ void warpImage(WarpJob& job)
         buildColumnTables(plan, width / 2.0 - 0.5, job);
     }
 
-    RowOffsets offsets;
-    offsets.u.resize(pairedLength(plan.width));
-    offsets.v.resize(pairedLength(plan.width));
-    if (plan.mode == kWarpStitch)
-        offsets.radius.resize(pairedLength(plan.width));
-    for (int32_t y = 0; y < height; ++y) {
+    // The rows are computed on the workers, a band at a time; after each band
+    // the calling thread moves the progress bar for its rows and lets pending
+    // messages run. A band is one progress step for every eight threads; with
+    // no progress to show, all rows are one band, so that no worker waits for
+    // a band's last row.
+    // Rows longer than the destination's row length run into the next row,
+    // and a source in the destination's store changes as rows are written:
+    // then the rows go one after the other, in order.
+    const bool showsProgress = uiHooks.resizeProgressBar || uiHooks.processPendingMessages;
+    const int32_t band =
+        showsProgress ? kRowsPerProgressStep * ((workerThreadCount() + 7) / 8) : std::max(height, 1);
+    const size_t tableLength = pairedLength(plan.width);
+    const uint32_t* destinationEnd = plan.destination + plan.destinationCapacity;
+    const uint32_t* sourceEnd = plan.source + (job.sourcePixels ? job.sourceCapacity : 0);
+    const bool separateRows = plan.width <= plan.destinationStride &&
+                              (sourceEnd <= plan.destination || destinationEnd <= plan.source);
+    const int64_t rowsPerPiece = separateRows ? 1 : band;
+    for (int32_t first = 0; first < height; first += band) {
+        const int32_t end = std::min(height, first + band);
         if (active)
-            warpRow(plan, y, offsets);
-        advanceProgress(y, height);
+            parallelFor(end - first, rowsPerPiece, [&](int64_t begin, int64_t stop) {
+                thread_local RowOffsets offsets;
+                offsets.u.resize(tableLength);
+                offsets.v.resize(tableLength);
+                offsets.radius.resize(plan.mode == kWarpStitch ? tableLength : 0);
+                for (int64_t y = first + begin; y < first + stop; ++y)
+                    warpRow(plan, static_cast<int32_t>(y), offsets);
+            });
+        for (int32_t y = first; y < end; ++y)
+            advanceProgress(y, height);
     }
     callHook(uiHooks.resizeProgressBar, 0, kProgressBarHeight);
 }

@@ -40,7 +40,9 @@ WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source);
 // Pixels whose stencil would leave the source keep their value, and so does
 // the fourth byte of every pixel. Afterwards the job holds the destination's
 // last column and row index (width - 1, height - 1). Every 64 rows, counted
-// on across warps in project.warpProgressRows, move the progress bar.
+// on across warps in project.warpProgressRows, move the progress bar. The
+// rows are computed on the worker threads; the hooks are called on the
+// calling thread only.
 void warpImage(WarpJob& job);
 
 // Offset of a source position from the source centre.
@@ -54,7 +56,9 @@ struct SourceOffset {
 SourceOffset mapStitch(double dx, double dy);
 
 // mapStitch over a grid of offsets, row by row: columns dx = firstDx + x and
-// rows dy = firstDy + y; useRow receives each row's u and v.
+// rows dy = firstDy + y; useRow receives each row's u and v. Rows are mapped
+// on the worker threads, so useRow is called for several rows at once and
+// must write nothing another row writes.
 void mapStitchRows(double firstDx, int32_t columns, double firstDy, int32_t rows,
                    const std::function<void(int32_t y, const double* u, const double* v)>& useRow);
 

@@ -3,12 +3,12 @@
 
 #include "output/jpeg_encoder.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "output/atomic_file.h"
 #include "output/jpeg_internals.h"
+#include "output/photo_sphere_xmp.h"
 
 const char kJpegComment[] = "Velmora panorama stitcher";
 
@@ -41,25 +41,16 @@ void putHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndNumber, const Hu
     putBytes(out, table.huffval, size_t(table.count));
 }
 
-// Bytes of coded data the statistics promise, stuffing not counted.
-size_t estimateScanBytes(const SymbolCounts& counts, const HuffmanTable dc[2], const HuffmanTable ac[2])
-{
-    uint64_t bits = 0;
-    for (int t = 0; t < 2; ++t)
-        for (int symbol = 0; symbol < 256; ++symbol) {
-            bits += counts.dc[t][symbol] * uint64_t(dc[t].length[symbol] + symbol);
-            bits += counts.ac[t][symbol] * uint64_t(ac[t].length[symbol] + (symbol & 15));
-        }
-    return size_t((bits + 7) / 8);
-}
-
-constexpr double kScanRoomFactor = 1.3;
-constexpr double kScanRoomExtra = 1000;
-
 } // namespace
 
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
-                int32_t quality, std::vector<uint8_t>& file)
+                int32_t quality, std::vector<uint8_t>& file, size_t chunkBlocks)
+{
+    return encodeJpeg(pixels, width, height, bitsPerPixel, quality, JpegMetadata::none, file, chunkBlocks);
+}
+
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, std::vector<uint8_t>& file, size_t chunkBlocks)
 {
     if (pixels == nullptr || width < 1 || height < 1 || width > kMaxJpegSide || height > kMaxJpegSide ||
         (bitsPerPixel != 32 && bitsPerPixel != 24))
@@ -69,7 +60,7 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     makeQuantTables(quality, tables);
     CoefficientStore store;
     SymbolCounts counts;
-    transformPicture(pixels, width, height, bitsPerPixel, tables, store, counts);
+    transformPicture(pixels, width, height, bitsPerPixel, tables, store, counts, chunkBlocks);
     HuffmanTable dc[2], ac[2];
     for (int t = 0; t < 2; ++t) {
         buildHuffmanTable(counts.dc[t], dc[t]);
@@ -84,6 +75,11 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     putBytes(out, "JFIF", 5);
     const uint8_t jfif[] = {1, 1, 0, 0, 1, 0, 1, 0, 0};
     putBytes(out, jfif, sizeof jfif);
+
+    if (metadata == JpegMetadata::photoSphere) {
+        const std::vector<uint8_t> xmp = photoSphereXmpSegment(width, height);
+        putBytes(out, xmp.data(), xmp.size());
+    }
 
     putMarker(out, 0xFE); // COM
     const size_t commentLength = std::strlen(kJpegComment);
@@ -116,14 +112,7 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     const uint8_t scanComponents[] = {3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0};
     putBytes(out, scanComponents, sizeof scanComponents);
 
-    const size_t header = out.size();
-    // Room for the scan: the estimate leaves out the 0x00 stuffed after every
-    // 0xFF byte and the last byte's padding, which the 30 per cent and 1000
-    // bytes cover in ordinary pictures; codeScan grows the buffer should a
-    // scan need more.
-    const double estimate = double(estimateScanBytes(counts, dc, ac));
-    out.resize(header + size_t(std::nearbyint(kScanRoomFactor * estimate + kScanRoomExtra)));
-    out.resize(codeScan(store, dc, ac, out, header));
+    out.resize(codeScan(store, dc, ac, out, out.size()));
     putMarker(out, 0xD9); // EOI
 
     file.swap(out);
@@ -132,6 +121,12 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
 
 int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
                   int32_t bitsPerPixel, int32_t quality, std::string* reason)
+{
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, reason, JpegMetadata::none);
+}
+
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata)
 {
     auto refuse = [reason](const std::string& text) {
         if (reason)
@@ -146,7 +141,7 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
                       " pixels a side)");
     try {
         std::vector<uint8_t> file;
-        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, file))
+        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, file))
             return refuse("no picture to write");
         return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 0 : 1;
     } catch (const std::bad_alloc&) {

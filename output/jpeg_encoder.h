@@ -22,3 +22,9 @@ int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_
 // it does not write, or the system's reason the file could not be written.
 int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
                   int32_t bitsPerPixel, int32_t quality, std::string* reason);
+
+// What the file says about the picture beyond JFIF: nothing, or that it is a
+// whole-sphere equirectangular panorama (an XMP segment right after APP0).
+enum class JpegMetadata { none, photoSphere };
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata);

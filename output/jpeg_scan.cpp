@@ -1,6 +1,11 @@
 // Entropy coding of the interleaved scan: one block each of Y, Cb and Cr per
-// MCU, bits most significant first, a 0x00 after every 0xFF byte.
+// MCU, bits most significant first, a 0x00 after every 0xFF byte. The chunks
+// of the coefficient store are coded side by side and joined bit-exactly.
 
+#include <cstring>
+#include <vector>
+
+#include "common/thread_pool.h"
 #include "output/jpeg_blocks.h"
 #include "output/jpeg_internals.h"
 
@@ -95,16 +100,42 @@ inline void codeBlock(BitWriter& writer, const int16_t* zz, int& predictor, cons
 // bits still pending.
 constexpr size_t kMcuBytes = 2 * 3 * (27 + 63 * 26 + 3 * 16) / 8 + 16;
 
-} // namespace
-
-size_t codeScan(const CoefficientStore& store, const HuffmanTable dc[2], const HuffmanTable ac[2],
-                std::vector<uint8_t>& out, size_t position)
+// Bits the chunk's blocks code to: every symbol's code and extra bits.
+uint64_t chunkBits(const ScanChunk& chunk, const HuffmanTable dc[2], const HuffmanTable ac[2])
 {
-    BitWriter writer{out.data() + position};
+    uint64_t bits = 0;
+    for (int t = 0; t < 2; ++t)
+        for (int symbol = 0; symbol < 256; ++symbol) {
+            bits += chunk.counts.dc[t][symbol] * uint64_t(dc[t].length[symbol] + symbol);
+            bits += chunk.counts.ac[t][symbol] * uint64_t(ac[t].length[symbol] + (symbol & 15));
+        }
+    return bits;
+}
+
+// One chunk's coded bytes. They start with leadBits zero bits, the room the
+// chunks before it leave in their last byte; the bits after the last whole
+// byte wait in tail, except in the last chunk, whose last byte is filled.
+struct CodedChunk {
+    std::vector<uint8_t> bytes;
+    int leadBits = 0;
+    uint32_t tail = 0;
+    int tailBits = 0;
+};
+
+void codeChunk(const CoefficientStore& store, size_t index, const HuffmanTable dc[2], const HuffmanTable ac[2],
+               uint64_t bits, CodedChunk& coded)
+{
+    const ScanChunk& chunk = store.chunks[index];
+    std::vector<uint8_t>& out = coded.bytes;
+    out.resize(size_t(bits / 8) + size_t(bits / 512) + kMcuBytes + 16);
+    BitWriter writer{out.data()};
+    writer.put(0, coded.leadBits);
     int predictor[3] = {0, 0, 0};
-    const size_t blocks = store.blockCount();
+    if (index > 0)
+        for (int c = 0; c < 3; ++c)
+            predictor[c] = store.chunks[index - 1].lastDc[c];
     const int16_t* component[3] = {store.block(0, 0), store.block(1, 0), store.block(2, 0)};
-    for (size_t i = 0; i < blocks; ++i) {
+    for (size_t i = chunk.firstBlock; i < chunk.endBlock; ++i) {
         if (size_t(out.data() + out.size() - writer.out) < kMcuBytes + 8) {
             const size_t written = size_t(writer.out - out.data());
             out.resize(out.size() + out.size() / 2 + kMcuBytes + 8);
@@ -115,6 +146,62 @@ size_t codeScan(const CoefficientStore& store, const HuffmanTable dc[2], const H
         codeBlock(writer, component[1] + offset, predictor[1], dc[1], ac[1]);
         codeBlock(writer, component[2] + offset, predictor[2], dc[1], ac[1]);
     }
-    writer.finish();
-    return size_t(writer.out - out.data());
+    if (index + 1 == store.chunks.size()) {
+        writer.finish();
+    } else {
+        while (writer.used >= 8) {
+            writer.used -= 8;
+            writer.putByte(uint8_t(writer.pending >> writer.used));
+        }
+        coded.tailBits = writer.used;
+        coded.tail = uint32_t(writer.pending) & ((1u << writer.used) - 1);
+    }
+    out.resize(size_t(writer.out - out.data()));
+}
+
+} // namespace
+
+size_t codeScan(const CoefficientStore& store, const HuffmanTable dc[2], const HuffmanTable ac[2],
+                std::vector<uint8_t>& out, size_t position)
+{
+    const size_t count = store.chunks.size();
+    std::vector<CodedChunk> coded(count);
+    std::vector<uint64_t> bits(count);
+    uint64_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        bits[i] = chunkBits(store.chunks[i], dc, ac);
+        coded[i].leadBits = int(start % 8);
+        start += bits[i];
+    }
+    parallelFor(int64_t(count), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i)
+            codeChunk(store, size_t(i), dc, ac, bits[size_t(i)], coded[size_t(i)]);
+    });
+
+    // Every chunk but the first shares its first byte with the tail of the
+    // chunk before: its lead bits are zero there, and a chunk codes to more
+    // than a byte, so the two are joined by an or; the byte is stuffed when
+    // the join makes it 0xFF (alone it was below 0x80).
+    size_t total = 0;
+    for (const CodedChunk& c : coded)
+        total += c.bytes.size() + 1;
+    out.resize(position + total);
+    uint8_t* write = out.data() + position;
+    uint32_t tail = 0;
+    for (const CodedChunk& c : coded) {
+        const uint8_t* read = c.bytes.data();
+        size_t left = c.bytes.size();
+        if (c.leadBits > 0) {
+            const uint8_t joined = uint8_t(tail << (8 - c.leadBits) | *read);
+            *write++ = joined;
+            if (joined == 0xFF)
+                *write++ = 0x00;
+            ++read;
+            --left;
+        }
+        std::memcpy(write, read, left);
+        write += left;
+        tail = c.tail;
+    }
+    return size_t(write - out.data());
 }

@@ -1,13 +1,15 @@
 // Colour conversion, forward DCT and quantisation, one 8 x 8 block of pixels
 // at a time, with the symbol statistics for the Huffman tables gathered as
-// each block is stored. All arithmetic is single precision; the vectors only
+// each block is stored; chunks of blocks are worked on several threads. All arithmetic is single precision; the vectors only
 // run the same operation on four values at once.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "common/thread_pool.h"
 #include "output/jpeg_blocks.h"
 #include "output/jpeg_internals.h"
 
@@ -182,38 +184,27 @@ int16_t* allocateStore(size_t count)
     return static_cast<int16_t*>(store);
 }
 
-} // namespace
+// The eight pixel rows of one block row, counted from the top, as 32-bit
+// pixels: rows of the picture itself, a black row below it, or 24-bit rows
+// widened into scratch.
+struct BlockRowSource {
+    const uint32_t* pixels;
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerPixel;
+    const uint32_t* black;
+    size_t paddedWidth;
+    std::vector<uint32_t> widened;
 
-void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
-                      const QuantTables& tables, CoefficientStore& store, SymbolCounts& counts)
-{
-    store.blocksWide = (width + 7) / 8;
-    store.blocksHigh = (height + 7) / 8;
-    for (auto& component : store.component)
-        component.reset(allocateStore(store.blockCount() * 64));
-    std::memset(&counts, 0, sizeof counts);
-
-    TransposedReciprocals reciprocal[2];
-    for (int i = 0; i < 64; ++i)
-        for (int t = 0; t < 2; ++t)
-            reciprocal[t].value[i] = tables.reciprocal[t][kZigzagOf.index[i]];
-
-    // Rows below the picture and columns right of it are black.
-    const size_t paddedWidth = size_t(store.blocksWide) * 8;
-    const std::vector<uint32_t> black(paddedWidth, 0);
-    uint32_t edge[8][8];
-    // 24-bit rows, padded to whole 4-byte words, are widened to 32 bits first.
-    std::vector<uint32_t> widened(bitsPerPixel == 24 ? paddedWidth * 8 : 0);
-    const size_t rowBytes24 = (size_t(width) * 3 + 3) & ~size_t(3);
-
-    int predictor[3] = {0, 0, 0};
-    int16_t* out[3] = {store.component[0].get(), store.component[1].get(), store.component[2].get()};
-    for (int32_t by = 0; by < store.blocksHigh; ++by) {
-        const uint32_t* rows[8];
+    void rowsOf(int32_t by, const uint32_t* rows[8])
+    {
+        const size_t rowBytes24 = (size_t(width) * 3 + 3) & ~size_t(3);
+        if (bitsPerPixel == 24 && widened.empty())
+            widened.resize(paddedWidth * 8);
         for (int r = 0; r < 8; ++r) {
             const int32_t y = by * 8 + r;
             if (y >= height) {
-                rows[r] = black.data();
+                rows[r] = black;
                 continue;
             }
             const size_t memoryRow = size_t(height - 1 - y);
@@ -227,30 +218,107 @@ void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int
                 wide[x] = uint32_t(bytes[3 * x]) | uint32_t(bytes[3 * x + 1]) << 8 | uint32_t(bytes[3 * x + 2]) << 16;
             rows[r] = wide;
         }
+    }
+};
 
-        for (int32_t bx = 0; bx < store.blocksWide; ++bx) {
-            const int32_t x0 = bx * 8;
-            const uint32_t* source[8];
-            if (x0 + 8 <= width) {
-                for (int r = 0; r < 8; ++r)
-                    source[r] = rows[r] + x0;
-            } else {
-                for (int r = 0; r < 8; ++r) {
-                    for (int x = 0; x < 8; ++x)
-                        edge[r][x] = x0 + x < width ? rows[r][x0 + x] : 0;
-                    source[r] = edge[r];
-                }
-            }
-            Block samples[3];
-            convertBlock(source, samples);
-            for (int c = 0; c < 3; ++c) {
-                const int t = c == 0 ? 0 : 1;
-                Block coefficients;
-                forwardDct(samples[c], coefficients);
-                quantiseBlock(coefficients, reciprocal[t], out[c]);
-                countBlock(out[c], predictor[c], counts.dc[t], counts.ac[t]);
-                out[c] += 64;
+// Transforms the blocks of one chunk and counts their symbols, the first DC
+// difference of each component taken against 0.
+void transformChunk(BlockRowSource source, const TransposedReciprocals reciprocal[2], CoefficientStore& store,
+                    ScanChunk& chunk)
+{
+    std::memset(&chunk.counts, 0, sizeof chunk.counts);
+    const size_t wide = size_t(store.blocksWide);
+    int predictor[3] = {0, 0, 0};
+    int16_t* out[3];
+    for (int c = 0; c < 3; ++c)
+        out[c] = store.component[c].get() + chunk.firstBlock * 64;
+    uint32_t edge[8][8];
+    const uint32_t* rows[8];
+    int32_t rowsOf = -1;
+    for (size_t b = chunk.firstBlock; b < chunk.endBlock; ++b) {
+        const int32_t by = int32_t(b / wide);
+        const int32_t x0 = int32_t(b % wide) * 8;
+        if (by != rowsOf) {
+            source.rowsOf(by, rows);
+            rowsOf = by;
+        }
+        const uint32_t* block[8];
+        if (x0 + 8 <= source.width) {
+            for (int r = 0; r < 8; ++r)
+                block[r] = rows[r] + x0;
+        } else {
+            for (int r = 0; r < 8; ++r) {
+                for (int x = 0; x < 8; ++x)
+                    edge[r][x] = x0 + x < source.width ? rows[r][x0 + x] : 0;
+                block[r] = edge[r];
             }
         }
+        Block samples[3];
+        convertBlock(block, samples);
+        for (int c = 0; c < 3; ++c) {
+            const int t = c == 0 ? 0 : 1;
+            Block coefficients;
+            forwardDct(samples[c], coefficients);
+            quantiseBlock(coefficients, reciprocal[t], out[c]);
+            if (b == chunk.firstBlock)
+                chunk.firstDc[c] = out[c][0];
+            countBlock(out[c], predictor[c], chunk.counts.dc[t], chunk.counts.ac[t]);
+            out[c] += 64;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        chunk.lastDc[c] = predictor[c];
+}
+
+} // namespace
+
+void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                      const QuantTables& tables, CoefficientStore& store, SymbolCounts& counts,
+                      size_t chunkBlocks)
+{
+    store.blocksWide = (width + 7) / 8;
+    store.blocksHigh = (height + 7) / 8;
+    const size_t blocks = store.blockCount();
+    for (auto& component : store.component)
+        component.reset(allocateStore(blocks * 64));
+
+    // Chunks of equal length but for one block, each at least chunkBlocks long.
+    chunkBlocks = std::max(chunkBlocks, kSmallestScanChunk);
+    const size_t chunkCount = std::max<size_t>(1, blocks / chunkBlocks);
+    store.chunks.assign(chunkCount, ScanChunk{});
+    for (size_t i = 0; i < chunkCount; ++i) {
+        store.chunks[i].firstBlock = blocks * i / chunkCount;
+        store.chunks[i].endBlock = blocks * (i + 1) / chunkCount;
+    }
+
+    TransposedReciprocals reciprocal[2];
+    for (int i = 0; i < 64; ++i)
+        for (int t = 0; t < 2; ++t)
+            reciprocal[t].value[i] = tables.reciprocal[t][kZigzagOf.index[i]];
+
+    // Rows below the picture and columns right of it are black.
+    const size_t paddedWidth = size_t(store.blocksWide) * 8;
+    const std::vector<uint32_t> black(paddedWidth, 0);
+    const BlockRowSource source{pixels, width, height, bitsPerPixel, black.data(), paddedWidth, {}};
+    parallelFor(int64_t(chunkCount), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i)
+            transformChunk(source, reciprocal, store, store.chunks[size_t(i)]);
+    });
+
+    // Each chunk's first DC difference is against the previous chunk's last DC.
+    std::memset(&counts, 0, sizeof counts);
+    for (size_t i = 0; i < chunkCount; ++i) {
+        ScanChunk& chunk = store.chunks[i];
+        if (i > 0)
+            for (int c = 0; c < 3; ++c) {
+                uint64_t* dc = chunk.counts.dc[c == 0 ? 0 : 1];
+                --dc[sizeCategory(chunk.firstDc[c])];
+                ++dc[sizeCategory(chunk.firstDc[c] - store.chunks[i - 1].lastDc[c])];
+            }
+        for (int t = 0; t < 2; ++t)
+            for (int symbol = 0; symbol < 256; ++symbol) {
+                counts.dc[t][symbol] += chunk.counts.dc[t][symbol];
+                counts.ac[t][symbol] += chunk.counts.ac[t][symbol];
+            }
     }
 }

@@ -5,7 +5,6 @@
 DialogGuards dialogOpen;
 bool displayWasSwitched = false;
 DisplayMode savedDisplay;
-std::string logoFolder;
 bool seamLinesOn = true;
 
 void resetShellState()
@@ -13,7 +12,6 @@ void resetShellState()
     dialogOpen = DialogGuards{};
     displayWasSwitched = false;
     savedDisplay = DisplayMode{};
-    logoFolder.clear();
     seamLinesOn = true;
     // The random source keeps running: its start is random anyway.
     splash.source = PixelBuffer{};

@@ -25,9 +25,6 @@ struct DisplayMode {
 extern bool displayWasSwitched;
 extern DisplayMode savedDisplay;
 
-// Folder of the logo dialog, ending in "/".
-extern std::string logoFolder;
-
 // Check mark of menu command MenuId::seamLines: the Zentra view draws the seam centre lines.
 extern bool seamLinesOn;
 

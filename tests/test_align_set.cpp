@@ -34,18 +34,18 @@ protected:
     static SynthTrialSet render(const ScratchFolder& folder, double centreX, double centreY, double diameter,
                                 double fieldOfView, std::array<double, 3> exposure)
     {
-        SynthTrialSpec spec;
-        spec.camera.width = 512;
-        spec.camera.height = kN;
-        spec.camera.centreX = centreX;
-        spec.camera.centreY = centreY;
-        spec.camera.diameter = diameter;
-        spec.camera.fieldOfView = fieldOfView;
-        spec.exposure = exposure;
-        spec.noise = 1.0;
-        spec.seed = 5;
+        SynthTrialSetup setup;
+        setup.camera.width = 512;
+        setup.camera.height = kN;
+        setup.camera.centreX = centreX;
+        setup.camera.centreY = centreY;
+        setup.camera.diameter = diameter;
+        setup.camera.fieldOfView = fieldOfView;
+        setup.exposure = exposure;
+        setup.noise = 1.0;
+        setup.seed = 5;
         SynthTrialSet set;
-        EXPECT_EQ(renderSynthTrial(spec, folder.path().string(), set), "");
+        EXPECT_EQ(renderSynthTrial(setup, folder.path().string(), set), "");
         return set;
     }
 };

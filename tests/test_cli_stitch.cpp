@@ -9,6 +9,7 @@
 #include "acquisition/decode_picture.h"
 #include "output/jpeg_encoder.h"
 #include "tests/fresh_state.h"
+#include "tests/jpeg_segments.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
 
@@ -69,11 +70,14 @@ TEST_F(CliStitchTest, WritesTheWholePanoramaAsJpegOrBmp)
     ASSERT_EQ(jpeg.status, 0) << jpeg.errors;
     EXPECT_EQ(jpeg.errors, "");
     const std::vector<uint8_t> jpegBytes = readBytes(folder->file("pano.jpg"));
-    std::vector<uint32_t> decoded;
+    PixelStore decoded;
     int32_t width = 0, height = 0;
     ASSERT_TRUE(decodePictureBytes(jpegBytes.data(), jpegBytes.size(), RowOrder::bottomUp, decoded, width, height));
     EXPECT_EQ(width, 768);
     EXPECT_EQ(height, 384);
+    const std::string xmp = xmpPacketOf(jpegBytes);
+    EXPECT_NE(xmp.find("<GPano:FullPanoWidthPixels>768</GPano:FullPanoWidthPixels>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<GPano:FullPanoHeightPixels>384</GPano:FullPanoHeightPixels>"), std::string::npos) << xmp;
 
     const CommandResult bmp = runCli(folder->path(), "stitch set0001.jpg -o pano.bmp");
     ASSERT_EQ(bmp.status, 0) << bmp.errors;

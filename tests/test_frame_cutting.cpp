@@ -215,7 +215,7 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
     EXPECT_EQ(positionFisheye(fisheyePaths[2], 3), 0);
     uiHooks.reportSetRefusal = nullptr;
     EXPECT_EQ(refusal, "cannot read the picture " + fisheyePaths[2] + ": not a JPEG picture");
-    EXPECT_EQ(project.fisheyeFrame.pixels, std::vector<uint32_t>(300 * 300, 0u));
+    EXPECT_EQ(project.fisheyeFrame.pixels, PixelStore(300 * 300, 0u));
 }
 
 TEST_F(PositioningTest, MissingPathChangesNothing)
@@ -226,7 +226,7 @@ TEST_F(PositioningTest, MissingPathChangesNothing)
     for (const std::string path : {"", "   ", "/nonexistent/fish0001.jpg"}) {
         EXPECT_EQ(positionFisheye(path, 1), 1);
         EXPECT_EQ(positioning.positioningDone, 0);
-        EXPECT_EQ(project.fisheyeFrame.pixels, (std::vector<uint32_t>{1, 2, 3, 4}));
+        EXPECT_EQ(project.fisheyeFrame.pixels, (PixelStore{1, 2, 3, 4}));
     }
 }
 

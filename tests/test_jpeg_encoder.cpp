@@ -17,6 +17,7 @@
 #include <turbojpeg.h>
 
 #include "common/pixel_buffer.h"
+#include "common/thread_pool.h"
 #include "output/jpeg_encoder.h"
 #include "output/jpeg_internals.h"
 #include "tests/natural_picture.h"
@@ -626,6 +627,30 @@ TEST(JpegFile, NaturalPictureSurvivesQuality95)
 {
     const Picture p = naturalPicture(256, 192);
     EXPECT_GT(psnrAfterDecoding(p, encode(p, 95)), 42.0);
+}
+
+// The scan is coded in chunks that start at any bit of a byte and are joined
+// afterwards; the file is the one a single chunk gives, for any chunk length
+// and thread count. The noise picture at quality 100 codes to many 0xFF
+// bytes, so that joins that make one occur too.
+TEST(JpegFile, ChunksJoinToTheBytesOfOneScan)
+{
+    const int previousThreads = workerThreadCount();
+    for (const Picture& p : {naturalPicture(203, 77), noisePicture(512, 256, 3)})
+        for (int32_t quality : {75, 100}) {
+            std::vector<uint8_t> single;
+            setWorkerThreadCount(1);
+            ASSERT_TRUE(encodeJpeg(p.pixels.data(), p.width, p.height, 32, quality, single, SIZE_MAX));
+            for (size_t chunkBlocks : {size_t(1), size_t(2), size_t(7), size_t(100)})
+                for (int threads : {1, 4}) {
+                    setWorkerThreadCount(threads);
+                    std::vector<uint8_t> chunked;
+                    ASSERT_TRUE(encodeJpeg(p.pixels.data(), p.width, p.height, 32, quality, chunked, chunkBlocks));
+                    EXPECT_TRUE(chunked == single) << p.width << " x " << p.height << ", quality " << quality
+                                                   << ", chunks of " << chunkBlocks << ", " << threads << " threads";
+                }
+        }
+    setWorkerThreadCount(previousThreads);
 }
 
 TEST(JpegFile, TwentyFourBitInputMatchesThirtyTwo)

@@ -65,7 +65,7 @@ TEST(LogoStrip, SizeCheckAndFlatLogo)
     ASSERT_EQ(convertLogo(out), 0);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(readFileBytes(out.c_str(), bytes));
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
     int32_t w = 0, h = 0;
     ASSERT_TRUE(decodePictureBytes(bytes.data(), bytes.size(), RowOrder::topDown, pixels, w, h));
     EXPECT_EQ(w, 3143);

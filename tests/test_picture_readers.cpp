@@ -108,7 +108,7 @@ protected:
     {
         EXPECT_EQ(currentPicture.width, 2);
         EXPECT_EQ(currentPicture.height, 2);
-        EXPECT_EQ(currentPicture.pixels, (std::vector<uint32_t>{1, 2, 3, 4}));
+        EXPECT_EQ(currentPicture.pixels, (PixelStore{1, 2, 3, 4}));
     }
     std::string save(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -200,7 +200,7 @@ TEST_F(PictureReadersTest, TiffWithUnreadablePhotometricIsBlack)
     EXPECT_EQ(readTiffPicture(save("ycc.tif", makeTiff(layout))), 1);
     EXPECT_EQ(currentPicture.width, 3);
     EXPECT_EQ(currentPicture.height, 2);
-    EXPECT_EQ(currentPicture.pixels, std::vector<uint32_t>(6, 0u));
+    EXPECT_EQ(currentPicture.pixels, PixelStore(6, 0u));
 }
 
 // Rows missing from the file are found before the picture is sized, so a

@@ -1,8 +1,11 @@
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/settings_record.h"
+#include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "tests/fresh_state.h"
@@ -48,5 +51,44 @@ TEST_F(SavePanoramaTest, SettingsQualityIndexSetsTheQuantisation)
         ASSERT_EQ(savePanoramaJpeg(explicitQuality, c.quality), 0);
         EXPECT_EQ(readBytes(fromSettings), readBytes(explicitQuality)) << "index " << c.index;
         EXPECT_EQ(dcSteps(readBytes(fromSettings)), c.dc) << "index " << c.index;
+    }
+}
+
+TEST_F(SavePanoramaTest, FormatFollowsTheLowerCasedLastFourCharacters)
+{
+    const struct {
+        const char* name;
+        PanoramaFormat format;
+    } cases[] = {
+        {"/tmp/pano.jpg", PanoramaFormat::jpeg}, {"/tmp/PANO.JPG", PanoramaFormat::jpeg},
+        {"pano.Bmp", PanoramaFormat::bmp},       {"pano.jpeg", PanoramaFormat::none},
+        {"pano.jpg ", PanoramaFormat::none},     {"pano", PanoramaFormat::none},
+        {".bmp", PanoramaFormat::bmp},           {"bmp", PanoramaFormat::none},
+        {"", PanoramaFormat::none},              {"pano.tif", PanoramaFormat::none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(panoramaFormatOf(c.name), c.format) << '"' << c.name << '"';
+}
+
+TEST_F(SavePanoramaTest, OkCueOnlyForAWrittenFileAndTheReasonOfAFailure)
+{
+    preparePanorama(16, 12);
+    std::vector<std::string> cues;
+    soundOutput.play = [&cues](const std::string& type, const std::string& name, SoundMode) {
+        cues.push_back(type + "/" + name);
+    };
+    ScratchFolder folder;
+    for (const bool jpeg : {true, false}) {
+        cues.clear();
+        std::string reason;
+        const std::string missing = folder.file(jpeg ? "none/pano.jpg" : "none/pano.bmp");
+        EXPECT_NE(jpeg ? savePanoramaJpeg(missing, &reason) : 1 - savePanoramaBmp(missing, &reason), 0);
+        EXPECT_EQ(reason, std::strerror(ENOENT));
+        EXPECT_TRUE(cues.empty());
+        EXPECT_FALSE(project.busyFlag);
+
+        const std::string written = folder.file(jpeg ? "pano.jpg" : "pano.bmp");
+        EXPECT_EQ(jpeg ? savePanoramaJpeg(written) : 1 - savePanoramaBmp(written), 0);
+        EXPECT_EQ(cues, std::vector<std::string>{"sound6/ok"});
     }
 }

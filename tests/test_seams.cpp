@@ -365,7 +365,7 @@ TEST_F(SeamsTest, SofteningUsesBlocksOnlyInsideTheirBounds)
     for (int part = 0; part < 3; ++part)
         fillPart(part, [](int c, int r) { return packPixel(0, c % 2 ? 0 : 255, r >= 55 ? 255 : 0); });
     blendSeam13();
-    const std::vector<uint32_t> unsoftened = project.panorama.pixels;
+    const PixelStore unsoftened = project.panorama.pixels;
     project.gaussianOn = 1;
     blendSeam13();
     // Seam 1-3 at X = 10 + p: the band is p = 7 .. 13. For t <= 0.5 (p <= 10)
@@ -460,10 +460,10 @@ TEST_F(SeamsTest, MatchesAPixelByPixelReadingOfTheTable)
                 project.part2X = g.part2X, project.part2Y = g.part2Y;
                 for (uint32_t& p : project.panorama.pixels)
                     p = random();
-                const std::vector<uint32_t> before = project.panorama.pixels;
+                const PixelStore before = project.panorama.pixels;
                 slope = slopeFor(size, slope);
                 referenceSeams(slope);
-                const std::vector<uint32_t> expected = project.panorama.pixels;
+                const PixelStore expected = project.panorama.pixels;
                 project.panorama.pixels = before;
                 blendSeams();
                 ASSERT_EQ(project.panorama.pixels, expected)

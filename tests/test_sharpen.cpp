@@ -13,10 +13,10 @@ protected:
 };
 
 // The filter computed directly, into a whole copy of the panorama.
-std::vector<uint32_t> referenceSharpen()
+PixelStore referenceSharpen()
 {
     const int w = project.panoramaWidth, h = project.panoramaHeight;
-    std::vector<uint32_t> out = project.panorama.pixels;
+    PixelStore out = project.panorama.pixels;
     const auto at = [&](int x, int y) { return project.panorama.at((x + w - 1) % w + 1, y); };
     for (int y = 2; y <= h - 1; ++y)
         for (int x = 1; x <= w; ++x) {
@@ -39,7 +39,7 @@ std::vector<uint32_t> referenceSharpen()
 TEST_F(SharpenTest, FlatAreaIsUnchanged)
 {
     fillPanorama(0x80FF0037u);
-    const std::vector<uint32_t> before = project.panorama.pixels;
+    const PixelStore before = project.panorama.pixels;
     sharpenPanorama();
     EXPECT_EQ(project.panorama.pixels, before);
 }
@@ -96,7 +96,7 @@ TEST_F(SharpenTest, MatchesTheKernelOnVariedContentAndSharpensAgain)
     for (uint32_t& p : project.panorama.pixels)
         p = random();
     for (int pass = 0; pass < 2; ++pass) {
-        const std::vector<uint32_t> expected = referenceSharpen();
+        const PixelStore expected = referenceSharpen();
         sharpenPanorama();
         ASSERT_EQ(project.panorama.pixels, expected) << pass;
     }

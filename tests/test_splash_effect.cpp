@@ -87,7 +87,7 @@ TEST_F(SplashEffectTest, SmallPicturesStillAnimateInsideTheirBounds)
         EXPECT_EQ(splash.display.pixels.size(), static_cast<size_t>(w) * h);
     }
     makePicture(60, 40);
-    const std::vector<uint32_t> before = splash.display.pixels;
+    const PixelStore before = splash.display.pixels;
     for (int step = 0; step < 20; ++step)
         splashWaterStep(0.0);
     EXPECT_NE(splash.display.pixels, before);

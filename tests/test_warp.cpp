@@ -31,7 +31,8 @@ PixelBuffer noiseBuffer(int width, int height, int spare, uint32_t seed)
 {
     PixelBuffer buffer;
     buffer.allocate(width, height, spare);
-    buffer.pixels = noise(buffer.pixels.size(), seed);
+    const std::vector<uint32_t> pixels = noise(buffer.pixels.size(), seed);
+    buffer.pixels.assign(pixels.begin(), pixels.end());
     return buffer;
 }
 

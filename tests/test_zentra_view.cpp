@@ -25,6 +25,18 @@ TEST(ZentraZoom, HeldBetweenAQuarterAndTwiceTheFit)
     EXPECT_EQ(zentraZoomText(view.zoomFactor), "2.00");
 }
 
+TEST(ZentraZoom, SmallPanoramaKeepsAZoomThatDraws)
+{
+    // 384 / 1000 would round to a fit of 0 and hold every zoom at 0.
+    ZentraViewState view;
+    view.zoomFactor = 0.1f;
+    limitZentraZoom(view, 384, 192, 1000, 600);
+    EXPECT_FLOAT_EQ(view.zoomFactor, 0.25f);
+    view.zoomFactor = 5.0f;
+    limitZentraZoom(view, 384, 192, 1000, 600);
+    EXPECT_FLOAT_EQ(view.zoomFactor, 2.0f);
+}
+
 TEST(ZentraZoom, KeepsScrollXOnlyWhenUnmoved)
 {
     ZentraViewState view;

@@ -201,6 +201,11 @@ void viewerToolsCommand(ViewerState& state, int id)
     }
 }
 
+void stopViewerMotion(ViewerState& state)
+{
+    state.isMoving = state.zoomingIn = state.zoomingOut = 0;
+}
+
 void endViewerDrag(ViewerState& state)
 {
     state.isMoving = 0;

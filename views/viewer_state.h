@@ -83,6 +83,9 @@ bool viewerButtonUp(ViewerState& state);
 // The Tools buttons: 412 zoom in, 411 zoom out, 413 up, 414 down, 415 left,
 // 416 right set the repeated command; 417 stops every motion.
 void viewerToolsCommand(ViewerState& state, int id);
+// Before a file dialog: the view stops turning and zooming (a repeated
+// command that is still set starts it again on the next tick).
+void stopViewerMotion(ViewerState& state);
 // A drag whose cursor left the window: the motion ends and nothing is drawn.
 void endViewerDrag(ViewerState& state);
 

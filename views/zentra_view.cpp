@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/control_codes.h"
 #include "common/rounding.h"
+#include "engine/engine_codes.h"
 #include "engine/panorama_project.h"
 #include "engine/seams.h"
 
@@ -13,12 +15,10 @@ ZentraViewState zentraView;
 
 namespace {
 
-constexpr int kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbTrack = 5;
 constexpr int kPageStep = 10;
 constexpr int kBrushReach = 50;
 constexpr int32_t kStrengthMask = 0xFFFF;
 constexpr int32_t kFullStrength = 255;
-constexpr int32_t kEraser = 4;
 constexpr int32_t kPenKindShift = 16;
 // Rows at the top and bottom where no stroke lands.
 constexpr int32_t kStrokeMargin = 50;
@@ -49,12 +49,13 @@ void limitZentraZoom(ZentraViewState& view, int32_t panoramaWidth, int32_t panor
 {
     if (clientWidth <= 0)
         return;
-    const int32_t fit = roundHalfEven(static_cast<double>(panoramaWidth) / clientWidth);
+    // A panorama less than half the window wide would round to a fit of 0 and
+    // hold the zoom at 0, drawing nothing: its fit is 1.
+    const int32_t fit = std::max(1, roundHalfEven(static_cast<double>(panoramaWidth) / clientWidth));
     if (view.zoomFactor > 2.0 * fit)
         view.zoomFactor = static_cast<float>(2.0 * fit);
     if (view.zoomFactor < fit / 4.0)
         view.zoomFactor = static_cast<float>(fit / 4.0);
-    // A zoom held at 0 (a panorama less than half the window wide) draws nothing.
     if (view.zoomFactor > 0) {
         view.maxScrollX = roundHalfEven(panoramaWidth / static_cast<double>(view.zoomFactor) - clientWidth);
         view.maxScrollY = roundHalfEven(panoramaHeight / static_cast<double>(view.zoomFactor) - clientHeight);
@@ -155,7 +156,7 @@ bool paintMaskStroke(const ZentraViewState& view, int32_t px, int32_t py)
             if (d > reach)
                 continue;
             uint32_t& entry = mask.at(column, row);
-            if (project.penKind >= kEraser) {
+            if (project.penKind >= kPenEraser) {
                 entry = 0;
                 continue;
             }

@@ -20,7 +20,6 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "platform/shell_services.h"
-#include "shell/shell_state.h"
 
 int setDialogState = 0;
 int autoSetMode = 1;

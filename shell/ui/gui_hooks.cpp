@@ -10,10 +10,12 @@
 #include "platform/shell_services.h"
 #include "platform/sound_player.h"
 #include "shell/ui/main_window.h"
-#include "acquisition/ui/positioning_dialog.h"
+#include "views/ui/positioning_dialog.h"
+#include "views/ui/tools_view_hooks.h"
 #include "views/ui/viewer_window.h"
 #include "views/ui/window_set.h"
 #include "views/ui/zentra_window.h"
+#include "views/view_hooks.h"
 #include "views/viewer_render.h"
 #include "views/zentra_view.h"
 
@@ -108,11 +110,14 @@ void installGuiHooks()
             mainWindow->repaint();
     };
     installViewHooks();
+    installToolsViewHooks();
+    viewHooks.syncModeMenus = [] { syncModeMenus(); };
     PlatformWindow::afterMessage = followBusyFlag;
 }
 
 void removeGuiHooks()
 {
     uiHooks = UiHooks{};
+    viewHooks = ViewHooks{};
     PlatformWindow::afterMessage = nullptr;
 }

@@ -5,7 +5,9 @@
 #include "shell/shell_state.h"
 #include "shell/ui/gui_hooks.h"
 #include "acquisition/ui/set_dialog.h"
+#include "views/tools_commands.h"
 #include "views/tooltip_texts.h"
+#include "views/view_hooks.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
 
@@ -18,5 +20,7 @@ void resetGuiState()
     viewerState = ViewerState{};
     zentraView = ZentraViewState{};
     lastListIndex = 0;
+    stepSize = kStartStepSize;
+    viewHooks = ViewHooks{};
     installGuiHooks();
 }

@@ -1,6 +1,7 @@
 #include "shell/ui/main_window.h"
 
 #include "acquisition/fisheye_positioning.h"
+#include "acquisition/ui/set_dialog.h"
 #include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -18,14 +19,16 @@
 #include "shell/shell_state.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/help_menu.h"
-#include "shell/ui/pending_commands.h"
+#include "shell/ui/nadir_logo_dialog.h"
+#include "shell/ui/options_dialog.h"
+#include "shell/ui/save_command.h"
+#include "shell/ui/user_settings_dialogs.h"
 #include "views/tooltip_texts.h"
-#include "acquisition/ui/set_dialog.h"
 #include "views/ui/tooltips.h"
 #include "views/ui/viewer_window.h"
+#include "views/ui/window_set.h"
 #include "views/ui/zentra_window.h"
 #include "views/viewer_state.h"
-#include "views/ui/window_set.h"
 
 PlatformWindow* mainWindow = nullptr;
 bool mainWindowOpen = false;
@@ -340,7 +343,7 @@ void mainCommand(int id, int)
         mainWindow->repaint();
         project.stageCode = kStageNone;
         stageSwitch();
-        pending::saveCommand(mainWindow, textOf(settings.saveFolder));
+        saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case MenuId::undo:
         repaintTopWindows();
@@ -349,7 +352,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::addLogo:
         if (!dialogOpen.logoDialog)
-            pending::openLogoDialog();
+            openNadirLogoDialog(mainWindow);
         break;
     case MenuId::about: showAboutBox(mainWindow); break;
     case MenuId::compileAutomatic:
@@ -382,7 +385,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::options:
         if (!dialogOpen.options)
-            pending::openOptionsDialog();
+            openOptionsDialog(mainWindow);
         break;
     case MenuId::nadirix:
         // The logo converter beside this program, never one from the current directory.
@@ -392,8 +395,8 @@ void mainCommand(int id, int)
         sharpenPanorama();
         refreshViews();
         break;
-    case MenuId::loadUserSettings: pending::loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
-    case MenuId::saveUserSettings: pending::saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
+    case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
         project.gaussianOn = !project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);

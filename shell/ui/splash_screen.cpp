@@ -26,7 +26,7 @@ double splashClock()
 void loadTitle()
 {
     const QByteArray jpeg = resourceBytes("JPEG", "TITLE");
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
     int32_t width = 0, height = 0;
     splash.source.release();
     if (decodePictureBytes(reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<size_t>(jpeg.size()),

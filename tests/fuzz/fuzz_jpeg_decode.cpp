@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;
     int32_t width = 0, height = 0;
     std::string reason;
     if (!decodePictureBytes(data, size, RowOrder::bottomUp, pixels, width, height, &reason, kFuzzMaxPicturePixels)) {

@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (project.partWidth != kPanoramaHeight)
         preparePanorama(kPanoramaHeight, kPanoramaHeight);
-    std::vector<uint32_t> strip;
+    PixelStore strip;
     int32_t width = 0, height = 0;
     if (!decodePictureBytes(data, size, RowOrder::bottomUp, strip, width, height, &reason, kFuzzMaxPicturePixels))
         return 0;
     setNadirLogoPicture(strip.data(), width, height);
-    nadirLogoChosen = 1;
+    nadirLogoPicture.chosen = true;
     applyNadirLogo();
-    nadirLogoChosen = 0;
+    nadirLogoPicture.chosen = false;
     return 0;
 }

@@ -2,12 +2,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include "output/ui/file_dialog.h"
 #include "platform/platform_init.h"
 #include "shell/ui/cursor_set.h"
 #include "tests/ui/gui_test_support.h"
+
+namespace {
+// Polls waiting for a box or dialog to answer.
+std::vector<QPointer<QTimer>> pendingAnswers;
+}
 
 std::vector<GuiTestFactory>& guiTests()
 {
@@ -18,6 +25,7 @@ std::vector<GuiTestFactory>& guiTests()
 void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* seen)
 {
     auto* poll = new QTimer;
+    pendingAnswers.push_back(poll);
     QObject::connect(poll, &QTimer::timeout, [poll, button, seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
@@ -31,12 +39,44 @@ void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* se
     poll->start(10);
 }
 
-void closePendingNote()
+void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "pendingNote")
-            widget->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fileDialogStandIn = [fileName, seen](const FileDialogRequest& request) {
+        if (seen) {
+            QStringList filters;
+            for (const FileType& type : request.filter)
+                filters << QString::fromStdString(type.description);
+            *seen = {QString::fromStdString(request.title), QString::fromStdString(request.initialFolder),
+                     filters.join(";;"), request.kind == FileDialogKind::save};
+        }
+        const FileDialogResult result{!fileName.isEmpty(), fileName.toStdString()};
+        // It answers one dialog; clearing it ends this lambda, so nothing of it is used after.
+        fileDialogStandIn = nullptr;
+        return result;
+    };
+}
+
+void forgetPendingAnswers()
+{
+    for (const QPointer<QTimer>& poll : pendingAnswers)
+        delete poll.data();
+    pendingAnswers.clear();
+    fileDialogStandIn = nullptr;
+}
+
+void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, objectName, action] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == objectName && widget->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                action(widget);
+                return;
+            }
+    });
+    poll->start(10);
 }
 
 namespace {

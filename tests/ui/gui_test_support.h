@@ -23,5 +23,16 @@ struct SeenMessageBox {
 };
 void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* seen = nullptr);
 
-// Closes the note of the stand-ins for parts not built yet.
-void closePendingNote();
+// Answers the next file dialog with the file name (an empty name cancels it)
+// instead of showing it, and reports what it was asked to show.
+struct SeenFileDialog {
+    QString title, folder, filter;
+    bool saving = false;
+};
+void answerNextFileDialog(const QString& fileName, SeenFileDialog* seen = nullptr);
+// Drops the answers to boxes and dialogs that have not come (resetGuiState does it too).
+void forgetPendingAnswers();
+
+// Runs an action on the next top-level widget of that object name once it shows.
+void actOnNextWindow(const QString& objectName, std::function<void(QWidget*)> action);
+

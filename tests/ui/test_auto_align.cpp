@@ -17,8 +17,8 @@
 #include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
-#include "views/ui/window_set.h"
 #include "tools/synth/synth_trial.h"
+#include "views/ui/window_set.h"
 
 // "Auto align" at the end of the Tools menu on a set stitched with Auto Lock:
 // the panorama comes closer to the truth, and undo brings back the set as it
@@ -47,22 +47,23 @@ private:
 private slots:
     void initTestCase()
     {
-        folder = std::filesystem::temp_directory_path() / "velmora-gui-auto-align";
+        // One folder per run, so that test runs at the same time keep apart.
+        folder = std::filesystem::temp_directory_path() /
+                 ("velmora-gui-auto-align-" + std::to_string(QCoreApplication::applicationPid()));
         std::filesystem::create_directories(folder);
-        SynthTrialSpec spec;
-        spec.camera.width = 512;
-        spec.camera.height = 384;
-        spec.camera.centreX = 250;
-        spec.camera.centreY = 190;
-        spec.camera.diameter = 0.94 * 384;
-        spec.exposure = {0.15, -0.15, 0};
-        QCOMPARE(QString::fromStdString(renderSynthTrial(spec, folder.string(), set)), QString());
+        SynthTrialSetup setup;
+        setup.camera.width = 512;
+        setup.camera.height = 384;
+        setup.camera.centreX = 250;
+        setup.camera.centreY = 190;
+        setup.camera.diameter = 0.94 * 384;
+        setup.exposure = {0.15, -0.15, 0};
+        QCOMPARE(QString::fromStdString(renderSynthTrial(setup, folder.string(), set)), QString());
     }
     void cleanupTestCase() { std::filesystem::remove_all(folder); }
     void init() { resetGuiState(); }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
     }
 
@@ -82,7 +83,7 @@ private slots:
         runSetLoadedSequence();
         QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));
         const PanoramaScore autoLock = scorePanorama(set.truth);
-        const std::vector<uint32_t> before = project.panorama.pixels;
+        const PixelStore before = project.panorama.pixels;
         const int32_t part3XBefore = project.part3X;
         pauseForScreenshot("before");
 

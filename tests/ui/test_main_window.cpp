@@ -9,12 +9,13 @@
 #include "common/main_window_ids.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "shell/shell_state.h"
 #include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/pending_commands.h"
+#include "shell/ui/options_ids.h"
 #include "tests/ui/gui_test_support.h"
 #include "views/viewer_state.h"
 
@@ -47,7 +48,6 @@ private slots:
     void init() { resetGuiState(); }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
     }
 
@@ -168,19 +168,26 @@ private slots:
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
 
+        bool optionsShown = false;
+        actOnNextWindow("optionsDialog", [&optionsShown](QWidget* dialog) {
+            optionsShown = true;
+            static_cast<PlatformWindow*>(dialog)->command(OptionsId::cancel, kClicked);
+        });
         press(QKeySequence("Ctrl+T"));
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString("The options dialog is not available yet."));
+        QVERIFY(optionsShown);
 
         // Grey before a panorama exists: the keys do nothing.
-        closePendingNote();
+        uiHooks.viewsCreated = true;
+        SeenFileDialog seen;
+        answerNextFileDialog(QString(), &seen);
         press(QKeySequence("Ctrl+S"));
         press(QKeySequence("F9"));
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString());
+        QCOMPARE(seen.title, QString());
         QVERIFY(!menuItemChecked(mainWindow, MenuId::gaussian));
 
         enablePanoramaMenus();
         press(QKeySequence("Ctrl+S"));
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString("Saving the panorama is not available yet."));
+        QCOMPARE(seen.title, QString("Save Korvane frame"));
         press(QKeySequence("F9"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::gaussian));
         QVERIFY(project.gaussianOn);

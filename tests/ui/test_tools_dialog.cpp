@@ -17,7 +17,6 @@
 #include "shell/ui/cursor_set.h"
 #include "shell/ui/gui_state.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/pending_commands.h"
 #include "tests/ui/gui_test_support.h"
 #include "views/ui/tools_dialog.h"
 #include "views/ui/window_set.h"
@@ -81,7 +80,6 @@ private slots:
     void init() { resetGuiState(); }
     void cleanup()
     {
-        closePendingNote();
         destroyMainWindow();
     }
 
@@ -232,20 +230,6 @@ private slots:
         QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" Stitching"));
         QCOMPARE(bar->size(), QSize(84, 13));
         QCOMPARE(bar->palette().color(QPalette::Window), QColor(255, 0, 0));
-    }
-
-    void toolsCommandsWaitForTheViewsAndTheEngine()
-    {
-        createMainWindow();
-        qobject_cast<QPushButton*>(tools(1)->control(ToolsId::moveLeft))->click();
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString());
-        createViews();
-        project.busyFlag = true;
-        qobject_cast<QPushButton*>(tools(1)->control(ToolsId::moveLeft))->click();
-        QCOMPARE(QString::fromStdString(pending::noteText()), QString());
-        project.busyFlag = false;
-        qobject_cast<QPushButton*>(tools(1)->control(ToolsId::moveLeft))->click();
-        QVERIFY(!pending::noteText().empty());
     }
 };
 

@@ -11,13 +11,13 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/positioning_ids.h"
-#include "acquisition/ui/positioning_dialog.h"
 #include "acquisition/ui/set_dialog.h"
 #include "common/settings_record.h"
 #include "output/jpeg_encoder.h"
 #include "platform/controls.h"
 #include "shell/ui/gui_state.h"
 #include "tests/ui/gui_test_support.h"
+#include "views/ui/positioning_dialog.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include "engine/panorama_project.h"
 #include "tools/synth/synth_set.h"
 
-std::string renderSynthTrial(const SynthTrialSpec& spec, const std::string& folder, SynthTrialSet& set)
+std::string renderSynthTrial(const SynthTrialSetup& setup, const std::string& folder, SynthTrialSet& set)
 {
     SynthSetOptions options;
-    options.camera = spec.camera;
+    options.camera = setup.camera;
     if (options.camera.fieldOfView <= 0)
         options.camera.fieldOfView = loadStepFieldOfView(options.camera.diameter, options.camera.height);
-    options.exposure = spec.exposure;
-    options.quality.noise = spec.noise;
-    options.quality.seed = spec.seed;
-    options.quality.supersampling = spec.supersampling;
+    options.exposure = setup.exposure;
+    options.quality.noise = setup.noise;
+    options.quality.seed = setup.seed;
+    options.quality.supersampling = setup.supersampling;
     options.folder = folder;
     options.firstName = "trial0001.jpg";
     options.writeTruth = false;

@@ -11,7 +11,7 @@
 #include "common/settings_record.h"
 #include "tools/synth/synth_render.h"
 
-struct SynthTrialSpec {
+struct SynthTrialSetup {
     SynthCamera camera;               // fieldOfView 0: what the load step assumes
     std::array<double, 3> exposure{}; // EV per picture
     double noise = 0;
@@ -27,7 +27,7 @@ struct SynthTrialSet {
 
 // Renders the set into the folder ("trial0001.jpg" ...; JPEG quality 95, 4:4:4)
 // and its truth. Returns "" or the reason of the failure.
-std::string renderSynthTrial(const SynthTrialSpec& spec, const std::string& folder, SynthTrialSet& set);
+std::string renderSynthTrial(const SynthTrialSetup& setup, const std::string& folder, SynthTrialSet& set);
 
 // The settings record that places the set's true circle: frame offsets and
 // focus of the rendered circle, the distances that match its field of view

@@ -11,7 +11,6 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
-#include "engine/load_fisheye.h"
 #include "output/atomic_file.h"
 #include "tools/velmora_cli/cli_support.h"
 
@@ -64,12 +63,9 @@ int alignCommand(const Arguments& args)
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {
-        const int loaded = loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
-        if (positioning.unreadablePicture != 0)
-            return failWith("cannot read picture " +
-                            fisheyePaths[static_cast<size_t>(positioning.unreadablePicture - 1)]);
-        if (loaded != 0)
-            return failWith("the set was abandoned in the positioning step");
+        const std::string refusal = loadSetPicture(k);
+        if (!refusal.empty())
+            return failWith(refusal);
     }
     currentPicture.release();
 

@@ -10,6 +10,9 @@ using Arguments = std::vector<std::string>;
 // align FIRST_FILE [--settings F] [-o ALIGNED.INI]: aligns a set, prints the values.
 int alignCommand(const Arguments& args);
 
+// batch FOLDER -o OUTFOLDER [options]: stitches every set of a folder.
+int batchCommand(const Arguments& args);
+
 // convert IN OUT [--quality Q]: reads a picture, writes JPEG or BMP.
 int convertCommand(const Arguments& args);
 

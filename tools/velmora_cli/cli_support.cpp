@@ -8,9 +8,12 @@
 #include <system_error>
 #include <vector>
 
+#include "acquisition/current_picture.h"
 #include "acquisition/decode_picture.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
+#include "engine/load_fisheye.h"
+#include "engine/ui_hooks.h"
 
 int failWith(const std::string& message)
 {
@@ -76,4 +79,16 @@ std::string setFisheyePaths(const std::string& firstFile)
         if (!std::filesystem::is_regular_file(path, error))
             return path;
     return std::string();
+}
+
+std::string loadSetPicture(int k)
+{
+    std::string refusal;
+    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    const int loaded = loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
+    uiHooks.reportSetRefusal = nullptr;
+    if (loaded == 0)
+        return std::string();
+    releaseSetPictures();
+    return refusal.empty() ? "the set was abandoned in the positioning step" : refusal;
 }

@@ -23,3 +23,7 @@ std::string loadCliSettings(const std::string& settingsFile);
 // Sets fisheyePaths to the set that firstFile starts; returns the first
 // member that is not a file, or "" when all three are there.
 std::string setFisheyePaths(const std::string& firstFile);
+
+// Loads picture k (1 to 3) of fisheyePaths into its part, positioned without a
+// dialog. Returns why the set was refused or abandoned, or "" when it loaded.
+std::string loadSetPicture(int k);

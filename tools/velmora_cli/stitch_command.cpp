@@ -1,6 +1,7 @@
 // velmora-cli stitch FIRST_FILE -o OUT.jpg|OUT.bmp: what the stitcher does when
 // a set is opened and confirmed without touching anything, then the save.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,69 +18,61 @@
 #include "common/settings_values.h"
 #include "engine/align_set.h"
 #include "engine/compile_driver.h"
-#include "engine/load_fisheye.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
-#include "engine/ui_hooks.h"
 #include "tools/velmora_cli/cli_support.h"
+#include "tools/velmora_cli/stitch_set.h"
 
 namespace {
 
 const char* const kStitchUsage =
-    "usage: velmora-cli stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--quality Q]\n"
-    "                          [--logo STRIP.jpg] [--sharpen] [--align] [--timings]";
-
-struct StitchOptions {
-    std::string firstFile;
-    std::string output;
-    std::string settingsFile;
-    std::string logoFile;
-    int quality = 0; // 0: the settings' quality
-    bool sharpen = false;
-    bool align = false;
-    bool timings = false;
-};
+    "usage: velmora-cli stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--logo STRIP.jpg]\n"
+    "                          [--sharpen] [--align] [--timings] [--threads N] [camera flags]\n"
+    "camera flags, each overriding the settings file:\n";
 
 // Parses the arguments; returns an error message, or "" when they are fine.
-std::string parseStitchOptions(const Arguments& args, StitchOptions& options)
+std::string parseStitchOptions(const Arguments& args, StitchRequest& request)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        std::string flagError;
+        const FlagResult camera = takeCameraFlag(args, i, request.camera, flagError);
+        if (camera == FlagResult::invalid)
+            return flagError;
+        if (camera == FlagResult::taken)
+            continue;
         if (a == "-o" && hasValue)
-            options.output = args[++i];
+            request.output = args[++i];
         else if (a == "--settings" && hasValue)
-            options.settingsFile = args[++i];
+            request.settingsFile = args[++i];
         else if (a == "--logo" && hasValue)
-            options.logoFile = args[++i];
-        else if (a == "--quality" && hasValue) {
-            if (!parseInteger(args[++i], options.quality))
-                return "--quality needs a whole number";
-        } else if (a == "--sharpen")
-            options.sharpen = true;
+            request.logoFile = args[++i];
+        else if (a == "--sharpen")
+            request.sharpen = true;
         else if (a == "--align")
-            options.align = true;
+            request.align = true;
         else if (a == "--timings")
-            options.timings = true;
-        else if (options.firstFile.empty() && a.rfind("-", 0) != 0)
-            options.firstFile = a;
+            request.timings = true;
+        else if (request.firstFile.empty() && a.rfind("-", 0) != 0)
+            request.firstFile = a;
         else
-            return kStitchUsage;
+            return std::string(kStitchUsage) + kCameraFlagsHelp;
     }
-    if (options.firstFile.empty() || options.output.empty())
-        return kStitchUsage;
-    const std::string ending = fileEnding(options.output);
+    if (request.firstFile.empty() || request.output.empty())
+        return std::string(kStitchUsage) + kCameraFlagsHelp;
+    const std::string ending = fileEnding(request.output);
     if (ending != ".jpg" && ending != ".bmp")
-        return "the output name must end in .jpg or .bmp: " + options.output;
+        return "the output name must end in .jpg or .bmp: " + request.output;
     return std::string();
 }
 
 // Runs one step, with a progress line on a terminal and its time on request.
 class StepClock {
 public:
-    explicit StepClock(bool timings) : timings_(timings), progress_(isatty(STDERR_FILENO) == 1) {}
+    StepClock(bool timings, bool stepLines) : timings_(timings), progress_(stepLines && isatty(STDERR_FILENO) == 1) {}
     template <typename Step>
     auto run(const char* name, Step step)
     {
@@ -107,7 +100,6 @@ private:
 
 void takeSeamSizeFromSettings()
 {
-    constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
     project.seamSize = kSeamSizes[usableSeamIndex(settings)];
 }
 
@@ -125,37 +117,27 @@ bool applyLogoFile(const std::string& path)
 
 } // namespace
 
-int stitchCommand(const Arguments& args)
+std::string stitchSet(const StitchRequest& request)
 {
-    StitchOptions options;
-    const std::string usageError = parseStitchOptions(args, options);
-    if (!usageError.empty())
-        return failWith(usageError);
-    const std::string settingsError = loadCliSettings(options.settingsFile);
+    const std::string settingsError = loadCliSettings(request.settingsFile);
     if (!settingsError.empty())
-        return failWith(settingsError);
-    const std::string missing = setFisheyePaths(options.firstFile);
+        return settingsError;
+    request.camera.applyTo(settings);
+    const std::string missing = setFisheyePaths(request.firstFile);
     if (!missing.empty())
-        return failWith("set member missing: " + missing);
+        return "set member missing: " + missing;
     std::error_code error;
-    if (!options.logoFile.empty() && !std::filesystem::is_regular_file(options.logoFile, error))
-        return failWith("cannot read the logo strip " + options.logoFile);
+    if (!request.logoFile.empty() && !std::filesystem::is_regular_file(request.logoFile, error))
+        return "cannot read the logo strip " + request.logoFile;
 
-    StepClock clock(options.timings);
+    StepClock clock(request.timings, request.stepLines);
     positioning.positioningDone = 0;
-    std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3; ++k) {
-        const int loaded = clock.run(loadSteps[k - 1], [&] {
-            return loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
-        });
-        if (loaded != 0) {
-            uiHooks.reportSetRefusal = nullptr;
-            return failWith(refusal.empty() ? "the set was abandoned in the positioning step" : refusal);
-        }
+        const std::string refusal = clock.run(loadSteps[k - 1], [k] { return loadSetPicture(k); });
+        if (!refusal.empty())
+            return refusal;
     }
-    uiHooks.reportSetRefusal = nullptr;
 
     // Without windows nothing shows the decoded picture any more.
     currentPicture.release();
@@ -165,27 +147,42 @@ int stitchCommand(const Arguments& args)
         runSetLoadedSequence();
         return 0;
     });
-    if (options.align && !clock.run("align", [] { return alignSet() == 1; }))
-        return failWith("cannot read the pictures of the set again to align them");
-    if (!options.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(options.logoFile); }))
-        return failWith("cannot read the logo strip " + options.logoFile);
-    if (options.sharpen)
+    if (request.align && !clock.run("align", [] { return alignSet() == 1; }))
+        return "cannot read the pictures of the set again to align them";
+    if (!request.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(request.logoFile); }))
+        return "cannot read the logo strip " + request.logoFile;
+    if (request.sharpen)
         clock.run("sharpen", [] {
             sharpenPanorama();
             refreshViews();
             return 0;
         });
 
-    const bool jpeg = fileEnding(options.output) == ".jpg";
+    const bool jpeg = fileEnding(request.output) == ".jpg";
+    const int quality = request.camera.quality;
     std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(options.output, &reason) == 1;
-        return (options.quality > 0 ? savePanoramaJpeg(options.output, options.quality, &reason)
-                                    : savePanoramaJpeg(options.output, &reason)) == 0;
+            return savePanoramaBmp(request.output, &reason) == 1;
+        return (quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
+                             : savePanoramaJpeg(request.output, &reason)) == 0;
     });
     if (!saved)
-        return failWith("cannot write " + options.output + ": " + reason);
+        return "cannot write " + request.output + ": " + reason;
     clock.printTotal();
-    return 0;
+    return std::string();
+}
+
+int stitchCommand(const Arguments& args)
+{
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::cout << kStitchUsage << kCameraFlagsHelp;
+        return 0;
+    }
+    StitchRequest request;
+    const std::string usageError = parseStitchOptions(args, request);
+    if (!usageError.empty())
+        return failWith(usageError);
+    const std::string error = stitchSet(request);
+    return error.empty() ? 0 : failWith(error);
 }

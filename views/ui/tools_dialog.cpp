@@ -9,7 +9,8 @@
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "shell/ui/cursor_set.h"
-#include "shell/ui/pending_commands.h"
+#include "views/tools_commands.h"
+#include "views/ui/window_set.h"
 #include "views/ui/tooltips.h"
 
 namespace {
@@ -195,17 +196,16 @@ void setToolsStatus(PlatformWindow* dialog, const std::string& text)
 
 void initToolsDialog(PlatformWindow* dialog)
 {
-    // Sliders and commands wait for the views and for the engine to be idle.
+    // Sliders and commands wait for the views and for the engine to be idle (toolsCommand).
     dialog->onCommand = [dialog](int id, int code) {
-        if (project.busyFlag || !uiHooks.viewsCreated)
-            return;
-        pending::toolsCommand(dialog, id, code);
+        ToolsCommand command{toolsDialogIndex(dialog), id, code, std::string(), -1};
+        if (id == ToolsId::seamList || id == ToolsId::clearLogicValue || id == ToolsId::clearLogicFill) {
+            command.itemText = controlText(dialog, id);
+            command.itemIndex = selectedItem(dialog, id);
+        }
+        toolsCommand(command);
     };
-    dialog->onScroll = [dialog](int id, int code, int position) {
-        if (project.busyFlag || !uiHooks.viewsCreated)
-            return;
-        pending::toolsScroll(dialog, id, code, position);
-    };
+    dialog->onScroll = [](int id, int code, int position) { toolsScroll(id, code, position); };
     dialog->onNotify = [dialog](TooltipRequest& request) {
         if (project.busyFlag)
             return;

@@ -263,6 +263,25 @@ void fitZentraZoom()
     updateZentraScroll(true);
 }
 
+void showWorkArea()
+{
+    switch (project.workArea) {
+    case kWorkAreaPart2:
+        zentraView.scrollX = project.part2X;
+        zentraView.scrollY = project.part2Y;
+        break;
+    case kWorkAreaPart3:
+        zentraView.scrollX = project.part3X;
+        zentraView.scrollY = project.part3Y;
+        break;
+    default: zentraView.scrollX = zentraView.scrollY = 0; break;
+    }
+    clampZentraScroll(zentraView);
+    if (surface)
+        surface->setBars();
+    refreshViews();
+}
+
 void repaintZentraView()
 {
     if (surface)

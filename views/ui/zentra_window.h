@@ -14,6 +14,9 @@ void startZentraView(PlatformWindow* window);
 void updateZentraScroll(bool erase);
 // The zoom that fits the panorama's width to the view (1.78 without the view), then updateZentraScroll.
 void fitZentraZoom();
+// Scrolls to the part of the work area (part 1 at the left end), within the
+// scroll ranges, and refreshes the views.
+void showWorkArea();
 // Repaints the view now, without erasing.
 void repaintZentraView();
 // The view's drawing surface (tests); null without the view.

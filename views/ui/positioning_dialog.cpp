@@ -1,4 +1,4 @@
-#include "acquisition/ui/positioning_dialog.h"
+#include "views/ui/positioning_dialog.h"
 
 #include <QMouseEvent>
 #include <QPainter>

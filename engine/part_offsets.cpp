@@ -1,0 +1,12 @@
+#include "engine/part_offsets.h"
+
+#include "common/rounding.h"
+#include "common/settings_record.h"
+#include "engine/panorama_project.h"
+
+void storePartOffsetsInSettings()
+{
+    const double n = project.partWidth;
+    settings.part3Offset = roundHalfEven(project.part3X - n / 6);
+    settings.part2Offset = roundHalfEven(project.part2X - (n - n / 6));
+}

@@ -1,0 +1,73 @@
+#include "shell/user_settings_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/settings_record.h"
+#include "engine/part_offsets.h"
+
+namespace {
+
+bool fail(std::string* reason, int error)
+{
+    if (reason)
+        *reason = std::strerror(error);
+    return false;
+}
+
+} // namespace
+
+bool saveUserSettingsFile(const std::string& path, std::string* reason)
+{
+    storePartOffsetsInSettings();
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    if (!file && errno == ENOENT)
+        file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return fail(reason, errno);
+    const auto bytes = encodeSettings(settings);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        const int error = errno;
+        std::fclose(file);
+        return fail(reason, error);
+    }
+    if (std::fclose(file) != 0)
+        return fail(reason, errno);
+    return true;
+}
+
+UserSettingsLoad loadUserSettingsFile(const std::string& path)
+{
+    UserSettingsLoad load;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        load.reason = std::strerror(errno);
+        return load;
+    }
+    // One byte more than a record tells a longer file from a record.
+    std::array<uint8_t, kSettingsRecordSize + 1> bytes{};
+    const size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    if (failed)
+        load.reason = std::strerror(errno);
+    if (!failed && count == bytes.size()) {
+        std::fseek(file, 0, SEEK_END);
+        const long end = std::ftell(file);
+        load.length = end > 0 ? static_cast<uintmax_t>(end) : count;
+    } else {
+        load.length = count;
+    }
+    std::fclose(file);
+    if (failed)
+        return load;
+    if (count != kSettingsRecordSize) {
+        load.outcome = UserSettingsRead::wrongLength;
+        return load;
+    }
+    settings = decodeSettings(bytes.data());
+    updateFisheyeFolder();
+    load.outcome = UserSettingsRead::loaded;
+    return load;
+}

@@ -1,0 +1,91 @@
+#include <algorithm>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "common/pixel_buffer.h"
+#include "common/thread_pool.h"
+
+namespace {
+
+class PixelBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = workerThreadCount();
+        setWorkerThreadCount(4);
+    }
+    void TearDown() override { setWorkerThreadCount(previous_); }
+
+private:
+    int previous_ = 1;
+};
+
+void fillPattern(PixelBuffer& buffer)
+{
+    for (size_t i = 0; i < buffer.pixels.size(); ++i)
+        buffer.pixels[i] = static_cast<uint32_t>(i * 2654435761u) | 1u;
+}
+
+bool allZero(const PixelBuffer& buffer)
+{
+    return std::all_of(buffer.pixels.begin(), buffer.pixels.end(), [](uint32_t p) { return p == 0; });
+}
+
+struct Shape {
+    int32_t width, height, spare;
+};
+
+// Below and above the size from which stores are mapped pages.
+constexpr Shape kShapes[] = {{7, 5, 0}, {300, 200, 3}, {700, 500, 3}, {1025, 1025, 0}};
+
+} // namespace
+
+TEST_F(PixelBufferTest, AllocateGivesZeroWhetherTheStoreIsFreshKeptOrReplaced)
+{
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << " + " << s.spare);
+        PixelBuffer buffer;
+        buffer.allocate(s.width, s.height, s.spare);
+        ASSERT_EQ(buffer.pixels.size(), size_t(s.width) * size_t(s.height + s.spare));
+        EXPECT_TRUE(allZero(buffer)) << "fresh";
+
+        fillPattern(buffer);
+        buffer.allocate(s.width, s.height, s.spare);
+        EXPECT_TRUE(allZero(buffer)) << "kept";
+
+        // A smaller store, then the first size again: grown storage holds no old pixels.
+        fillPattern(buffer);
+        buffer.allocate(s.width / 2 + 1, s.height, 0);
+        EXPECT_TRUE(allZero(buffer)) << "smaller";
+        fillPattern(buffer);
+        buffer.allocate(s.width, s.height, s.spare);
+        EXPECT_TRUE(allZero(buffer)) << "larger again";
+    }
+}
+
+TEST_F(PixelBufferTest, TouchingPagesAndCopyingKeepEveryPixel)
+{
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << " + " << s.spare);
+        PixelBuffer buffer;
+        buffer.allocate(s.width, s.height, s.spare);
+        buffer.touchPages();
+        EXPECT_TRUE(allZero(buffer));
+        fillPattern(buffer);
+        const PixelStore expected = buffer.pixels;
+        buffer.touchPages();
+        EXPECT_EQ(buffer.pixels, expected);
+
+        for (const Shape& other : {Shape{3, 3, 0}, s}) {
+            PixelBuffer copy;
+            copy.allocate(other.width, other.height, other.spare);
+            fillPattern(copy);
+            copyPixelBuffer(copy, buffer);
+            EXPECT_EQ(copy.width, s.width);
+            EXPECT_EQ(copy.height, s.height);
+            EXPECT_EQ(copy.spareRows, s.spare);
+            EXPECT_EQ(copy.pixels, expected);
+        }
+    }
+}

@@ -1,0 +1,354 @@
+// velmora-cli batch FOLDER -o OUTFOLDER: every fisheye set of a folder stitched
+// into a panorama of its own, one set after another or several at once.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <spawn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "acquisition/set_naming.h"
+#include "common/thread_pool.h"
+#include "engine/engine_state.h"
+#include "engine/panorama_project.h"
+#include "tools/velmora_cli/cli_support.h"
+#include "tools/velmora_cli/stitch_set.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kBatchUsage =
+    "usage: velmora-cli batch FOLDER -o OUTFOLDER [--settings FILE.INI] [--jobs N] [--format jpg|bmp]\n"
+    "                         [--overwrite] [--threads N] [camera flags]\n"
+    "  stitches every set of FOLDER into OUTFOLDER/FIRST.jpg (or .bmp); --jobs N stitches N sets at\n"
+    "  once, --overwrite stitches sets whose panorama exists already (they are skipped otherwise)\n"
+    "camera flags, each overriding the settings file:\n";
+
+struct BatchOptions {
+    std::string folder;
+    std::string outFolder;
+    std::string settingsFile;
+    std::string format = "jpg";
+    int jobs = 1;
+    bool overwrite = false;
+    CameraFlags camera;
+};
+
+std::string parseBatchOptions(const Arguments& args, BatchOptions& options)
+{
+    const std::string usage = std::string(kBatchUsage) + kCameraFlagsHelp;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        std::string flagError;
+        const FlagResult camera = takeCameraFlag(args, i, options.camera, flagError);
+        if (camera == FlagResult::invalid)
+            return flagError;
+        if (camera == FlagResult::taken)
+            continue;
+        if (a == "-o" && hasValue)
+            options.outFolder = args[++i];
+        else if (a == "--settings" && hasValue)
+            options.settingsFile = args[++i];
+        else if (a == "--format" && hasValue) {
+            options.format = args[++i];
+            if (options.format != "jpg" && options.format != "bmp")
+                return "--format needs jpg or bmp";
+        } else if (a == "--jobs" && hasValue) {
+            options.jobs = parseThreadCount(args[++i].c_str());
+            if (options.jobs == 0)
+                return "--jobs needs a whole number from 1";
+        } else if (a == "--overwrite")
+            options.overwrite = true;
+        else if (options.folder.empty() && a.rfind("-", 0) != 0)
+            options.folder = a;
+        else
+            return usage;
+    }
+    if (options.folder.empty() || options.outFolder.empty())
+        return usage;
+    return std::string();
+}
+
+bool isPictureName(const std::string& name)
+{
+    const std::string ending = fileEnding(name);
+    return ending == ".jpg" || ending == ".tif";
+}
+
+// The first members of the folder's sets, in name order: a picture whose
+// second and third members exist, none of the three in an earlier set.
+std::vector<fs::path> findSets(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && isPictureName(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::set<std::string> pictures(names.begin(), names.end());
+    std::set<std::string> used;
+    std::vector<fs::path> sets;
+    for (const std::string& name : names) {
+        const std::string second = setMemberPath(name, 1), third = setMemberPath(name, 2);
+        if (used.count(name) || used.count(second) || used.count(third) || !pictures.count(second) ||
+            !pictures.count(third) || second == name)
+            continue;
+        used.insert({name, second, third});
+        sets.push_back(folder / name);
+    }
+    return sets;
+}
+
+// Sets done, rate and time left on one terminal line; nothing off a terminal.
+class BatchProgress {
+public:
+    explicit BatchProgress(size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+
+    void setDone(size_t done)
+    {
+        done_ = done;
+        draw();
+    }
+    void failed(const std::string& set, const std::string& message)
+    {
+        clearLine();
+        std::cerr << "velmora-cli: " << set << ": " << message << "\n";
+        draw();
+    }
+    void finish() { clearLine(); }
+    double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void clearLine() const
+    {
+        if (shown_)
+            std::cerr << "\r\033[K" << std::flush;
+    }
+    void draw() const
+    {
+        if (!shown_)
+            return;
+        constexpr size_t kBarWidth = 30;
+        const size_t filled = total_ == 0 ? kBarWidth : kBarWidth * done_ / total_;
+        const double minutes = seconds() / 60.0;
+        const double perMinute = minutes > 0 ? double(done_) / minutes : 0.0;
+        char line[160];
+        if (perMinute > 0) {
+            const long left = long(double(total_ - done_) / perMinute * 60.0 + 0.5);
+            std::snprintf(line, sizeof line, "\r[%s%s] %zu/%zu sets  %.1f sets/min  %ld:%02ld left",
+                          std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '-').c_str(), done_,
+                          total_, perMinute, left / 60, left % 60);
+        } else {
+            std::snprintf(line, sizeof line, "\r[%s] %zu/%zu sets", std::string(kBarWidth, '-').c_str(), done_, total_);
+        }
+        std::cerr << line << std::flush;
+    }
+
+    size_t total_;
+    size_t done_ = 0;
+    bool shown_;
+    Clock::time_point start_ = Clock::now();
+};
+
+// Back to the state at program start, but with the engine's big buffers
+// kept for the next set: one of the same size reuses them.
+void resetKeepingBuffers()
+{
+    const auto buffersOf = [](PanoramaProject& p) {
+        return std::array<PixelBuffer*, 9>{&p.fisheyeFrame, &p.partSource[0], &p.partSource[1], &p.partSource[2],
+                                           &p.partImage[0],  &p.partImage[1],  &p.partImage[2],  &p.panorama,
+                                           &p.impositionMask};
+    };
+    std::vector<PixelBuffer> kept;
+    for (PixelBuffer* buffer : buffersOf(project))
+        kept.push_back(std::move(*buffer));
+    resetEngineState();
+    size_t i = 0;
+    for (PixelBuffer* buffer : buffersOf(project))
+        *buffer = std::move(kept[i++]);
+}
+
+struct SetJob {
+    fs::path first;
+    fs::path output;
+};
+
+// A child velmora-cli stitching one set, its error line going to a file of its own.
+struct RunningStitch {
+    size_t job = 0;
+    FILE* errors = nullptr;
+};
+
+std::string readAll(FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[512];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, count);
+    return text;
+}
+
+// The child's message without the program prefix and the final line break.
+std::string childMessage(const std::string& errors, int status)
+{
+    std::string message = errors;
+    const std::string prefix = "velmora-cli: ";
+    if (message.rfind(prefix, 0) == 0)
+        message.erase(0, prefix.size());
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    if (message.empty())
+        message = WIFEXITED(status) ? "failed with status " + std::to_string(WEXITSTATUS(status))
+                                    : "ended by signal " + std::to_string(WTERMSIG(status));
+    return message;
+}
+
+// Starts velmora-cli stitch for a set: the arguments go to the program as
+// they are, without a shell. Returns 0 when it could not be started.
+pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, FILE* errors)
+{
+    std::vector<std::string> args = {"velmora-cli", "stitch", job.first.string(), "-o", job.output.string()};
+    if (!options.settingsFile.empty())
+        args.insert(args.end(), {"--settings", options.settingsFile});
+    args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
+    args.insert(args.end(), {"--threads", std::to_string(threads)});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(errors), STDERR_FILENO);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : 0;
+}
+
+// Stitches the jobs in child processes, at most `at once` at a time; calls
+// done(job, error) as each ends.
+template <typename Done>
+void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& options, Done done)
+{
+    const int threads = std::max(1, workerThreadCount() / options.jobs);
+    std::map<pid_t, RunningStitch> running;
+    size_t next = 0;
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && running.size() < size_t(options.jobs)) {
+            FILE* errors = std::tmpfile();
+            const pid_t pid = errors ? startStitch(jobs[next], options, threads, errors) : 0;
+            if (pid == 0) {
+                if (errors)
+                    std::fclose(errors);
+                done(next++, std::string("cannot start velmora-cli"));
+                continue;
+            }
+            running[pid] = {next++, errors};
+        }
+        if (running.empty())
+            continue;
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        const auto child = running.find(pid);
+        if (child == running.end())
+            continue;
+        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const std::string message = ok ? std::string() : childMessage(readAll(child->second.errors), status);
+        std::fclose(child->second.errors);
+        const size_t job = child->second.job;
+        running.erase(child);
+        done(job, message);
+    }
+}
+
+} // namespace
+
+int batchCommand(const Arguments& args)
+{
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::cout << kBatchUsage << kCameraFlagsHelp;
+        return 0;
+    }
+    BatchOptions options;
+    const std::string usageError = parseBatchOptions(args, options);
+    if (!usageError.empty())
+        return failWith(usageError);
+    std::error_code error;
+    if (!fs::is_directory(options.folder, error))
+        return failWith("not a folder: " + options.folder);
+    fs::create_directories(options.outFolder, error);
+    if (!fs::is_directory(options.outFolder, error))
+        return failWith("cannot make the output folder " + options.outFolder);
+    if (!options.settingsFile.empty()) {
+        // Read once here, so that a bad file stops the batch before any set.
+        const std::string settingsError = loadCliSettings(options.settingsFile);
+        if (!settingsError.empty())
+            return failWith(settingsError);
+    }
+
+    std::vector<SetJob> jobs;
+    size_t skipped = 0;
+    for (const fs::path& first : findSets(options.folder)) {
+        const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
+        if (!options.overwrite && fs::exists(output, error)) {
+            ++skipped;
+            continue;
+        }
+        jobs.push_back({first, output});
+    }
+
+    BatchProgress progress(jobs.size());
+    size_t stitched = 0, failed = 0;
+    const auto done = [&](size_t job, const std::string& message) {
+        if (message.empty())
+            ++stitched;
+        else {
+            ++failed;
+            progress.failed(jobs[job].first.filename().string(), message);
+        }
+        progress.setDone(stitched + failed);
+    };
+    progress.setDone(0);
+    if (options.jobs == 1) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            StitchRequest request;
+            request.firstFile = jobs[i].first.string();
+            request.output = jobs[i].output.string();
+            request.settingsFile = options.settingsFile;
+            request.camera = options.camera;
+            request.stepLines = false;
+            std::string message;
+            try {
+                resetKeepingBuffers();
+                message = stitchSet(request);
+            } catch (const std::exception& e) {
+                message = std::string("stopped: ") + e.what();
+            }
+            done(i, message);
+        }
+    } else {
+        stitchInChildren(jobs, options, done);
+    }
+    progress.finish();
+
+    std::printf("batch: %zu stitched, %zu failed, %zu skipped, %.1f s\n", stitched, failed, skipped, progress.seconds());
+    return failed > 0 ? 1 : 0;
+}

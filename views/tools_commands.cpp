@@ -1,0 +1,360 @@
+#include "views/tools_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/control_codes.h"
+#include "common/rounding.h"
+#include "common/settings_record.h"
+#include "common/sound_cues.h"
+#include "common/tools_ids.h"
+#include "engine/assembly.h"
+#include "engine/brightness.h"
+#include "engine/compile_driver.h"
+#include "engine/engine_codes.h"
+#include "engine/nadir_logo.h"
+#include "engine/panorama_project.h"
+#include "engine/part_offsets.h"
+#include "engine/seams.h"
+#include "engine/ui_hooks.h"
+#include "views/view_hooks.h"
+#include "views/zentra_view.h"
+
+int32_t stepSize = kStartStepSize;
+
+namespace {
+
+
+constexpr Rgb kChosenStepText{0, 255, 0}, kChosenStepBack{128, 128, 128};
+constexpr Rgb kStepText{0, 0, 255}, kStepBack{170, 170, 120};
+
+std::string format(const char* pattern, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+void hourglass() { callHook(viewHooks.showHourglass); }
+void click() { playSoundCue("sound11", "mouse"); }
+
+// A step that keeps the value a 32-bit float and adds in double precision.
+void addTo(float& value, double step) { value = static_cast<float>(value + step); }
+
+void setAllDialogs(int id, const std::string& text) { callHook(uiHooks.setToolsText, id, text); }
+
+// 3013, 3014: rotate the work area's part by a tenth of the step.
+void rotateWorkArea(double degrees)
+{
+    hourglass();
+    const int area = project.workArea;
+    if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
+        return;
+    // The pending correction is fixed before the angle grows: fixing resets
+    // every rotation, which would swallow this step.
+    project.stageCode = kStageRotatePart1 + workAreaPart();
+    stageSwitch();
+    addTo(project.partRotation[static_cast<size_t>(workAreaPart())], degrees);
+    rotationPreview(project.workArea, project.multiMode);
+}
+
+// 413 to 416 of the Zentra view's dialog: move the work area's part.
+void movePart(int dx, int dy)
+{
+    hourglass();
+    const bool multi = project.multiMode;
+    if (project.workArea == kWorkAreaPart2) {
+        project.part2X += dx;
+        project.part2Y += dy;
+        if (multi)
+            project.part3X += dx;
+    } else if (project.workArea == kWorkAreaPart3) {
+        project.part3X += dx;
+        project.part3Y += dy;
+        if (multi)
+            project.part2X += dx;
+    } else {
+        return;
+    }
+    assemblePanorama();
+}
+
+// 411 to 416: the Zentra view zooms or moves a part at once, the viewer starts a repeating command.
+void viewCommand(const ToolsCommand& command, void (*zentraAction)())
+{
+    if (command.dialog == kViewerTools)
+        callHook(viewHooks.viewerToolsButton, command.id);
+    else if (command.dialog == kZentraTools)
+        zentraAction();
+}
+
+void zoomZentraBy(double change, int erase)
+{
+    addTo(zentraView.zoomFactor, change);
+    callHook(viewHooks.updateZentraScroll, erase);
+}
+
+void chooseWorkArea(int area)
+{
+    playSoundCue("sound17", "put");
+    project.workArea = area;
+    assemblePanorama();
+    callHook(viewHooks.showWorkArea);
+    callHook(viewHooks.focusZentraView);
+    static const char* const kNumbers[] = {" #1", " #2", " #3"};
+    callHook(viewHooks.setZentraCaption, std::string("Zentra ") + "area" + kNumbers[area - kWorkAreaPart1]);
+}
+
+void chooseStepSize(int dialog, int chosenId)
+{
+    click();
+    stepSize = chosenId == ToolsId::step1 ? 1 : chosenId == ToolsId::step3 ? 3 : 5;
+    for (int id : {ToolsId::step1, ToolsId::step3, ToolsId::step5}) {
+        if (id == chosenId)
+            callHook(uiHooks.setToolsLabelColours, id, kChosenStepText, kChosenStepBack);
+        else
+            callHook(uiHooks.setToolsLabelColours, id, kStepText, kStepBack);
+    }
+    callHook(viewHooks.repaintToolsDialog, dialog);
+}
+
+void startStitchCorrection()
+{
+    hourglass();
+    project.stageCode = kStageStitch;
+    stageSwitch();
+}
+
+// 578 to 581: a distance step, then the re-stitch.
+void changeDistance(float& distance, double step)
+{
+    startStitchCorrection();
+    addTo(distance, step);
+    restitch();
+}
+
+void toggleClearLogic()
+{
+    project.clearLogicOn = !project.clearLogicOn;
+    playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
+    hourglass();
+    setAllDialogs(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
+    callHook(viewHooks.repaintToolsDialog, kZentraTools);
+}
+
+// The seam list and the two Clear Logic lists act on the accepted choice only.
+void listCommand(const ToolsCommand& command)
+{
+    if (command.code != kSelectionAccepted)
+        return;
+    const double value = std::strtod(command.itemText.c_str(), nullptr);
+    if (command.id == ToolsId::seamList) {
+        click();
+        hourglass();
+        project.seamSize = static_cast<float>(value);
+        settings.seamIndex = command.itemIndex;
+        callHook(viewHooks.selectToolsItem, ToolsId::seamList, command.itemIndex);
+        assemblePanorama();
+    } else if (command.id == ToolsId::clearLogicValue) {
+        hourglass();
+        project.clearLogicValue = roundHalfEven(value);
+        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicValue, project.clearLogicValue - 1);
+    } else {
+        hourglass();
+        project.clearLogicFill = roundHalfEven(value);
+        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicFill, project.clearLogicFill);
+    }
+}
+
+void toggleMultiMode()
+{
+    click();
+    project.multiMode = !project.multiMode;
+    setAllDialogs(ToolsId::singleMulti, project.multiMode ? "multi" : "single");
+}
+
+void toggleMorph()
+{
+    click();
+    project.morphOn = !project.morphOn;
+    setAllDialogs(ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
+    callHook(viewHooks.repaintToolsDialog, kZentraTools);
+    assemblePanorama();
+}
+
+void resetColourLevel(int channel)
+{
+    project.colourLevels[static_cast<size_t>(channel)] = 127;
+    callHook(uiHooks.moveToolsSlider, ToolsId::redLevel + channel, 127);
+    assemblePanorama();
+}
+
+// 464: the tuning becomes the stored start values and is written to the settings file.
+void saveTuning()
+{
+    playSoundCue("sound6", "ok");
+    storePartOffsetsInSettings();
+    settings.storedHorizontalDistance = project.horizontalDistance;
+    settings.storedVerticalDistance = project.verticalDistance;
+    callHook(viewHooks.syncModeMenus);
+    writeSettingsFile(SettingsWriteMode::overwrite);
+}
+
+void fixBrightnessLevels()
+{
+    playSoundCue("sound6", "ok");
+    hourglass();
+    fixBrightness();
+    project.partBrightness = {127, 127, 127};
+    syncBrightnessSliders();
+}
+
+void clearImpositionMasks()
+{
+    std::fill(project.impositionMask.pixels.begin(), project.impositionMask.pixels.end(), 0u);
+    blendSeams();
+    refreshViews();
+}
+
+bool toolsIdle() { return !project.busyFlag && uiHooks.viewsCreated; }
+
+} // namespace
+
+void showPartValues(int dialog)
+{
+    const int area = project.workArea;
+    if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
+        return;
+    const std::string rotation = format("%.2f", project.partRotation[static_cast<size_t>(workAreaPart())]);
+    std::string x = "0", y = "0";
+    if (area == kWorkAreaPart2) {
+        x = std::to_string(project.part2X);
+        y = std::to_string(project.part2Y);
+    } else if (area == kWorkAreaPart3) {
+        x = std::to_string(project.part3X);
+        y = std::to_string(project.part3Y);
+    }
+    callHook(viewHooks.setDialogText, dialog, ToolsId::xPosValue, x);
+    callHook(viewHooks.setDialogText, dialog, ToolsId::yPosValue, y);
+    callHook(viewHooks.setDialogText, dialog, ToolsId::rotationValue, rotation);
+}
+
+void toolsScroll(int id, int code, int position)
+{
+    if (!toolsIdle())
+        return;
+    const bool brightness = id >= ToolsId::brightness1 && id <= ToolsId::brightness3;
+    const bool colour = id >= ToolsId::redLevel && id <= ToolsId::blueLevel;
+    if (!brightness && !colour)
+        return;
+    project.stageCode = kStageBrightness;
+    stageSwitch();
+
+    int32_t& level = brightness ? project.partBrightness[static_cast<size_t>(id - ToolsId::brightness1)]
+                                : project.colourLevels[static_cast<size_t>(id - ToolsId::redLevel)];
+    const int32_t step = brightness ? stepSize : 3 * stepSize;
+    switch (code) {
+    case kPageUp: level -= step; break;
+    case kPageDown: level += step; break;
+    case kThumbTrack: level = position; return;
+    case kEndTrack: return;
+    default: break;
+    }
+    hourglass();
+    if (brightness)
+        applyPartBrightness(id - ToolsId::brightness1 + 1);
+    else
+        assemblePanorama();
+}
+
+void toolsCommand(const ToolsCommand& command)
+{
+    if (!toolsIdle())
+        return;
+    const int dialog = command.dialog;
+    const double step = stepSize;
+    switch (command.id) {
+    case ToolsId::focusZentra:
+        showPartValues(dialog);
+        callHook(viewHooks.showZentraView);
+        break;
+    case ToolsId::focusViewer: callHook(viewHooks.showViewer); break;
+    case ToolsId::rotateRight: rotateWorkArea(0.1 * step); break;
+    case ToolsId::rotateLeft: rotateWorkArea(-0.1 * step); break;
+    case ToolsId::zoomOut: viewCommand(command, [] { zoomZentraBy(0.1 * stepSize, 1); }); break;
+    case ToolsId::zoomIn: viewCommand(command, [] { zoomZentraBy(-0.1 * stepSize, 0); }); break;
+    case ToolsId::moveUp: viewCommand(command, [] { movePart(0, stepSize); }); break;
+    case ToolsId::moveDown: viewCommand(command, [] { movePart(0, -stepSize); }); break;
+    case ToolsId::moveRight: viewCommand(command, [] { movePart(stepSize, 0); }); break;
+    case ToolsId::moveLeft: viewCommand(command, [] { movePart(-stepSize, 0); }); break;
+    case ToolsId::stopMotion:
+        if (dialog == kViewerTools)
+            callHook(viewHooks.viewerToolsButton, command.id);
+        break;
+    case ToolsId::workArea1: chooseWorkArea(kWorkAreaPart1); break;
+    case ToolsId::workArea2: chooseWorkArea(kWorkAreaPart2); break;
+    case ToolsId::workArea3: chooseWorkArea(kWorkAreaPart3); break;
+    case ToolsId::fixRotation:
+        stageSwitch();
+        transformStep(project.workArea, project.multiMode);
+        project.stageCode = kStageNone;
+        break;
+    case ToolsId::step1:
+    case ToolsId::step3:
+    case ToolsId::step5: chooseStepSize(dialog, command.id); break;
+    case ToolsId::horizontalAdd: changeDistance(project.horizontalDistance, 0.005 * step); break;
+    case ToolsId::horizontalSubtract: changeDistance(project.horizontalDistance, -0.005 * step); break;
+    case ToolsId::verticalAdd: changeDistance(project.verticalDistance, 0.005 * step); break;
+    case ToolsId::verticalSubtract: changeDistance(project.verticalDistance, -0.005 * step); break;
+    case ToolsId::fixDistances:
+        stitchFix();
+        project.stageCode = kStageNone;
+        break;
+    case ToolsId::stitch:
+        playSoundCue("sound6", "ok");
+        startStitchCorrection();
+        restitch();
+        break;
+    case ToolsId::wholePanorama:
+        hourglass();
+        callHook(uiHooks.fitZentraZoom);
+        break;
+    case ToolsId::clearLogic: toggleClearLogic(); break;
+    case ToolsId::seamList:
+    case ToolsId::clearLogicValue:
+    case ToolsId::clearLogicFill: listCommand(command); break;
+    case ToolsId::singleMulti: toggleMultiMode(); break;
+    case ToolsId::morph: toggleMorph(); break;
+    case ToolsId::normalise:
+        click();
+        hourglass();
+        normaliseBrightness(0);
+        break;
+    case ToolsId::fixNormalisation:
+        playSoundCue("sound6", "ok");
+        hourglass();
+        normaliseBrightness(1);
+        break;
+    case ToolsId::resetBrightness1:
+    case ToolsId::resetBrightness2:
+    case ToolsId::resetBrightness3: {
+        const int k = command.id - ToolsId::resetBrightness1 + 1;
+        project.partBrightness[static_cast<size_t>(k - 1)] = 127;
+        applyPartBrightness(k);
+        break;
+    }
+    case ToolsId::resetRed:
+    case ToolsId::resetGreen:
+    case ToolsId::resetBlue: resetColourLevel(command.id - ToolsId::resetRed); break;
+    case ToolsId::saveTuning: saveTuning(); break;
+    case ToolsId::fixBrightness: fixBrightnessLevels(); break;
+    case ToolsId::penStandard: project.penKind = kPenStandard; break;
+    case ToolsId::penPart1:
+    case ToolsId::penPart2:
+    case ToolsId::penPart3: project.penKind = kPenPart1 + (command.id - ToolsId::penPart1); break;
+    case ToolsId::penEraser: project.penKind = kPenEraser; break;
+    case ToolsId::clearImposition: clearImpositionMasks(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,3 @@
+#include "views/view_hooks.h"
+
+ViewHooks viewHooks;
