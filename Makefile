@@ -12,7 +12,7 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 
 PACKAGES := build-essential cmake pkg-config \
-            qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libsdl2-dev \
+            qt6-base-dev libxcb1-dev libturbojpeg0-dev libjpeg62-turbo-dev libsdl2-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev \
             clang libclang-rt-14-dev \
             fonts-dejavu-core xvfb xauth desktop-file-utils exiv2

@@ -1,6 +1,9 @@
 // Frames per second of the [360] viewer's renderer on one core, for a
 // 6000 x 3000 panorama, at the smallest usual and the largest image size and
-// at several pitches (straight up and down included).
+// at several pitches (straight up and down included): once for a view that
+// stands still (each frame finds the previous frame's panorama lines in the
+// cache as far as they fit) and once for a view turning by a key step per
+// frame, as while the user looks around.
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +32,11 @@ const PixelBuffer& noisePanorama()
     return panorama;
 }
 
-// Arguments: image width, height, pitch in degrees.
-void BM_RenderViewer(benchmark::State& state)
+// A key step: 15 units of 0.05 degrees per frame.
+constexpr float kTurnPerFrame = 0.75f;
+
+// Arguments: image width, height, pitch in degrees; turning: the yaw steps on every frame.
+void renderFrames(benchmark::State& state, bool turning)
 {
     const PixelBuffer& panorama = noisePanorama();
     ViewerTables tables;
@@ -39,12 +45,29 @@ void BM_RenderViewer(benchmark::State& state)
     setViewerImageSize(image, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     allocateViewerImage(image);
     const auto pitch = static_cast<float>(state.range(2));
-    const ViewerRotation rotation = buildViewerRotation(-90.0f, pitch, 65.0f, image.width);
+    float yaw = -90.0f;
+    ViewerRotation rotation = buildViewerRotation(yaw, pitch, 65.0f, image.width);
+    // Warm up: the tables, the image and the lines of the first view.
+    drawViewerPixels(rotation, image, tables, panorama);
     for (auto _ : state) {
+        if (turning) {
+            yaw = yaw + kTurnPerFrame > 180.0f ? yaw + kTurnPerFrame - 360.0f : yaw + kTurnPerFrame;
+            rotation = buildViewerRotation(yaw, pitch, 65.0f, image.width);
+        }
         drawViewerPixels(rotation, image, tables, panorama);
         benchmark::DoNotOptimize(image.pixels.data());
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_RenderViewer(benchmark::State& state)
+{
+    renderFrames(state, false);
+}
+
+void BM_RenderViewerTurning(benchmark::State& state)
+{
+    renderFrames(state, true);
 }
 
 } // namespace
@@ -52,5 +75,10 @@ void BM_RenderViewer(benchmark::State& state)
 BENCHMARK(BM_RenderViewer)
     ->ArgsProduct({{400}, {300}, {0, 45, -90, 90}})
     ->ArgsProduct({{640}, {480}, {0, 30, 45, 60, -90, 90}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_RenderViewerTurning)
+    ->ArgsProduct({{400}, {300}, {0, 45, -90, 90}})
+    ->ArgsProduct({{640}, {480}, {0, 45, -90, 90}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

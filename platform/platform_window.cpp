@@ -11,6 +11,7 @@
 
 #include "platform/dialog_units.h"
 #include "platform/resources.h"
+#include "platform/window_frame.h"
 
 std::function<void()> PlatformWindow::afterMessage;
 
@@ -63,6 +64,9 @@ PlatformWindow::PlatformWindow(QWidget* owner, const WindowLayout& layout)
         position += ownerWindow->client()->mapToGlobal(QPoint(0, 0));
     }
     move(position);
+    const unsigned boxes = wsMinimiseBox | wsMaximiseBox | wsSizingBorder;
+    if ((layout.style & wsCaption) && !(layout.style & boxes))
+        keepCaptionAndCloseOnly(this);
 }
 
 PlatformWindow::~PlatformWindow() = default;

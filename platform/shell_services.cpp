@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "platform/window_frame.h"
+
 namespace {
 
 std::string folderText(QString folder)
@@ -45,6 +47,8 @@ int messageBox(QWidget* owner, const std::string& text, const std::string& capti
     case MessageButtons::okCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case MessageButtons::yesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     }
+    if (keepCaptionAndCloseOnly(&box))
+        centreOverOwner(&box, owner);
     switch (box.exec()) {
     case QMessageBox::Yes: return kAnswerYes;
     case QMessageBox::No: return kAnswerNo;

@@ -7,6 +7,7 @@
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
 #include "tests/test_support.h"
+#include "views/viewer_pixels.h"
 #include "views/viewer_render.h"
 
 namespace {
@@ -134,18 +135,22 @@ TEST(ViewerFrame, RaysOutsideThePanoramaKeepThePreviousFrame)
 
 TEST(ViewerFrame, VectorLoopGivesThePlainLoopsPixels)
 {
+    // Noise in all four bytes: byte 3 must not leak into the colours.
     PixelBuffer panorama = blankPanorama();
     uint32_t state = 99;
     for (uint32_t& p : panorama.pixels) {
         state = state * 1664525u + 1013904223u;
-        p = state >> 8;
+        p = state ^ state >> 15;
     }
+    // Sizes with and without a tail of plain columns and partial tiles; the
+    // poses cover every quadrant, the seam at the back, zenith and nadir.
     const struct {
         float yaw, pitch, fov;
         int32_t w, h;
     } poses[] = {
-        {-90, 0, 65, 400, 300},  {0, 0, 65, 300, 224},   {179.9f, 10, 100, 640, 480}, {-180, -90, 65, 320, 240},
-        {33, 90, 25, 360, 270}, {-45, -60, 80, 480, 360}, {120, 45, 101, 303, 17},
+        {-90, 0, 65, 400, 300},  {0, 0, 65, 300, 224},     {179.9f, 10, 100, 640, 480}, {-180, -90, 65, 320, 240},
+        {33, 90, 25, 360, 270},  {-45, -60, 80, 480, 360}, {120, 45, 101, 303, 17},     {90, 0, 65, 640, 480},
+        {-135, 89.5f, 65, 640, 480}, {10, -45, 40, 8, 9},  {60, 30, 65, 7, 5},          {-179.9f, -30, 65, 72, 1},
     };
     for (const auto& pose : poses) {
         Frame plain(pose.w, pose.h), wide(pose.w, pose.h);
@@ -154,6 +159,43 @@ TEST(ViewerFrame, VectorLoopGivesThePlainLoopsPixels)
         viewerWideVectors = true;
         wide.draw(panorama, pose.yaw, pose.pitch, pose.fov);
         EXPECT_EQ(plain.image.pixels, wide.image.pixels) << pose.yaw << " " << pose.pitch << " " << pose.fov;
+    }
+}
+
+TEST(ViewerFrame, VectorQuotientIsExactNextToEveryStep)
+{
+    if (!viewerHasWideVectors())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    // The quotient can only go wrong just below a step of floor(4096 u / d):
+    // for each d take the u at every step and either side of it.
+    std::vector<int32_t> divisors;
+    for (int32_t d = 1; d <= 300; ++d)
+        divisors.push_back(d);
+    for (int32_t d : {4095, 4096, 4097, 65535, 1 << 20, (1 << 20) + 1, 3000017, (1 << 22) - 1, (1 << 24) - 1})
+        divisors.push_back(d);
+    std::vector<int32_t> u, d;
+    for (int32_t divisor : divisors)
+        for (int64_t k = 0; k <= kViewerTableSteps; ++k)
+            for (int64_t offset = -1; offset <= 1; ++offset) {
+                const int64_t value = k * divisor / kViewerTableSteps + offset;
+                if (value < 0 || value > divisor)
+                    continue;
+                u.push_back(static_cast<int32_t>(value));
+                d.push_back(divisor);
+            }
+    while (u.size() % 8 != 0) {
+        u.push_back(0);
+        d.push_back(1);
+    }
+    std::vector<int32_t> quotients(u.size());
+    viewerScaledQuotients(u.data(), d.data(), quotients.data(), static_cast<int32_t>(u.size()));
+    int failures = 0;
+    for (size_t i = 0; i < u.size() && failures < 10; ++i) {
+        const int64_t exact = (static_cast<int64_t>(u[i]) << 12) / d[i];
+        if (quotients[i] != exact) {
+            ++failures;
+            ADD_FAILURE() << u[i] << " / " << d[i] << ": " << quotients[i] << " instead of " << exact;
+        }
     }
 }
 

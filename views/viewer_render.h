@@ -52,8 +52,8 @@ constexpr int32_t kViewerSpareRows = 2;
 void drawViewerPixels(const ViewerRotation& rotation, ViewerImage& image, const ViewerTables& tables,
                       const PixelBuffer& panorama);
 
-// The 256-bit loop where the processor has it (tests and benchmarks compare
-// it with the plain loop).
+// The 256-bit tiled loop where the processor has it; false draws every pixel
+// with the plain loop (tests compare the two).
 extern bool viewerWideVectors;
 
 // One frame: the motion and zoom steps, then the picture. Returns true when
