@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <vector>
 
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/positioning_ids.h"
 #include "acquisition/ui/set_dialog.h"
+#include "common/rounding.h"
 #include "common/settings_record.h"
 #include "output/jpeg_encoder.h"
 #include "platform/controls.h"
@@ -177,6 +179,48 @@ private slots:
         QCOMPARE(seen.movedX, 1);
         QCOMPARE(seen.movedY, -1);
         QCOMPARE(positioning.focusStepMultiplier, 3);
+    }
+
+    void positioningPictureLiesUnderTheLockedSquare()
+    {
+        // A 3:2 picture (1920 x 1280) with a white disc at the detected
+        // circle's centre: the locked square's centre is drawn over it.
+        settings.orientation = kLandscape;
+        settings.autoLock = 1;
+        positioning.shownPicture.allocate(1920, 1280);
+        positioning.circleCentreX = 952;
+        positioning.circleCentreY = 640;
+        positioning.detectedFocus = 0.9f;
+        for (int r = 630; r <= 650; ++r)
+            for (int c = 942; c <= 962; ++c)
+                positioning.shownPicture.at(c + 1, r + 1) = 0xFFFFFF;
+        QPointF disc, squareCentre;
+        QTimer::singleShot(0, [&] {
+            PlatformWindow* dialog = positioningDialog();
+            if (!dialog)
+                return;
+            const QImage picture = dialog->control(kPositioningPictureArea)->grab().toImage();
+            const double scale = positioningDisplayScale();
+            squareCentre = QPointF(roundHalfEven(positioning.frameOffsetX / scale) + 240,
+                                   roundHalfEven(positioning.frameOffsetY / scale) + 240);
+            // The disc's pixels are the only ones brighter than the grey cross-hair.
+            double sumX = 0, sumY = 0, count = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qRed(picture.pixel(x, y)) > 160) {
+                        sumX += x;
+                        sumY += y;
+                        ++count;
+                    }
+            if (count > 0)
+                disc = QPointF(sumX / count + 0.5, sumY / count + 0.5);
+            dialog->command(PositioningId::runStitching, kClicked);
+        });
+        QCOMPARE(runPositioningDialog(nullptr), kPositioningRun);
+        positioning.shownPicture.release();
+        QVERIFY2(std::abs(disc.x() - squareCentre.x()) <= 1.5 && std::abs(disc.y() - squareCentre.y()) <= 1.5,
+                 qPrintable(QString("disc at %1,%2, square centre at %3,%4")
+                                .arg(disc.x()).arg(disc.y()).arg(squareCentre.x()).arg(squareCentre.y())));
     }
 
     void positioningDialogCloseBoxCancels()

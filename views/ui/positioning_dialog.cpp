@@ -193,10 +193,15 @@ void paintPositioning(PlatformWindow* window, QPainter& painter)
     const PixelBuffer& shown = positioning.shownPicture;
     const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     painter.fillRect(QRect(0, 0, l.pictureW, l.pictureH), Qt::black);
-    drawBottomUpPixels(painter, shown.data(), shown.width, shown.height, QRectF(0, 0, l.pictureW, l.pictureH), true);
     const double scale = positioningDisplayScale();
     if (!(scale > 0))
         return;
+    // The picture at the square's scale on both axes, so that the square and
+    // the circle lie over what the cut will take; a picture other than 4:3
+    // (3:2 cameras) then runs past the area's far edge instead of being
+    // squeezed under a square that would no longer match it.
+    drawBottomUpPixels(painter, shown.data(), shown.width, shown.height,
+                       QRectF(0, 0, shown.width / scale, shown.height / scale), true);
 
     if (settings.autoLock == 1)
         lockFrameOnCircle();
