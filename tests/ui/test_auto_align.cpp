@@ -1,7 +1,5 @@
 #include <QApplication>
 #include <QTest>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "acquisition/fisheye_positioning.h"
@@ -10,7 +8,6 @@
 #include "common/settings_record.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
-#include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/menus.h"
@@ -18,7 +15,6 @@
 #include "shell/ui/main_window.h"
 #include "tests/ui/gui_test_support.h"
 #include "tools/synth/synth_trial.h"
-#include "views/ui/window_set.h"
 
 // "Auto align" at the end of the Tools menu on a set stitched with Auto Lock:
 // the panorama comes closer to the truth, and undo brings back the set as it
@@ -29,20 +25,6 @@ class AutoAlignTest : public QObject {
 private:
     std::filesystem::path folder;
     SynthTrialSet set;
-
-    // Lets a screenshot be taken from outside (VELMORA_GUI_PAUSE_MS), with
-    // the Zentra view in front as the set dialog leaves it.
-    static void pauseForScreenshot(const char* what)
-    {
-        const char* pause = std::getenv("VELMORA_GUI_PAUSE_MS");
-        if (!pause)
-            return;
-        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
-            zentra->activateWindow();
-        refreshViews();
-        std::fprintf(stderr, "screenshot: %s\n", what);
-        QTest::qWait(std::atoi(pause));
-    }
 
 private slots:
     void initTestCase()
@@ -85,7 +67,6 @@ private slots:
         const PanoramaScore autoLock = scorePanorama(set.truth);
         const PixelStore before = project.panorama.pixels;
         const int32_t part3XBefore = project.part3X;
-        pauseForScreenshot("before");
 
         bool busySeen = false;
         const auto processPending = uiHooks.processPendingMessages;
@@ -103,7 +84,6 @@ private slots:
         QVERIFY(project.partBrightness[0] > 127); // picture 1 was the brightest
         QCOMPARE(settings.savedOffsetX, 250 - 192);
         uiHooks.processPendingMessages = processPending;
-        pauseForScreenshot("after");
 
         mainCommand(MenuId::undo, 0);
         QCOMPARE(project.part3X, part3XBefore);
