@@ -143,6 +143,25 @@ TEST_F(CliBatchTest, CameraFlagsOverrideTheSettingsFile)
     }
 }
 
+// batch --align aligns each set as stitch --align does, in one process and in
+// child processes.
+TEST_F(CliBatchTest, AlignsEachSetAsStitchDoes)
+{
+    const fs::path in = folder->path() / "to_align";
+    for (int k = 1; k <= 3; ++k)
+        copyMember(in, k, "set000" + std::to_string(k) + ".jpg");
+    ASSERT_EQ(runCli(folder->path(), "stitch to_align/set0001.jpg -o aligned.bmp --align").status, 0);
+    ASSERT_EQ(runCli(folder->path(), "stitch to_align/set0001.jpg -o plain.bmp").status, 0);
+    const std::vector<uint8_t> aligned = readBytes(folder->file("aligned.bmp"));
+    EXPECT_FALSE(aligned == readBytes(folder->file("plain.bmp")));
+    for (const char* jobs : {"1", "2"}) {
+        const CommandResult batch =
+            runCli(folder->path(), std::string("batch to_align -o aligned_out --format bmp --overwrite --align --jobs ") + jobs);
+        ASSERT_EQ(batch.status, 0) << batch.errors;
+        EXPECT_TRUE(readBytes((folder->path() / "aligned_out/set0001.bmp").string()) == aligned) << jobs;
+    }
+}
+
 TEST_F(CliBatchTest, BadFlagValuesStopBeforeAnyWork)
 {
     struct Case {

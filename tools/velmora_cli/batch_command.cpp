@@ -32,9 +32,10 @@ namespace {
 
 const char* const kBatchUsage =
     "usage: velmora-cli batch FOLDER -o OUTFOLDER [--settings FILE.INI] [--jobs N] [--format jpg|bmp]\n"
-    "                         [--overwrite] [--threads N] [camera flags]\n"
+    "                         [--overwrite] [--align] [--threads N] [camera flags]\n"
     "  stitches every set of FOLDER into OUTFOLDER/FIRST.jpg (or .bmp); --jobs N stitches N sets at\n"
-    "  once, --overwrite stitches sets whose panorama exists already (they are skipped otherwise)\n"
+    "  once, --overwrite stitches sets whose panorama exists already (they are skipped otherwise),\n"
+    "  --align aligns each set automatically before it is saved\n"
     "camera flags, each overriding the settings file:\n";
 
 struct BatchOptions {
@@ -44,6 +45,7 @@ struct BatchOptions {
     std::string format = "jpg";
     int jobs = 1;
     bool overwrite = false;
+    bool align = false;
     CameraFlags camera;
 };
 
@@ -73,6 +75,8 @@ std::string parseBatchOptions(const Arguments& args, BatchOptions& options)
                 return "--jobs needs a whole number from 1";
         } else if (a == "--overwrite")
             options.overwrite = true;
+        else if (a == "--align")
+            options.align = true;
         else if (options.folder.empty() && a.rfind("-", 0) != 0)
             options.folder = a;
         else
@@ -228,6 +232,8 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
     if (!options.settingsFile.empty())
         args.insert(args.end(), {"--settings", options.settingsFile});
     args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
+    if (options.align)
+        args.push_back("--align");
     args.insert(args.end(), {"--threads", std::to_string(threads)});
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -334,6 +340,7 @@ int batchCommand(const Arguments& args)
             request.output = jobs[i].output.string();
             request.settingsFile = options.settingsFile;
             request.camera = options.camera;
+            request.align = options.align;
             request.stepLines = false;
             std::string message;
             try {
