@@ -54,12 +54,9 @@ int alignCommand(const Arguments& args)
     }
     if (firstFile.empty())
         return failWith(kAlignUsage);
-    const std::string settingsError = loadCliSettings(settingsFile);
-    if (!settingsError.empty())
-        return failWith(settingsError);
-    const std::string missing = setFisheyePaths(firstFile);
-    if (!missing.empty())
-        return failWith("set member missing: " + missing);
+    const std::string setError = openCliSet(firstFile, settingsFile);
+    if (!setError.empty())
+        return failWith(setError);
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {

@@ -81,6 +81,15 @@ std::string setFisheyePaths(const std::string& firstFile)
     return std::string();
 }
 
+std::string openCliSet(const std::string& firstFile, const std::string& settingsFile)
+{
+    const std::string settingsError = loadCliSettings(settingsFile);
+    if (!settingsError.empty())
+        return settingsError;
+    const std::string missing = setFisheyePaths(firstFile);
+    return missing.empty() ? std::string() : "set member missing: " + missing;
+}
+
 std::string loadSetPicture(int k)
 {
     std::string refusal;

@@ -24,6 +24,10 @@ std::string loadCliSettings(const std::string& settingsFile);
 // member that is not a file, or "" when all three are there.
 std::string setFisheyePaths(const std::string& firstFile);
 
+// What the set commands do first: the settings (as loadCliSettings) and the
+// set that firstFile starts. Returns why it cannot go on, or "".
+std::string openCliSet(const std::string& firstFile, const std::string& settingsFile);
+
 // Loads picture k (1 to 3) of fisheyePaths into its part, positioned without a
 // dialog. Returns why the set was refused or abandoned, or "" when it loaded.
 std::string loadSetPicture(int k);

@@ -24,13 +24,9 @@ int detectCommand(const Arguments& arguments)
     if (firstFile.empty())
         return failWith("usage: velmora-cli detect FIRST_FILE [--settings FILE.INI]");
 
-    const std::string settingsError = loadCliSettings(settingsFile);
-    if (!settingsError.empty())
-        return failWith(settingsError);
-
-    const std::string missing = setFisheyePaths(firstFile);
-    if (!missing.empty())
-        return failWith("set member missing: " + missing);
+    const std::string setError = openCliSet(firstFile, settingsFile);
+    if (!setError.empty())
+        return failWith(setError);
     if (const int unread = detectFisheyeCircle()) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;

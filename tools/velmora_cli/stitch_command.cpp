@@ -119,13 +119,10 @@ bool applyLogoFile(const std::string& path)
 
 std::string stitchSet(const StitchRequest& request)
 {
-    const std::string settingsError = loadCliSettings(request.settingsFile);
-    if (!settingsError.empty())
-        return settingsError;
+    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+    if (!setError.empty())
+        return setError;
     request.camera.applyTo(settings);
-    const std::string missing = setFisheyePaths(request.firstFile);
-    if (!missing.empty())
-        return "set member missing: " + missing;
     std::error_code error;
     if (!request.logoFile.empty() && !std::filesystem::is_regular_file(request.logoFile, error))
         return "cannot read the logo strip " + request.logoFile;
