@@ -12,7 +12,7 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"

@@ -5,7 +5,7 @@
 
 #include "acquisition/current_picture.h"
 #include "output/bmp_writer.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/jpeg_encoder.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"

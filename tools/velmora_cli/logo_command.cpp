@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "logo_converter/logo_strip.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
