@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "common/settings_record.h"
 #include "tests/fresh_state.h"
 #include "tests/synth_fixture.h"

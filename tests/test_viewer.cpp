@@ -162,6 +162,40 @@ TEST(ViewerFrame, VectorLoopGivesThePlainLoopsPixels)
     }
 }
 
+TEST(ViewerFrame, RaysOnAnAxisGiveExactlyAQuarterTurnAtEveryPanoramaWidth)
+{
+    // For these widths the table's last entry rounds to 64 PW + 1 (heights
+    // 1620, 1792 and 3648 among them); a ray with no component along the
+    // first axis must still give the quarter turn itself, in both loops.
+    for (int32_t width : {14, 3240, 3584, 7296}) {
+        SCOPED_TRACE(width);
+        PixelBuffer panorama;
+        panorama.allocate(width, width / 2, kViewerSpareRows);
+        uint32_t state = 7;
+        for (uint32_t& p : panorama.pixels) {
+            state = state * 1664525u + 1013904223u;
+            p = state >> 8;
+        }
+        ViewerTables tables;
+        buildViewerTables(tables, width);
+        EXPECT_EQ(fixedAtan2(tables, 0, 1000), tables.quarterTurn);
+        EXPECT_EQ(fixedAtan2(tables, 0, -1000), -tables.quarterTurn);
+        for (const float pitch : {-90.0f, 0.0f, 90.0f}) {
+            ViewerImage plain, wide;
+            for (ViewerImage* image : {&plain, &wide}) {
+                setViewerImageSize(*image, 640, 480);
+                image->pixels.assign(static_cast<size_t>(image->pixelCount), kMarker);
+            }
+            const ViewerRotation rotation = buildViewerRotation(180.0f, pitch, 65.0f, 640);
+            viewerWideVectors = false;
+            drawViewerPixels(rotation, plain, tables, panorama);
+            viewerWideVectors = true;
+            drawViewerPixels(rotation, wide, tables, panorama);
+            EXPECT_EQ(plain.pixels, wide.pixels) << pitch;
+        }
+    }
+}
+
 TEST(ViewerFrame, VectorQuotientIsExactNextToEveryStep)
 {
     if (!viewerHasWideVectors())

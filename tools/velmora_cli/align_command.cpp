@@ -11,7 +11,7 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_support.h"
 
 namespace {

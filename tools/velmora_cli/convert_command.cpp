@@ -3,7 +3,7 @@
 
 #include "acquisition/current_picture.h"
 #include "output/bmp_writer.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/jpeg_encoder.h"
 #include "tools/velmora_cli/cli_support.h"
 
 int convertCommand(const Arguments& args)

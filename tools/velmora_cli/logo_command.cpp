@@ -1,6 +1,6 @@
 // velmora-cli logo IN.jpg OUT.jpg: the logo converter's strip of a 500 x 500 logo.
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "logo_converter/logo_strip.h"
 #include "tools/velmora_cli/cli_support.h"
 

@@ -10,7 +10,7 @@
 #include "acquisition/current_picture.h"
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/jpeg_encoder.h"
 #include "output/png_writer.h"
 #include "tools/velmora_cli/cli_support.h"
 #include "views/viewer_render.h"
