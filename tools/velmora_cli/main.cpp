@@ -30,7 +30,8 @@ const char* const kUsage =
     "      render a synthetic fisheye set and its ground truth (synth --help)\n"
     "  view PANORAMA.jpg|.bmp -o VIEW.png|.jpg|.bmp [--yaw D] [--pitch D] [--fov D] [--size WxH]\n"
     "      one frame of the [360] viewer (start: yaw -90, pitch 0, fov 65, 400x300)\n"
-    "--threads N (or VELMORA_THREADS=N) sets the threads of the image work; all cores without it.\n";
+    "--threads N (or VELMORA_THREADS=N) sets the threads of the image work; without it,\n"
+    "the cores the program may run on.\n";
 
 } // namespace
 
