@@ -13,7 +13,7 @@ CLI::App* addCommand(CLI::App& cli, const std::string& name, const std::string& 
     CLI::App* command = cli.add_subcommand(name, description);
     command->add_option_function<int>(
                "--threads", [](const int& threads) { setWorkerThreadCount(threads); },
-               "threads of the image work (or VELMORA_THREADS=N); all cores without it")
+               "threads of the image work (or VELMORA_THREADS=N); without it, the cores the program may run on")
         ->type_name("N")
         ->check(CLI::Range(1, kMostWorkerThreads));
     return command;
