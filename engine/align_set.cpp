@@ -75,6 +75,8 @@ bool findSetAlignment(SetAlignment& alignment)
     alignment.circleCentreX = cx;
     alignment.circleCentreY = cy;
     alignment.circleDiameter = diameter;
+    alignment.pictureWidth = first.width;
+    alignment.pictureHeight = first.height;
 
     PartGeometry start;
     start.n = n;

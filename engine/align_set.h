@@ -14,7 +14,10 @@ struct SetAlignment {
     PartGeometry geometry;
     std::array<int32_t, 3> partBrightness{127, 127, 127};
     bool rimMeasured = false; // false: the detected circle was used as it is
+    // The circle in picture 1 as shown (turned when portrait): edges at whole
+    // pixels, rows from the bottom; and that picture's size.
     double circleCentreX = 0, circleCentreY = 0, circleDiameter = 0;
+    int32_t pictureWidth = 0, pictureHeight = 0;
     double startRms = 0, endRms = 0; // grey levels, overlaps of the reduced copies
     double searchSeconds = 0;        // the search alone, without decoding and warps
 };
