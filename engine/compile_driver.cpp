@@ -48,6 +48,29 @@ bool isPartArea(int workArea)
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
 
+StitchValues currentStitchValues()
+{
+    return {project.horizontalDistance, project.verticalDistance, project.angleSpan, project.loadScaleX,
+            project.loadScaleY};
+}
+
+void takeStitchValues(const StitchValues& values)
+{
+    project.horizontalDistance = values.horizontalDistance;
+    project.verticalDistance = values.verticalDistance;
+    project.angleSpan = values.angleSpan;
+    project.loadScaleX = values.loadScaleX;
+    project.loadScaleY = values.loadScaleY;
+}
+
+// The Tools fields of the corrections: no rotation, the distances, nothing to fix.
+void showNeutralCorrections()
+{
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
+    showDistancesInTools();
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+}
+
 } // namespace
 
 void stageSwitch()
@@ -192,13 +215,10 @@ void stitchFix()
 void resetCorrections()
 {
     project.partRotation = {0.0f, 0.0f, 0.0f};
-    project.horizontalDistance = project.verticalDistance = 1.0f;
-    project.angleSpan = 1.0;
-    project.loadScaleX = project.loadScaleY = 1.0f;
+    project.committedStitch = StitchValues{};
+    takeStitchValues(project.committedStitch);
     updateProjection();
-    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
-    showDistancesInTools();
-    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+    showNeutralCorrections();
 }
 
 void undoPreview()
@@ -206,6 +226,15 @@ void undoPreview()
     callHook(uiHooks.repaintWindows);
     for (int part = 0; part < 3; ++part)
         copyPixelBuffer(project.partImage[part], project.partSource[part]);
+    // The values of the dropped previews go too, so that neither a save nor
+    // the next correction of another kind fixes what was undone.
+    project.partRotation = {0.0f, 0.0f, 0.0f};
+    takeStitchValues(project.committedStitch);
+    updateProjection();
+    showNeutralCorrections();
+    project.partBrightness = {127, 127, 127};
+    syncBrightnessSliders();
+    project.stageCode = project.previousStage = kStageNone;
     assemblePanorama();
 }
 
@@ -233,6 +262,7 @@ void runSetLoadedSequence()
     project.verticalDistance = usableStoredVerticalDistance(settings);
     project.horizontalDistance = usableStoredHorizontalDistance(settings);
     project.angleSpan = kTwoPi;
+    project.committedStitch = currentStitchValues();
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);
         restitch(); // its preview has just assembled the panorama

@@ -66,6 +66,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     resetColourLevels();
     project.angleSpan = 1.0;
     project.verticalDistance = project.horizontalDistance = 1.0f;
+    project.committedStitch = StitchValues{};
 
     const int32_t n = pictureHeight;
     project.partWidth = n;
