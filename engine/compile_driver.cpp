@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/settings_record.h"
@@ -236,6 +237,21 @@ void undoPreview()
     syncBrightnessSliders();
     project.stageCode = project.previousStage = kStageNone;
     assemblePanorama();
+}
+
+void showCorrectionsInTools()
+{
+    char rotation[32];
+    const float degrees = isPartArea(project.workArea) ? project.partRotation[workAreaPart()] : 0.0f;
+    std::snprintf(rotation, sizeof rotation, "%.2f", degrees);
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string(rotation));
+    showDistancesInTools();
+    const StitchValues& committed = project.committedStitch;
+    const bool stitchPending = project.horizontalDistance != committed.horizontalDistance ||
+                               project.verticalDistance != committed.verticalDistance ||
+                               project.angleSpan != committed.angleSpan;
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string(stitchPending ? "Ready" : "Stitch"));
+    callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string(project.multiMode ? "multi" : "single"));
 }
 
 void applyStoredRotation()

@@ -63,6 +63,11 @@ void resetCorrections();
 // and the panorama is reassembled.
 void undoPreview();
 
+// The Tools fields of the corrections as the project holds them (a project
+// put back): the work area's rotation, the distances, "Ready" while a
+// distance preview waits, else "Stitch", and the single or multi switch.
+void showCorrectionsInTools();
+
 // Part of the set-loaded sequence: when settings.autoRotateOn is set, part 1
 // takes settings.storedRotation and all three parts are turned by it (preview,
 // then fix); the work area becomes part 1.

@@ -85,3 +85,5 @@ void preparePanorama(int32_t pictureWidth, int32_t pictureHeight);
 void resetPanoramaState();
 void clearAllBuffers();
 void resetColourLevels();
+// Moves the colour sliders of all Tools dialogs to the red, green and blue levels.
+void syncColourSliders();
