@@ -243,7 +243,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     clearAllBuffers();
     playSoundCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
-        if (loadFisheyeIntoPart(fisheyePaths[k], k + 1) == -1) {
+        if (!loadFisheyeIntoPart(fisheyePaths[k], k + 1)) {
             callHook(uiHooks.repaintWindows);
             return 1;
         }

@@ -405,7 +405,7 @@ void mainCommand(int id, int)
     case MenuId::autoAlign:
         // Undone in one step, like a correction, while nothing else changed the parts.
         keepStateBeforeAlignment();
-        if (alignSet() == 1)
+        if (alignSet())
             noteStateAfterAlignment();
         else
             forgetAlignmentUndo();
