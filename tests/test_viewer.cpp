@@ -357,19 +357,21 @@ TEST(CliView, RendersOneFrameFromABmpPanorama)
     EXPECT_EQ((png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19]), 320);
     EXPECT_EQ((png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23]), 240);
 
+    constexpr int kUsage = 2, kFailed = 1;
     const struct {
         const char* arguments;
         const char* error;
+        int status;
     } refusals[] = {
-        {"view pano.bmp -o view.gif", "must end in"},
-        {"view pano.bmp -o v.png --pitch 91", "between -90 and 90"},
-        {"view pano.bmp -o v.png --fov 179", "too wide"},
-        {"view pano.bmp -o v.png --size 0x10", "WxH"},
-        {"view missing.bmp -o v.png", "cannot read"},
+        {"view pano.bmp -o view.gif", "must end in", kUsage},
+        {"view pano.bmp -o v.png --pitch 91", "--pitch", kUsage},
+        {"view pano.bmp -o v.png --fov 179", "too wide", kUsage},
+        {"view pano.bmp -o v.png --size 0x10", "WxH", kUsage},
+        {"view missing.bmp -o v.png", "cannot read", kFailed},
     };
     for (const auto& refusal : refusals) {
         const CommandResult result = runCli(folder.path(), refusal.arguments);
-        EXPECT_EQ(result.status, 1) << refusal.arguments;
+        EXPECT_EQ(result.status, refusal.status) << refusal.arguments;
         EXPECT_NE(result.errors.find(refusal.error), std::string::npos) << result.errors;
     }
 }

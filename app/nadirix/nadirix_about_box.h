@@ -5,7 +5,7 @@
 #include <QCursor>
 #include <vector>
 
-#include "common/about_box_ids.h"
+#include "app/common/about_box_ids.h"
 #include "platform/controls.h"
 
 const std::vector<ControlEntry>& nadirixAboutControlTable();

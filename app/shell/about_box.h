@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/about_box_ids.h"
+#include "app/common/about_box_ids.h"
 #include "platform/controls.h"
 
 

@@ -6,7 +6,7 @@
 #include "app/shell/gui_hooks.h"
 #include "app/acquisition/set_dialog.h"
 #include "views/tools_commands.h"
-#include "views/tooltip_texts.h"
+#include "app/views/tooltip_texts.h"
 #include "views/view_hooks.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"

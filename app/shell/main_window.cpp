@@ -2,7 +2,7 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
-#include "common/main_window_ids.h"
+#include "app/shell/main_window_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/align_set.h"
@@ -23,7 +23,7 @@
 #include "app/shell/options_dialog.h"
 #include "app/shell/save_command.h"
 #include "app/shell/user_settings_dialogs.h"
-#include "views/tooltip_texts.h"
+#include "app/views/tooltip_texts.h"
 #include "app/views/tooltips.h"
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "acquisition/fisheye_positioning.h"
-#include "acquisition/positioning_ids.h"
+#include "app/views/positioning_ids.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"

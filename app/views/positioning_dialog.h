@@ -6,7 +6,7 @@
 
 class PlatformWindow;
 
-// The picture area; the other ids are in acquisition/positioning_ids.h.
+// The picture area; the other ids are in app/views/positioning_ids.h.
 constexpr int kPositioningPictureArea = 3201;
 
 constexpr int kPositioningCancelled = -1;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/tooltips.h"
-#include "views/tooltip_texts.h"
+#include "app/views/tooltip_texts.h"
 
 namespace {
 

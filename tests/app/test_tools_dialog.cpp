@@ -7,7 +7,7 @@
 #include <QTest>
 #include <set>
 
-#include "common/main_window_ids.h"
+#include "app/shell/main_window_ids.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"

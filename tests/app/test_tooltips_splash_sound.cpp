@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "acquisition/positioning_ids.h"
-#include "common/main_window_ids.h"
+#include "app/views/positioning_ids.h"
+#include "app/shell/main_window_ids.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "common/sound_cues.h"
@@ -23,7 +23,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/splash_screen.h"
 #include "tests/app/gui_test_support.h"
-#include "views/tooltip_texts.h"
+#include "app/views/tooltip_texts.h"
 #include "app/views/tooltips.h"
 #include "app/views/window_set.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "acquisition/fisheye_positioning.h"
-#include "acquisition/positioning_ids.h"
+#include "app/views/positioning_ids.h"
 #include "app/acquisition/set_dialog.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"

@@ -1,7 +1,9 @@
 #pragma once
-// Menu command ids and control ids of the main window. Its toolbar buttons
-// send the command of the matching menu item, so they carry its id. The engine
-// writes label fisheyeSize and the progress caption through its hooks.
+// Menu command ids of the main window. Its toolbar buttons send the command of
+// the matching menu item, so they carry its id. The ids of its labels are in
+// common/main_window_labels.h, because the engine writes two of them.
+
+#include "common/main_window_labels.h"
 
 namespace MenuId {
 
@@ -41,12 +43,3 @@ constexpr int makerWebsite = 479;
 constexpr int about = 442;
 
 } // namespace MenuId
-
-namespace MainId {
-
-constexpr int captionLabel = 501; // "Image transformation"
-constexpr int progressBar = 441;  // caption of long steps; its width shows their progress
-constexpr int fisheyeSize = 505;  // size of the loaded fisheye
-constexpr int startDate = 504;
-
-} // namespace MainId

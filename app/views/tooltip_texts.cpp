@@ -1,9 +1,9 @@
-#include "views/tooltip_texts.h"
+#include "app/views/tooltip_texts.h"
 
 #include <map>
 
-#include "acquisition/positioning_ids.h"
-#include "common/main_window_ids.h"
+#include "app/views/positioning_ids.h"
+#include "app/shell/main_window_ids.h"
 #include "common/tools_ids.h"
 
 bool tooltipsEnabled = true;
