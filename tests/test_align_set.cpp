@@ -69,7 +69,7 @@ TEST_F(AlignSetTest, ComesAsCloseToTheTruthAsTheTrueGeometry)
     ASSERT_TRUE(stitchSynthTrial(set));
     const PanoramaScore autoLock = scorePanorama(set.truth);
     SetAlignment alignment;
-    ASSERT_EQ(alignSet(&alignment), 1);
+    ASSERT_TRUE(alignSet(&alignment));
     const PanoramaScore aligned = scorePanorama(set.truth);
     std::printf("whole panorama: Auto Lock %.2f dB, true places %.2f dB, aligned %.2f dB "
                 "(seams %.2f dB, middles %.2f dB)\n",
@@ -110,7 +110,7 @@ TEST_F(AlignSetTest, EvensOutPicturesExposedDifferently)
     ASSERT_TRUE(stitchSynthTrial(set));
     const PanoramaScore before = scorePanorama(set.truth);
     SetAlignment alignment;
-    ASSERT_EQ(alignSet(&alignment), 1);
+    ASSERT_TRUE(alignSet(&alignment));
     const PanoramaScore after = scorePanorama(set.truth);
     std::printf("brightness steps across seams 1-3, 3-2, 2-1: before %.1f, %.1f, %.1f %%; after %.1f, %.1f, %.1f %%\n",
                 100 * before.seamStep[0], 100 * before.seamStep[1], 100 * before.seamStep[2],
@@ -134,7 +134,7 @@ TEST_F(AlignSetTest, FindsTheSameGeometryWithAnyNumberOfThreads)
         useSettings(true);
         ASSERT_TRUE(stitchSynthTrial(set));
         SetAlignment alignment;
-        ASSERT_EQ(alignSet(&alignment), 1);
+        ASSERT_TRUE(alignSet(&alignment));
         found.push_back(alignment);
     }
     setWorkerThreadCount(previous);

@@ -64,7 +64,7 @@ int runAlign(const AlignRequest& request)
     currentPicture.release();
 
     SetAlignment alignment;
-    if (alignSet(&alignment) != 1)
+    if (!alignSet(&alignment))
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
         const auto record = encodeSettings(settings);
