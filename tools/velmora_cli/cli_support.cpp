@@ -43,29 +43,39 @@ bool parseInteger(const std::string& text, int& value)
 
 namespace {
 
-bool readSettingsRecord(const std::string& path, SettingsRecord& record)
-{
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path.c_str(), bytes) || bytes.size() != kSettingsRecordSize)
-        return false;
-    record = decodeSettings(bytes.data());
-    return true;
-}
+bool verboseRun = false;
 
 } // namespace
+
+void setVerbose(bool verbose)
+{
+    verboseRun = verbose;
+}
+
+void tellVerbose(const std::string& message)
+{
+    if (verboseRun)
+        std::cerr << "velmora-cli: " << message << "\n";
+}
 
 std::string loadCliSettings(const std::string& settingsFile)
 {
     initDefaultSettings();
     settings = defaultSettings;
-    settingsFolder = currentFolder();
-    std::error_code error;
+    settingsFolder = settingsFolderToUse();
     if (!settingsFile.empty()) {
         if (!readSettingsRecord(settingsFile, settings))
             return "cannot read the settings file " + settingsFile + " (608 bytes expected)";
-    } else if (std::filesystem::is_regular_file(kSettingsFileName, error)) {
-        if (!readSettingsRecord(kSettingsFileName, settings))
-            settings = defaultSettings;
+        tellVerbose("settings from " + settingsFile);
+    } else {
+        const std::string path = settingsFilePath();
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            tellVerbose("no settings file at " + path + "; the defaults apply");
+        else if (!readSettingsRecord(path, settings))
+            tellVerbose(path + " is not a 608-byte settings record; the defaults apply");
+        else
+            tellVerbose("settings from " + path);
     }
     updateFisheyeFolder();
     return std::string();
