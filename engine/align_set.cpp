@@ -148,10 +148,10 @@ void applySetAlignment(SetAlignment& alignment)
     project.previousStage = kStageBrightness;
 }
 
-int alignSet(SetAlignment* result)
+bool alignSet(SetAlignment* result)
 {
     if (project.partWidth <= 0 || project.busyFlag)
-        return 0;
+        return false;
     BusyStep busy(" Aligning", colours::white, colours::blue);
     callHook(uiHooks.processPendingMessages);
     SetAlignment alignment;
@@ -160,5 +160,5 @@ int alignSet(SetAlignment* result)
         applySetAlignment(alignment);
     if (result)
         *result = alignment;
-    return found ? 1 : 0;
+    return found;
 }

@@ -32,6 +32,6 @@ bool findSetAlignment(SetAlignment& alignment);
 // move). Pending previews are discarded: the parts are rebuilt from the pictures.
 void applySetAlignment(SetAlignment& alignment);
 
-// Both, busy and with the progress bar. Returns 1 when the set was aligned,
-// 0 when it was left as it was.
-int alignSet(SetAlignment* result = nullptr);
+// Both, busy and with the progress bar. True when the set was aligned, false
+// when it was left as it was.
+bool alignSet(SetAlignment* result = nullptr);

@@ -26,7 +26,7 @@ TEST(BmpWriter, PanoramaLayoutNadirRowFirst)
 
     ScratchFolder folder;
     const std::string path = folder.file("pano.bmp");
-    ASSERT_EQ(savePanoramaBmp(path), 1);
+    ASSERT_TRUE(savePanoramaBmp(path));
     const std::vector<uint8_t> bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 54u + 4u * 24u * 12u);
 
@@ -49,7 +49,7 @@ TEST(BmpWriter, FailedWriteReportsAndKeepsTheOldFile)
 {
     preparePanorama(16, 12);
     ScratchFolder folder;
-    EXPECT_EQ(savePanoramaBmp(folder.file("no/such/folder/pano.bmp")), 0);
+    EXPECT_FALSE(savePanoramaBmp(folder.file("no/such/folder/pano.bmp")));
 
     const std::string path = folder.file("kept.bmp");
     writeBytes(path, {1, 2, 3});
