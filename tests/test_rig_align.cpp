@@ -119,8 +119,9 @@ TEST_P(RigAlignAgainstTruth, FindsLensAndPoses)
     EXPECT_NEAR(result.geometry.lens.fieldOfView, c.fieldOfView, 0.3);
     EXPECT_LT(result.residualPixels, 1.0);
     for (const RigOverlapMatches& o : result.overlaps) {
-        if (o.second == o.first + 1)
+        if (o.second == o.first + 1) {
             EXPECT_GE(o.matches, 30) << o.first << "-" << o.second;
+        }
     }
     // The matches fix the shots relative to each other; the first shot's
     // heading is where the set starts.

@@ -5,7 +5,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
 #include "output/bmp_writer.h"
 #include "tools/synth/synth_set.h"
 
