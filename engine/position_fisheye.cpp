@@ -8,7 +8,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "common/main_window_ids.h"
+#include "common/main_window_labels.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/set_limits.h"

@@ -9,7 +9,7 @@
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/jpeg_encoder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
 
 namespace {
 

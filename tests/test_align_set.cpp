@@ -14,6 +14,7 @@
 #include "engine/align_set.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "common/thread_pool.h"
 #include "tests/fresh_state.h"
 #include "tests/test_support.h"
 #include "tools/synth/synth_trial.h"
@@ -120,4 +121,30 @@ TEST_F(AlignSetTest, EvensOutPicturesExposedDifferently)
     // part 1 is darkened (level above 127), part 3 brightened.
     EXPECT_GT(alignment.partBrightness[0], 127);
     EXPECT_LT(alignment.partBrightness[2], 127);
+}
+
+TEST_F(AlignSetTest, FindsTheSameGeometryWithAnyNumberOfThreads)
+{
+    ScratchFolder folder;
+    const SynthTrialSet set = render(folder, 250, 190, 0.95 * kN, 0, {0.1, 0, -0.1});
+    const int previous = workerThreadCount();
+    std::vector<SetAlignment> found;
+    for (int threads : {1, 3, 8}) {
+        setWorkerThreadCount(threads);
+        useSettings(true);
+        ASSERT_TRUE(stitchSynthTrial(set));
+        SetAlignment alignment;
+        ASSERT_EQ(alignSet(&alignment), 1);
+        found.push_back(alignment);
+    }
+    setWorkerThreadCount(previous);
+    for (size_t k = 1; k < found.size(); ++k) {
+        const PartGeometry &a = found[0].geometry, &b = found[k].geometry;
+        EXPECT_EQ(a.horizontalDistance, b.horizontalDistance) << k;
+        EXPECT_EQ(a.verticalDistance, b.verticalDistance) << k;
+        EXPECT_EQ(a.partRotation, b.partRotation) << k;
+        EXPECT_EQ(a.part2X, b.part2X) << k;
+        EXPECT_EQ(a.part3X, b.part3X) << k;
+        EXPECT_EQ(found[0].endRms, found[k].endRms) << k;
+    }
 }

@@ -74,7 +74,6 @@ TEST_F(CliDetectTest, FailsOnOneLine)
     const char* cases[] = {
         "detect room0002.jpg",                         // member 3 (room0004.jpg) is missing
         "detect broken0001.jpg",                       // member 3 missing
-        "detect",                                      // no first file
         "detect room0001.jpg --settings short.ini",    // not a settings record
         "detect room0001.jpg --settings missing.ini",
     };

@@ -9,8 +9,8 @@
 
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
-#include "output/jpeg_encoder.h"
-#include "output/jpeg_internals.h"
+#include "imaging/jpeg_encoder.h"
+#include "imaging/jpeg_internals.h"
 #include "tests/jpeg_segments.h"
 #include "tests/natural_picture.h"
 #include "tests/test_support.h"

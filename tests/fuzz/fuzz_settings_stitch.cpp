@@ -16,7 +16,7 @@
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
-#include "output/jpeg_internals.h"
+#include "imaging/jpeg_internals.h"
 
 namespace {
 

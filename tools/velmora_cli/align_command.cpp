@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "acquisition/current_picture.h"
@@ -11,12 +12,18 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 
 namespace {
 
-const char* const kAlignUsage = "usage: velmora-cli align FIRST_FILE [--settings FILE.INI] [-o ALIGNED.INI]";
+struct AlignRequest {
+    std::string firstFile;
+    std::string settingsFile;
+    std::string output;
+};
 
 std::string alignmentJson(const SetAlignment& a)
 {
@@ -36,25 +43,10 @@ std::string alignmentJson(const SetAlignment& a)
     return line;
 }
 
-} // namespace
-
-int alignCommand(const Arguments& args)
+int runAlign(const AlignRequest& request)
 {
-    std::string firstFile, settingsFile, output;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--settings" && hasValue)
-            settingsFile = args[++i];
-        else if (args[i] == "-o" && hasValue)
-            output = args[++i];
-        else if (firstFile.empty() && args[i].rfind("-", 0) != 0)
-            firstFile = args[i];
-        else
-            return failWith(kAlignUsage);
-    }
-    if (firstFile.empty())
-        return failWith(kAlignUsage);
-    const std::string setError = openCliSet(firstFile, settingsFile);
+    const std::string& output = request.output;
+    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
 
@@ -76,4 +68,17 @@ int alignCommand(const Arguments& args)
     }
     std::cout << alignmentJson(alignment) << "\n";
     return 0;
+}
+
+} // namespace
+
+CommandRun addAlignCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "align", "align the set FIRST_FILE starts and print the chosen values as one JSON line");
+    const auto request = std::make_shared<AlignRequest>();
+    command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
+    addSettingsOption(*command, request->settingsFile);
+    command->add_option("-o", request->output, "settings record to write the aligned values to")
+        ->type_name("ALIGNED.INI");
+    return [request] { return runAlign(*request); };
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "acquisition/current_picture.h"
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/load_fisheye.h"

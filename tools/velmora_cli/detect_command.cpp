@@ -3,27 +3,27 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "acquisition/circle_detection.h"
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 
-int detectCommand(const Arguments& arguments)
-{
-    std::string firstFile, settingsFile;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--settings" && i + 1 < arguments.size())
-            settingsFile = arguments[++i];
-        else if (firstFile.empty() && arguments[i].rfind("--", 0) != 0)
-            firstFile = arguments[i];
-        else
-            return failWith("usage: velmora-cli detect FIRST_FILE [--settings FILE.INI]");
-    }
-    if (firstFile.empty())
-        return failWith("usage: velmora-cli detect FIRST_FILE [--settings FILE.INI]");
+namespace {
 
+struct DetectRequest {
+    std::string firstFile;
+    std::string settingsFile;
+};
+
+int runDetect(const DetectRequest& request)
+{
+    const std::string& firstFile = request.firstFile;
+    const std::string& settingsFile = request.settingsFile;
     const std::string setError = openCliSet(firstFile, settingsFile);
     if (!setError.empty())
         return failWith(setError);
@@ -39,4 +39,15 @@ int detectCommand(const Arguments& arguments)
                   positioning.circleCentreX, positioning.circleCentreY, positioning.detectedFocus);
     std::cout << line << "\n";
     return 0;
+}
+
+} // namespace
+
+CommandRun addDetectCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "detect", "print the image circle of the set FIRST_FILE starts, as one JSON line");
+    const auto request = std::make_shared<DetectRequest>();
+    command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
+    addSettingsOption(*command, request->settingsFile);
+    return [request] { return runDetect(*request); };
 }
