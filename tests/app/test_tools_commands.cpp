@@ -280,8 +280,7 @@ private slots:
 
         // A page click arrives from the platform as page down, then end of tracking.
         slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QTest::qWait(20);
-        QCOMPARE(project.partBrightness[1], 127 + 5);
+        QTRY_COMPARE(project.partBrightness[1], 127 + 5);
         QVERIFY(project.partImage[1].pixels != image);
         for (int p = 1; p <= 3; ++p)
             QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 132);
