@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "acquisition/current_picture.h"
 #include "tools/synth/synth_set.h"
@@ -22,6 +23,10 @@ const char* const kSynthHelp =
     "  --fov DEGREES         field of view across the circle (what the stitcher\n"
     "                        assumes: 180 x 20/19 for a circle narrower than the height)\n"
     "  --exposure EV[,EV,EV] exposure of pictures 1, 2, 3 (0)\n"
+    "  --gain G[,G,G]        gain of pictures 1, 2, 3 on the code values (1)\n"
+    "  --white-balance R:B[,R:B,R:B]\n"
+    "                        red and blue factors of pictures 1, 2, 3 (1:1)\n"
+    "  --vignetting V        the rim of the circle V darker than its centre (0)\n"
     "  --noise SIGMA         Gaussian noise in 8-bit levels (0)\n"
     "  --seed N              seed of the noise (1)\n"
     "  --supersampling S     S x S samples per pixel (3)\n"
@@ -44,6 +49,21 @@ bool parseReal(const std::string& text, double& value)
         return false;
     value = parsed;
     return true;
+}
+
+// "A,B,C" as one or more reals, each read by the given reader.
+template <typename Read>
+bool parseList(const std::string& text, Read read)
+{
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = text.find(',', begin);
+        if (!read(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin)))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        begin = end + 1;
+    }
 }
 
 // "A<separator>B" as two reals.
@@ -106,6 +126,28 @@ int synthCommand(const Arguments& args)
                      parseReal(value.substr(first + 1, second - first - 1), e[1]) &&
                      parseReal(value.substr(second + 1), e[2]);
             }
+        } else if (a == "--gain") {
+            std::vector<double>& gains = options.photometry.gain;
+            gains.clear();
+            ok = parseList(value, [&](const std::string& item) {
+                double g = 0;
+                if (!parseReal(item, g))
+                    return false;
+                gains.push_back(g);
+                return true;
+            }) && gains.size() <= 3;
+        } else if (a == "--white-balance") {
+            std::vector<std::array<double, 2>>& factors = options.photometry.whiteBalance;
+            factors.clear();
+            ok = parseList(value, [&](const std::string& item) {
+                double red = 0, blue = 0;
+                if (!parsePair(item, ':', red, blue))
+                    return false;
+                factors.push_back({red, blue});
+                return true;
+            }) && factors.size() <= 3;
+        } else if (a == "--vignetting") {
+            ok = parseReal(value, options.photometry.vignetting);
         } else if (a == "--noise") {
             ok = parseReal(value, options.quality.noise);
         } else if (a == "--seed") {
