@@ -20,7 +20,7 @@ int partForPicture(int pictureNumber)
 
 } // namespace
 
-int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
+int loadFisheyeIntoPart(const std::string& path, int pictureNumber, const WarpPhotometry* photometry)
 {
     callHook(uiHooks.repaintWindows);
     const int positioned = positionFisheye(trimBlanks(path), pictureNumber);
@@ -41,6 +41,7 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     job.mode = kWarpLoadScale;
     job.scaleX = project.loadScaleX;
     job.scaleY = project.loadScaleY;
+    job.photometry = photometry;
     warpImage(job);
 
     copyPixelBuffer(project.partImage[part], project.partSource[part]);
