@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "acquisition/tiff_reader.h"
 #include "common/settings_record.h"
 #include "common/thread_pool.h"

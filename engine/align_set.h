@@ -22,9 +22,11 @@ struct SetAlignment {
     // offsets 128 - level that keep the panorama's overall brightness.
     std::array<int32_t, 3> partBrightness{128, 128, 128};
     bool rimMeasured = false; // false: the detected circle was used as it is
+    // The circle in picture 1 as shown (turned when portrait): edges at whole
+    // pixels, rows from the bottom; and that picture's size.
     double circleCentreX = 0, circleCentreY = 0, circleDiameter = 0;
-    PartCircle circle;           // the same circle, for the photometric correction
-    int32_t pictureHeight = 0;   // of the pictures as shown
+    int32_t pictureWidth = 0, pictureHeight = 0;
+    PartCircle circle; // the same circle, for the photometric correction
     double startRms = 0, endRms = 0; // grey levels, overlaps of the reduced copies
     double searchSeconds = 0;        // the search alone, without decoding and warps
     double photometrySeconds = 0;    // sampling the overlaps and fitting the model
@@ -45,6 +47,6 @@ bool findSetAlignment(SetAlignment& alignment);
 // rebuilt from the pictures.
 void applySetAlignment(SetAlignment& alignment);
 
-// Both, busy and with the progress bar. Returns 1 when the set was aligned,
-// 0 when it was left as it was.
-int alignSet(SetAlignment* result = nullptr);
+// Both, busy and with the progress bar. True when the set was aligned, false
+// when it was left as it was.
+bool alignSet(SetAlignment* result = nullptr);

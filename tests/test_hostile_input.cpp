@@ -16,8 +16,8 @@
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "engine/set_limits.h"
-#include "output/atomic_file.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/atomic_file.h"
+#include "imaging/jpeg_encoder.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
 

@@ -156,7 +156,7 @@ protected:
         settings.autoLock = 1;
         uiHooks = UiHooks{};
         EXPECT_TRUE(stitchSynthTrial(set));
-        EXPECT_EQ(alignSet(&alignment), 1);
+        EXPECT_TRUE(alignSet(&alignment));
         return scorePanorama(set.truth);
     }
 };
@@ -241,7 +241,7 @@ TEST_F(AlignPhotometryTest, KeepsTheBrightnessOfThePlainStitchWithAndWithoutNorm
         uiHooks = UiHooks{};
         ASSERT_TRUE(stitchSynthTrial(set));
         const double plain = panoramaMean();
-        ASSERT_EQ(alignSet(), 1);
+        ASSERT_TRUE(alignSet());
         const double aligned = panoramaMean();
         std::printf("normalise %d: plain stitch %.2f, aligned %.2f\n", normalise, plain, aligned);
         // The normalisation evens out top windows that differ a little
