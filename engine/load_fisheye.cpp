@@ -20,16 +20,15 @@ int partForPicture(int pictureNumber)
 
 } // namespace
 
-int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
+bool loadFisheyeIntoPart(const std::string& path, int pictureNumber, const WarpPhotometry* photometry)
 {
     callHook(uiHooks.repaintWindows);
-    const int positioned = positionFisheye(trimBlanks(path), pictureNumber);
-    if (positioned == 0) {
+    if (!positionFisheye(trimBlanks(path), pictureNumber)) {
         project.setLoadAccepted = false;
-        return -1;
+        return false;
     }
     if (pictureNumber > 1 && !project.setLoadAccepted)
-        return -1;
+        return false;
     project.setLoadAccepted = true;
 
     project.workArea = kWorkAreaPart1;
@@ -41,8 +40,9 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     job.mode = kWarpLoadScale;
     job.scaleX = project.loadScaleX;
     job.scaleY = project.loadScaleY;
+    job.photometry = photometry;
     warpImage(job);
 
     copyPixelBuffer(project.partImage[part], project.partSource[part]);
-    return 0;
+    return true;
 }

@@ -29,12 +29,12 @@ int positionWithoutDialog()
 
 } // namespace
 
-int positionFisheye(const std::string& path, int /*pictureNumber*/)
+bool positionFisheye(const std::string& path, int /*pictureNumber*/)
 {
     const std::string trimmed = trimBlanks(path);
     std::error_code error;
     if (trimmed.empty() || !std::filesystem::is_regular_file(trimmed, error))
-        return 1;
+        return true;
 
     if (positioning.positioningDone == 0)
         positioning.unreadablePicture = detectFisheyeCircle();
@@ -43,7 +43,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     std::string reason;
     if (!loadSetPicture(trimmed, &reason)) {
         callHook(uiHooks.reportSetRefusal, "cannot read the picture " + trimmed + ": " + reason);
-        return 0;
+        return false;
     }
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
@@ -51,7 +51,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
         reason = setSizeRefusal(w, h, memoryAvailableForSet());
         if (!reason.empty()) {
             callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
-            return 0;
+            return false;
         }
         preparePanorama(w, h);
         callHook(uiHooks.setMainWindowText, MainId::fisheyeSize,
@@ -95,7 +95,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     callHook(uiHooks.processPendingMessages);
     if (dialogResult == -1) {
         releaseSetPictures(); // the set is abandoned
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }

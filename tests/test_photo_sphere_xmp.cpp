@@ -34,7 +34,7 @@ std::vector<uint8_t> savedPanorama(const ScratchFolder& folder, int n)
     const std::vector<uint32_t> picture = makeNaturalPicture(2 * n, n);
     std::copy(picture.begin(), picture.end(), project.panorama.data());
     const std::string path = folder.file("pano.jpg");
-    EXPECT_EQ(savePanoramaJpeg(path, 90), 0);
+    EXPECT_TRUE(savePanoramaJpeg(path, 90));
     return readBytes(path);
 }
 

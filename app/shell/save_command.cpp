@@ -42,8 +42,8 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
     bool written = false;
     std::string reason;
     switch (panoramaFormatOf(name)) {
-    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason) == 0; break;
-    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason) == 1; break;
+    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason); break;
+    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason); break;
     case PanoramaFormat::none:
         messageBox(owner, "Nothing was saved: " + name + "\nA panorama is saved as JPEG when its name ends in \".jpg\""
                    " and as BMP when it ends in \".bmp\".", kSaveTitle, MessageButtons::ok, MessageIcon::exclamation);

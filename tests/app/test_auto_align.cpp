@@ -60,7 +60,7 @@ private slots:
         fisheyePaths = set.pictures;
         positioning.positioningDone = 0;
         for (int k = 1; k <= 3; ++k)
-            QCOMPARE(loadFisheyeIntoPart(set.pictures[k - 1], k), 0);
+            QVERIFY(loadFisheyeIntoPart(set.pictures[k - 1], k));
         createViews();
         runSetLoadedSequence();
         QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));

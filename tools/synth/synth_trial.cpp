@@ -18,6 +18,7 @@ std::string renderSynthTrial(const SynthTrialSetup& setup, const std::string& fo
     if (options.camera.fieldOfView <= 0)
         options.camera.fieldOfView = loadStepFieldOfView(options.camera.diameter, options.camera.height);
     options.exposure = setup.exposure;
+    options.photometry = setup.photometry;
     options.quality.noise = setup.noise;
     options.quality.seed = setup.seed;
     options.quality.supersampling = setup.supersampling;
@@ -59,7 +60,7 @@ bool stitchSynthTrial(const SynthTrialSet& set)
     fisheyePaths = set.pictures;
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
-        if (loadFisheyeIntoPart(set.pictures[static_cast<size_t>(k - 1)], k) != 0)
+        if (!loadFisheyeIntoPart(set.pictures[static_cast<size_t>(k - 1)], k))
             return false;
     currentPicture.release();
     if (positioning.unreadablePicture != 0)

@@ -94,9 +94,9 @@ std::string loadSetPicture(int k)
 {
     std::string refusal;
     uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
-    const int loaded = loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
+    const bool loaded = loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
     uiHooks.reportSetRefusal = nullptr;
-    if (loaded == 0)
+    if (loaded)
         return std::string();
     releaseSetPictures();
     return refusal.empty() ? "the set was abandoned in the positioning step" : refusal;

@@ -105,7 +105,7 @@ std::string stitchSet(const StitchRequest& request)
         runSetLoadedSequence();
         return 0;
     });
-    if (request.align && !clock.run("align", [] { return alignSet() == 1; }))
+    if (request.align && !clock.run("align", [] { return alignSet(); }))
         return "cannot read the pictures of the set again to align them";
     if (!request.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(request.logoFile); }))
         return "cannot read the logo strip " + request.logoFile;
@@ -121,9 +121,9 @@ std::string stitchSet(const StitchRequest& request)
     std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(request.output, &reason) == 1;
-        return (quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
-                             : savePanoramaJpeg(request.output, &reason)) == 0;
+            return savePanoramaBmp(request.output, &reason);
+        return quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
+                            : savePanoramaJpeg(request.output, &reason);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "acquisition/current_picture.h"
 #include "tools/synth/synth_set.h"
@@ -45,6 +46,20 @@ bool parsePair(const std::string& text, char separator, double& a, double& b)
 {
     const size_t at = text.find(separator);
     return at != std::string::npos && parseReal(text.substr(0, at), a) && parseReal(text.substr(at + 1), b);
+}
+
+// "A,B,C" as one or more items, each taken by take(item); false refuses the text.
+bool parseList(const std::string& text, const std::function<bool(const std::string&)>& take)
+{
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = text.find(',', begin);
+        if (!take(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin)))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        begin = end + 1;
+    }
 }
 
 // An option whose text value read(value) takes; false refuses it.
@@ -135,6 +150,36 @@ CommandRun addSynthCommand(CLI::App& cli)
         return second != std::string::npos && parseReal(value.substr(0, first), e[0]) &&
                parseReal(value.substr(first + 1, second - first - 1), e[1]) && parseReal(value.substr(second + 1), e[2]);
     });
+    addReadOption(*command, "--gain", "G[,G,G]", "gain of pictures 1, 2, 3 on the code values (1)",
+                  [&o](const std::string& value) {
+                      std::vector<double>& gains = o.photometry.gain;
+                      gains.clear();
+                      return parseList(value,
+                                       [&gains](const std::string& item) {
+                                           double g = 0;
+                                           if (!parseReal(item, g))
+                                               return false;
+                                           gains.push_back(g);
+                                           return true;
+                                       }) &&
+                             gains.size() <= 3;
+                  });
+    addReadOption(*command, "--white-balance", "R:B[,R:B,R:B]", "red and blue factors of pictures 1, 2, 3 (1:1)",
+                  [&o](const std::string& value) {
+                      std::vector<std::array<double, 2>>& factors = o.photometry.whiteBalance;
+                      factors.clear();
+                      return parseList(value,
+                                       [&factors](const std::string& item) {
+                                           double red = 0, blue = 0;
+                                           if (!parsePair(item, ':', red, blue))
+                                               return false;
+                                           factors.push_back({red, blue});
+                                           return true;
+                                       }) &&
+                             factors.size() <= 3;
+                  });
+    addReadOption(*command, "--vignetting", "V", "the rim of the circle V darker than its centre, 0 to below 1 (0)",
+                  [&o](const std::string& value) { return parseReal(value, o.photometry.vignetting); });
     addReadOption(*command, "--noise", "SIGMA", "Gaussian noise in 8-bit levels (0)",
                   [&o](const std::string& value) { return parseReal(value, o.quality.noise); });
     addReadOption(*command, "--seed", "N", "seed of the noise (1)", [&o](const std::string& value) {
