@@ -7,12 +7,14 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "acquisition/current_picture.h"
 #include "acquisition/frame_cutting.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "engine/kept_panorama.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -223,6 +225,9 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
 // Steps 8 to 11: the paths, then the three pictures into their parts.
 int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
 {
+    if (owner.loadStarting)
+        owner.loadStarting();
+    KeptPanorama kept = keepPanorama();
     std::array<std::string, 3> paths;
     if (autoSetMode == 1) {
         const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
@@ -244,6 +249,9 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     playSoundCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
         if (!loadFisheyeIntoPart(fisheyePaths[k], k + 1)) {
+            restorePanorama(std::move(kept));
+            if (owner.loadAbandoned)
+                owner.loadAbandoned();
             callHook(uiHooks.repaintWindows);
             return 1;
         }

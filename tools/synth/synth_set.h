@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/synth/synth_photometry.h"
 #include "tools/synth/synth_render.h"
 
 struct SynthSetOptions {
     SynthCamera camera;
     SynthQuality quality;
     std::array<double, 3> exposure{}; // EV per picture
+    SynthPhotometry photometry;       // gains, white balance and fall-off on the code values
     std::string folder = ".";
     std::string firstName = "synth0001.jpg";
     bool writeTruth = true;

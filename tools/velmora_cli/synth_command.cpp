@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "acquisition/current_picture.h"
 #include "tools/synth/synth_rig.h"
@@ -62,29 +63,30 @@ bool parsePair(const std::string& text, char separator, double& a, double& b)
     return at != std::string::npos && parseReal(text.substr(0, at), a) && parseReal(text.substr(at + 1), b);
 }
 
-// Comma-separated items, one per shot, each read by readItem.
-bool parsePerShot(const std::string& text, const std::function<bool(const std::string&)>& readItem)
+// "A,B,C" as one or more items, each taken by take(item); false refuses the text.
+bool parseList(const std::string& text, const std::function<bool(const std::string&)>& take)
 {
-    size_t start = 0, count = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        if (!readItem(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)))
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = text.find(',', begin);
+        if (!take(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin)))
             return false;
-        if (++count > static_cast<size_t>(kMaxSynthRigShots))
-            return false;
-        if (comma == std::string::npos)
+        if (end == std::string::npos)
             return true;
-        start = comma + 1;
+        begin = end + 1;
     }
 }
 
-bool parseList(const std::string& text, std::vector<double>& values)
+// One real per shot, at most kMaxSynthRigShots of them.
+bool parseReals(const std::string& text, std::vector<double>& values)
 {
     values.clear();
-    return parsePerShot(text, [&values](const std::string& item) {
-        values.push_back(0);
-        return parseReal(item, values.back());
-    });
+    return parseList(text,
+                     [&values](const std::string& item) {
+                         values.push_back(0);
+                         return parseReal(item, values.back());
+                     }) &&
+           values.size() <= static_cast<size_t>(kMaxSynthRigShots);
 }
 
 bool parseSize(const std::string& text, int32_t& width, int32_t& height)
@@ -252,6 +254,36 @@ CommandRun addSynthCommand(CLI::App& cli)
         return second != std::string::npos && parseReal(value.substr(0, first), e[0]) &&
                parseReal(value.substr(first + 1, second - first - 1), e[1]) && parseReal(value.substr(second + 1), e[2]);
     });
+    addReadOption(*command, "--gain", "G[,G,G]", "gain of pictures 1, 2, 3 on the code values (1)",
+                  [&o](const std::string& value) {
+                      std::vector<double>& gains = o.photometry.gain;
+                      gains.clear();
+                      return parseList(value,
+                                       [&gains](const std::string& item) {
+                                           double g = 0;
+                                           if (!parseReal(item, g))
+                                               return false;
+                                           gains.push_back(g);
+                                           return true;
+                                       }) &&
+                             gains.size() <= 3;
+                  });
+    addReadOption(*command, "--white-balance", "R:B[,R:B,R:B]", "red and blue factors of pictures 1, 2, 3 (1:1)",
+                  [&o](const std::string& value) {
+                      std::vector<std::array<double, 2>>& factors = o.photometry.whiteBalance;
+                      factors.clear();
+                      return parseList(value,
+                                       [&factors](const std::string& item) {
+                                           double red = 0, blue = 0;
+                                           if (!parsePair(item, ':', red, blue))
+                                               return false;
+                                           factors.push_back({red, blue});
+                                           return true;
+                                       }) &&
+                             factors.size() <= 3;
+                  });
+    addReadOption(*command, "--vignetting", "V", "the rim of the circle V darker than its centre, 0 to below 1 (0)",
+                  [&o](const std::string& value) { return parseReal(value, o.photometry.vignetting); });
     addReadOption(*command, "--noise", "SIGMA", "Gaussian noise in 8-bit levels (0)",
                   [&o](const std::string& value) { return parseReal(value, o.quality.noise); });
     addReadOption(*command, "--seed", "N", "seed of the noise (1)", [&o](const std::string& value) {
@@ -296,7 +328,7 @@ CommandRun addSynthCommand(CLI::App& cli)
     addReadOption(*command, "--abc", "A,B,C", "radial correction on the radius normalised to the circle (0,0,0)",
                   [&rig](const std::string& value) {
                       std::vector<double> abc;
-                      if (!parseList(value, abc) || abc.size() != 3)
+                      if (!parseReals(value, abc) || abc.size() != 3)
                           return false;
                       rig.lens.a = abc[0];
                       rig.lens.b = abc[1];
@@ -304,17 +336,19 @@ CommandRun addSynthCommand(CLI::App& cli)
                       return rig.asked = true;
                   });
     addReadOption(*command, "--yaw", "Y1,Y2,...", "heading of each shot in degrees (360 (k - 1) / K)",
-                  [&rig](const std::string& value) { return rig.asked = parseList(value, rig.yaw); });
+                  [&rig](const std::string& value) { return rig.asked = parseReals(value, rig.yaw); });
     addReadOption(*command, "--pitch", "P1,P2,...", "pitch of each shot in degrees (0)",
-                  [&rig](const std::string& value) { return rig.asked = parseList(value, rig.pitch); });
+                  [&rig](const std::string& value) { return rig.asked = parseReals(value, rig.pitch); });
     addReadOption(*command, "--roll", "R1,R2,...", "roll of each shot in degrees (0)",
-                  [&rig](const std::string& value) { return rig.asked = parseList(value, rig.roll); });
+                  [&rig](const std::string& value) { return rig.asked = parseReals(value, rig.roll); });
     addReadOption(*command, "--sizes", "W1xH1,...", "picture size of each shot (--size)", [&rig](const std::string& value) {
         rig.sizes.clear();
-        return rig.asked = parsePerShot(value, [&rig](const std::string& item) {
-                   rig.sizes.emplace_back();
-                   return parseSize(item, rig.sizes.back().first, rig.sizes.back().second);
-               });
+        return rig.asked = parseList(value,
+                                     [&rig](const std::string& item) {
+                                         rig.sizes.emplace_back();
+                                         return parseSize(item, rig.sizes.back().first, rig.sizes.back().second);
+                                     }) &&
+                           rig.sizes.size() <= static_cast<size_t>(kMaxSynthRigShots);
     });
     return [request] { return runSynth(*request); };
 }
