@@ -9,7 +9,7 @@
 
 #include <sys/resource.h>
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
