@@ -6,6 +6,7 @@
 
 #include "common/pixel_buffer.h"
 
-// Reads the file into picture; false, with picture untouched, when the file is
-// not such a BMP or its header does not match its size.
-bool readBmpFile(const std::string& path, PixelBuffer& picture);
+// Reads the file into picture; false, with picture untouched and the reason
+// when one is asked for, when the file is not such a BMP or its header does
+// not match its size.
+bool readBmpFile(const std::string& path, PixelBuffer& picture, std::string* reason = nullptr);
