@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 
+#include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "tools/velmora_cli/cli_commands.h"
 
@@ -70,5 +71,11 @@ int main(int argc, char** argv)
         setWorkerThreadCount(threads);
         ++i;
     }
-    return command->second(args);
+    // Memory a command could not have ends it with a message, not an abort.
+    try {
+        return command->second(args);
+    } catch (const std::bad_alloc& failure) {
+        std::cerr << "velmora-cli: " << outOfMemoryMessage(std::string("running ") + argv[1], failure) << "\n";
+        return 1;
+    }
 }
