@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <utility>
 
-#include "acquisition/decode_picture.h"
 #include "acquisition/tiff_library_reader.h"
+#include "imaging/decode_picture.h"
 #include "acquisition/tiff_reader.h"
 #include "common/settings_record.h"
 #include "common/thread_pool.h"

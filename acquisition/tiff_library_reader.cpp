@@ -8,7 +8,7 @@
 
 #include <tiffio.h>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 
 namespace {
 

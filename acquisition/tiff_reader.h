@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "common/pixel_buffer.h"
 
 // Reads a whole TIFF file's bytes into picture, bottom row first. Returns

@@ -26,9 +26,9 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
-#include "output/atomic_file.h"
-#include "output/jpeg_encoder.h"
-#include "output/jpeg_internals.h"
+#include "imaging/atomic_file.h"
+#include "imaging/jpeg_encoder.h"
+#include "imaging/jpeg_internals.h"
 #include "tests/natural_picture.h"
 
 namespace {

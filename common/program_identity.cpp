@@ -3,7 +3,7 @@
 #include <string>
 
 const char* const programTitle = "Korvane Velmora Stitcher";
-const char* const programVersion = "Ver 4.00";
+const char* const programVersion = "Ver " VELMORA_VERSION;
 // Placeholders of the deliverable; the about boxes and menu command MenuId::makerWebsite open them.
 const char* const makerWebAddress = "https://www.example.org";
 const char* const makerMailAddress = "info@example.org";

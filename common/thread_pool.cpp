@@ -1,10 +1,14 @@
 #include "common/thread_pool.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <list>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -16,44 +20,21 @@ using PieceBody = std::function<void(int64_t, int64_t)>;
 // there runs inline instead of waiting for threads that are all busy.
 thread_local bool insidePiece = false;
 
-struct Pool {
-    std::mutex callerLock; // one loop at a time
-    std::mutex lock;       // guards everything below
-    std::condition_variable wake;
-    std::condition_variable done;
-    std::vector<std::thread> workers;
-    bool stopping = false;
-
-    // The current loop.
-    uint64_t generation = 0;
+// One loop of one caller. Several callers may run loops at once; the workers
+// take pieces from every loop that still has some to give out.
+struct Loop {
     const PieceBody* body = nullptr;
     int64_t count = 0;
     int64_t grain = 1;
     int64_t pieces = 0;
     std::atomic<int64_t> nextPiece{0};
-    int64_t finishedPieces = 0; // under lock
-    int activeWorkers = 0;      // workers inside the current loop, under lock
-    std::exception_ptr error;
-
-    int wantedThreads = 0; // 0 until first asked
-
-    ~Pool() { stopWorkers(); }
-
-    void stopWorkers()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            stopping = true;
-        }
-        wake.notify_all();
-        for (std::thread& t : workers)
-            t.join();
-        workers.clear();
-        stopping = false;
-    }
+    int64_t finishedPieces = 0; // under the pool's lock
+    int activeWorkers = 0;      // workers inside this loop, under the pool's lock
+    std::exception_ptr error;   // under the pool's lock
+    std::condition_variable done;
 
     // Runs pieces until none is left; returns how many it ran.
-    int64_t runPieces()
+    int64_t runPieces(std::mutex& lock)
     {
         int64_t ran = 0;
         for (;;) {
@@ -73,38 +54,92 @@ struct Pool {
         }
     }
 
+    bool handedOut() const { return nextPiece.load(std::memory_order_relaxed) >= pieces; }
+    bool finished() const { return finishedPieces == pieces && activeWorkers == 0; }
+};
+
+struct Pool {
+    // Loops hold it shared while they run; rebuilding the workers holds it
+    // alone, so the workers change only while no loop runs.
+    std::shared_mutex resizing;
+    std::mutex lock; // guards everything below
+    std::condition_variable wake;
+    std::vector<std::thread> workers;
+    std::atomic<size_t> workerCount{0};
+    bool stopping = false;
+    std::list<Loop*> open; // loops with pieces not yet handed out, oldest first
+
+    int wantedThreads = 0; // 0 until first asked
+
+    ~Pool() { stopWorkers(); }
+
+    void stopWorkers()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+        workers.clear();
+        workerCount = 0;
+        stopping = false;
+    }
+
     void workerLoop()
     {
         insidePiece = true;
-        uint64_t seen = 0;
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            wake.wait(guard, [&] { return stopping || generation != seen; });
+            wake.wait(guard, [&] { return stopping || !open.empty(); });
             if (stopping)
                 return;
-            seen = generation;
-            // A loop whose pieces are all done may already have returned.
-            if (finishedPieces == pieces)
-                continue;
-            ++activeWorkers;
+            Loop* loop = open.front();
+            ++loop->activeWorkers;
             guard.unlock();
-            const int64_t ran = runPieces();
+            const int64_t ran = loop->runPieces(lock);
             guard.lock();
-            --activeWorkers;
-            finishedPieces += ran;
-            if (finishedPieces == pieces && activeWorkers == 0)
-                done.notify_one();
+            --loop->activeWorkers;
+            loop->finishedPieces += ran;
+            open.remove(loop);
+            if (loop->finished())
+                loop->done.notify_one();
         }
     }
 
     void ensureWorkers(int threads)
     {
         const size_t wanted = size_t(threads - 1);
-        if (workers.size() == wanted)
+        if (workerCount.load() == wanted)
+            return;
+        // While other loops run, this one makes do with the workers there are.
+        std::unique_lock<std::shared_mutex> alone(resizing, std::try_to_lock);
+        if (!alone.owns_lock() || workers.size() == wanted)
             return;
         stopWorkers();
         for (size_t i = 0; i < wanted; ++i)
             workers.emplace_back([this] { workerLoop(); });
+        workerCount = wanted;
+    }
+
+    void run(Loop& loop)
+    {
+        std::shared_lock<std::shared_mutex> running(resizing);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            open.push_back(&loop);
+        }
+        wake.notify_all();
+
+        insidePiece = true;
+        const int64_t ran = loop.runPieces(lock);
+        insidePiece = false;
+
+        std::unique_lock<std::mutex> guard(lock);
+        loop.finishedPieces += ran;
+        open.remove(&loop);
+        loop.done.wait(guard, [&] { return loop.finished(); });
     }
 };
 
@@ -114,10 +149,18 @@ Pool& pool()
     return instance;
 }
 
+// The cores this process may run on: its affinity mask (taskset, cgroup
+// cpusets), or every core of the machine when the mask cannot be read.
 int machineCores()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : int(cores > unsigned(kMostWorkerThreads) ? kMostWorkerThreads : cores);
+    int cores = 0;
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0)
+        cores = CPU_COUNT(&mask);
+    if (cores <= 0)
+        cores = int(std::thread::hardware_concurrency());
+    return cores < 1 ? 1 : (cores > kMostWorkerThreads ? kMostWorkerThreads : cores);
 }
 
 void runInline(int64_t count, int64_t grain, const PieceBody& body)
@@ -139,6 +182,11 @@ int parseThreadCount(const char* text)
     return int(value);
 }
 
+int usableCores()
+{
+    return machineCores();
+}
+
 int workerThreadCount()
 {
     Pool& p = pool();
@@ -157,6 +205,11 @@ void setWorkerThreadCount(int n)
     p.wantedThreads = n < 1 ? machineCores() : (n > kMostWorkerThreads ? kMostWorkerThreads : n);
 }
 
+int runningWorkerThreads()
+{
+    return int(pool().workerCount.load()) + 1;
+}
+
 void parallelFor(int64_t count, int64_t grain, const PieceBody& body)
 {
     if (count <= 0)
@@ -170,32 +223,13 @@ void parallelFor(int64_t count, int64_t grain, const PieceBody& body)
     }
 
     Pool& p = pool();
-    std::lock_guard<std::mutex> oneLoop(p.callerLock);
     p.ensureWorkers(threads);
-    {
-        std::lock_guard<std::mutex> guard(p.lock);
-        p.body = &body;
-        p.count = count;
-        p.grain = grain;
-        p.pieces = (count + grain - 1) / grain;
-        p.nextPiece.store(0, std::memory_order_relaxed);
-        p.finishedPieces = 0;
-        p.error = nullptr;
-        ++p.generation;
-    }
-    p.wake.notify_all();
-
-    insidePiece = true;
-    const int64_t ran = p.runPieces();
-    insidePiece = false;
-
-    std::unique_lock<std::mutex> guard(p.lock);
-    p.finishedPieces += ran;
-    p.done.wait(guard, [&] { return p.finishedPieces == p.pieces && p.activeWorkers == 0; });
-    p.body = nullptr;
-    std::exception_ptr error = p.error;
-    p.error = nullptr;
-    guard.unlock();
-    if (error)
-        std::rethrow_exception(error);
+    Loop loop;
+    loop.body = &body;
+    loop.count = count;
+    loop.grain = grain;
+    loop.pieces = (count + grain - 1) / grain;
+    p.run(loop);
+    if (loop.error)
+        std::rethrow_exception(loop.error);
 }

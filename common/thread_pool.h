@@ -1,6 +1,8 @@
 #pragma once
 // A small pool of worker threads for the image loops. The thread that calls
 // parallelFor takes part in the work and returns when every piece is done.
+// Several threads may run loops at once (sets stitched side by side): the
+// workers share themselves among the loops that have pieces left.
 // Loops split their work into pieces that depend on the size of the work
 // only, and every piece writes its own part of the result, so the result is
 // the same for every number of threads.
@@ -8,12 +10,16 @@
 #include <cstdint>
 #include <functional>
 
+// The cores this process may run on: the count of its CPU affinity mask
+// (taskset, cpusets), at least 1.
+int usableCores();
+
 // Threads the loops use, 1 or more. Until it is set: VELMORA_THREADS when it
-// holds a whole number from 1 up, else every core of the machine.
+// holds a whole number from 1 up, else usableCores().
 int workerThreadCount();
 
-// n below 1 means every core of the machine. The pool is rebuilt at the next
-// loop; call it while no loop runs.
+// n below 1 means usableCores(). The pool is rebuilt at the next loop, once
+// the loops running then have ended.
 void setWorkerThreadCount(int n);
 
 // The count a text asks for: a whole number from 1 to kMostWorkerThreads;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "common/rounding.h"
+#include "common/thread_pool.h"
 #include "engine/projection.h"
 
 namespace {
@@ -80,15 +80,15 @@ inline bool greyAt(const GreyPicture& grey, double x, double y, float& value)
 // is within a thousandth of a pixel of the formula.
 class StitchTable {
 public:
-    void build(double n, int threads)
+    void build(double n)
     {
         extent_ = 0.7 * n;
         cell_ = 2 * extent_ / (kCells - 1);
         u_.assign(static_cast<size_t>(kCells) * kCells, 0.0f);
         v_.assign(u_.size(), 0.0f);
         const double radiansPerPixel = M_PI / n;
-        auto work = [&](int t) {
-            for (int j = t; j < kCells; j += threads)
+        parallelFor(kCells, kRowsPerPiece, [&](int64_t firstRow, int64_t endRow) {
+            for (int j = int(firstRow); j < int(endRow); ++j)
                 for (int i = 0; i < kCells; ++i) {
                     const double rx = -extent_ + i * cell_, ry = -extent_ + j * cell_;
                     const double lon = rx * radiansPerPixel, col = kAxisColatitude - ry * radiansPerPixel;
@@ -104,13 +104,7 @@ public:
                     u_[at] = static_cast<float>(a * k);
                     v_[at] = static_cast<float>(cc * k);
                 }
-        };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work, t);
-        work(0);
-        for (std::thread& thread : pool)
-            thread.join();
+        });
     }
 
     // False where the projection has no fisheye position (behind the lens)
@@ -135,6 +129,7 @@ public:
 
 private:
     static constexpr int kCells = 640;
+    static constexpr int kRowsPerPiece = 16;
     double extent_ = 0, cell_ = 1;
     std::vector<float> u_, v_;
 };
@@ -200,8 +195,8 @@ constexpr int kPictureOfPart[3] = {0, 2, 1};
 class OverlapCost {
 public:
     OverlapCost(const AlignSearchInput& input, const PartChain& chain, const std::array<GreyPicture, 3>& greys,
-                int stride, int threads)
-        : chain_(chain), greys_(greys), threads_(threads), start_(input.start)
+                int stride)
+        : chain_(chain), greys_(greys), start_(input.start)
     {
         const int n = input.start.n;
         leftEnd_ = n / 2;
@@ -227,11 +222,13 @@ public:
     {
         const size_t count = samples_.size();
         out.assign(sets.size(), std::vector<float>(count * 2));
-        std::vector<std::vector<double>> sums(static_cast<size_t>(threads_),
-                                              std::vector<double>(sets.size() * 6, 0.0));
-        auto work = [&](int t) {
-            const size_t begin = count * t / threads_, end = count * (t + 1) / threads_;
-            std::vector<double>& sum = sums[static_cast<size_t>(t)];
+        // Each piece of samples keeps its own sums, added up in piece order, so
+        // that the ratios do not depend on the number of threads.
+        const size_t pieces = (count + kSamplesPerPiece - 1) / kSamplesPerPiece;
+        std::vector<std::vector<double>> sums(pieces, std::vector<double>(sets.size() * 6, 0.0));
+        parallelFor(int64_t(count), int64_t(kSamplesPerPiece), [&](int64_t first, int64_t last) {
+            const size_t begin = size_t(first), end = size_t(last);
+            std::vector<double>& sum = sums[begin / kSamplesPerPiece];
             for (size_t k = 0; k < sets.size(); ++k) {
                 const Parameters& p = sets[k];
                 const PartMapping mappings[3] = {{chain_, p, 0}, {chain_, p, 1}, {chain_, p, 2}};
@@ -250,8 +247,7 @@ public:
                     }
                 }
             }
-        };
-        runThreads(work);
+        });
         for (size_t k = 0; k < sets.size(); ++k) {
             double ratio[3];
             for (int seam = 0; seam < 3; ++seam) {
@@ -292,20 +288,9 @@ private:
                greyAt(greys_[static_cast<size_t>(kPictureOfPart[part])], px, py, value);
     }
 
-    template <typename Work>
-    void runThreads(Work& work) const
-    {
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads_; ++t)
-            pool.emplace_back(work, t);
-        work(0);
-        for (std::thread& thread : pool)
-            thread.join();
-    }
-
     const PartChain& chain_;
+    static constexpr size_t kSamplesPerPiece = 4096;
     const std::array<GreyPicture, 3>& greys_;
-    int threads_;
     PartGeometry start_;
     int leftEnd_ = 0, rightStart_ = 0;
     std::vector<Sample> samples_;
@@ -430,11 +415,8 @@ AlignSearchResult searchPartGeometry(const AlignSearchInput& input)
     const PartGeometry& start = input.start;
     const PixelBuffer& first = *input.pictures[0];
     const int n = start.n;
-    int threads = input.threads > 0 ? input.threads : static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::clamp(threads, 1, 64);
-
     StitchTable table;
-    table.build(n, threads);
+    table.build(n);
     PartChain chain;
     chain.table = &table;
     chain.centre = n / 2.0 - 0.5;
@@ -462,16 +444,10 @@ AlignSearchResult searchPartGeometry(const AlignSearchInput& input)
     const int fineStride = std::max(fine, static_cast<int>(std::ceil(std::sqrt(0.85 * n * n / 200000.0))));
 
     std::array<GreyPicture, 3> coarseGreys, fineGreys;
-    {
-        std::vector<std::thread> pool;
-        for (int k = 0; k < 3; ++k)
-            pool.emplace_back([&, k] {
-                coarseGreys[static_cast<size_t>(k)] = reduceToGrey(*input.pictures[static_cast<size_t>(k)], coarse);
-                fineGreys[static_cast<size_t>(k)] = reduceToGrey(*input.pictures[static_cast<size_t>(k)], fine);
-            });
-        for (std::thread& t : pool)
-            t.join();
-    }
+    parallelFor(3, 1, [&](int64_t k, int64_t) {
+        coarseGreys[static_cast<size_t>(k)] = reduceToGrey(*input.pictures[static_cast<size_t>(k)], coarse);
+        fineGreys[static_cast<size_t>(k)] = reduceToGrey(*input.pictures[static_cast<size_t>(k)], fine);
+    });
 
     Parameters p{start.horizontalDistance, start.verticalDistance, start.partRotation[0], start.partRotation[1],
                  start.partRotation[2], 0.0, 0.0};
@@ -486,8 +462,8 @@ AlignSearchResult searchPartGeometry(const AlignSearchInput& input)
     all.fill(true);
 
     AlignSearchResult result;
-    OverlapCost coarseCost(input, chain, coarseGreys, coarse, threads);
-    OverlapCost fineCost(input, chain, fineGreys, fineStride, threads);
+    OverlapCost coarseCost(input, chain, coarseGreys, coarse);
+    OverlapCost fineCost(input, chain, fineGreys, fineStride);
     {
         std::vector<std::vector<float>> r;
         fineCost.residuals({p}, r);

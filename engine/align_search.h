@@ -34,7 +34,6 @@ struct AlignSearchInput {
     // the dark rim.
     double circleCentreX = 0, circleCentreY = 0, circleDiameter = 0;
     PartGeometry start; // frame offsets and focus stay as given
-    int threads = 0;    // 0: as many as the processor has
 };
 
 struct AlignSearchResult {
@@ -44,5 +43,6 @@ struct AlignSearchResult {
 };
 
 // Chooses the distances, the rotations of the three parts and the columns of
-// parts 2 and 3 in the panorama.
+// parts 2 and 3 in the panorama. Runs on the thread pool; the result is the
+// same for every number of threads.
 AlignSearchResult searchPartGeometry(const AlignSearchInput& input);

@@ -75,6 +75,8 @@ bool findSetAlignment(SetAlignment& alignment)
     alignment.circleCentreX = cx;
     alignment.circleCentreY = cy;
     alignment.circleDiameter = diameter;
+    alignment.pictureWidth = first.width;
+    alignment.pictureHeight = first.height;
 
     PartGeometry start;
     start.n = n;
@@ -148,10 +150,10 @@ void applySetAlignment(SetAlignment& alignment)
     project.previousStage = kStageBrightness;
 }
 
-int alignSet(SetAlignment* result)
+bool alignSet(SetAlignment* result)
 {
     if (project.partWidth <= 0 || project.busyFlag)
-        return 0;
+        return false;
     BusyStep busy(" Aligning", colours::white, colours::blue);
     callHook(uiHooks.processPendingMessages);
     SetAlignment alignment;
@@ -160,5 +162,5 @@ int alignSet(SetAlignment* result)
         applySetAlignment(alignment);
     if (result)
         *result = alignment;
-    return found ? 1 : 0;
+    return found;
 }

@@ -14,7 +14,10 @@ struct SetAlignment {
     PartGeometry geometry;
     std::array<int32_t, 3> partBrightness{127, 127, 127};
     bool rimMeasured = false; // false: the detected circle was used as it is
+    // The circle in picture 1 as shown (turned when portrait): edges at whole
+    // pixels, rows from the bottom; and that picture's size.
     double circleCentreX = 0, circleCentreY = 0, circleDiameter = 0;
+    int32_t pictureWidth = 0, pictureHeight = 0;
     double startRms = 0, endRms = 0; // grey levels, overlaps of the reduced copies
     double searchSeconds = 0;        // the search alone, without decoding and warps
 };
@@ -32,6 +35,6 @@ bool findSetAlignment(SetAlignment& alignment);
 // move). Pending previews are discarded: the parts are rebuilt from the pictures.
 void applySetAlignment(SetAlignment& alignment);
 
-// Both, busy and with the progress bar. Returns 1 when the set was aligned,
-// 0 when it was left as it was.
-int alignSet(SetAlignment* result = nullptr);
+// Both, busy and with the progress bar. True when the set was aligned, false
+// when it was left as it was.
+bool alignSet(SetAlignment* result = nullptr);

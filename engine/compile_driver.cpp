@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/settings_record.h"
@@ -47,6 +48,29 @@ bool isPartArea(int workArea)
 }
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
+
+StitchValues currentStitchValues()
+{
+    return {project.horizontalDistance, project.verticalDistance, project.angleSpan, project.loadScaleX,
+            project.loadScaleY};
+}
+
+void takeStitchValues(const StitchValues& values)
+{
+    project.horizontalDistance = values.horizontalDistance;
+    project.verticalDistance = values.verticalDistance;
+    project.angleSpan = values.angleSpan;
+    project.loadScaleX = values.loadScaleX;
+    project.loadScaleY = values.loadScaleY;
+}
+
+// The Tools fields of the corrections: no rotation, the distances, nothing to fix.
+void showNeutralCorrections()
+{
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
+    showDistancesInTools();
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+}
 
 } // namespace
 
@@ -192,13 +216,10 @@ void stitchFix()
 void resetCorrections()
 {
     project.partRotation = {0.0f, 0.0f, 0.0f};
-    project.horizontalDistance = project.verticalDistance = 1.0f;
-    project.angleSpan = 1.0;
-    project.loadScaleX = project.loadScaleY = 1.0f;
+    project.committedStitch = StitchValues{};
+    takeStitchValues(project.committedStitch);
     updateProjection();
-    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
-    showDistancesInTools();
-    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+    showNeutralCorrections();
 }
 
 void undoPreview()
@@ -206,7 +227,31 @@ void undoPreview()
     callHook(uiHooks.repaintWindows);
     for (int part = 0; part < 3; ++part)
         copyPixelBuffer(project.partImage[part], project.partSource[part]);
+    // The values of the dropped previews go too, so that neither a save nor
+    // the next correction of another kind fixes what was undone.
+    project.partRotation = {0.0f, 0.0f, 0.0f};
+    takeStitchValues(project.committedStitch);
+    updateProjection();
+    showNeutralCorrections();
+    project.partBrightness = {127, 127, 127};
+    syncBrightnessSliders();
+    project.stageCode = project.previousStage = kStageNone;
     assemblePanorama();
+}
+
+void showCorrectionsInTools()
+{
+    char rotation[32];
+    const float degrees = isPartArea(project.workArea) ? project.partRotation[workAreaPart()] : 0.0f;
+    std::snprintf(rotation, sizeof rotation, "%.2f", degrees);
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string(rotation));
+    showDistancesInTools();
+    const StitchValues& committed = project.committedStitch;
+    const bool stitchPending = project.horizontalDistance != committed.horizontalDistance ||
+                               project.verticalDistance != committed.verticalDistance ||
+                               project.angleSpan != committed.angleSpan;
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string(stitchPending ? "Ready" : "Stitch"));
+    callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string(project.multiMode ? "multi" : "single"));
 }
 
 void applyStoredRotation()
@@ -233,6 +278,7 @@ void runSetLoadedSequence()
     project.verticalDistance = usableStoredVerticalDistance(settings);
     project.horizontalDistance = usableStoredHorizontalDistance(settings);
     project.angleSpan = kTwoPi;
+    project.committedStitch = currentStitchValues();
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);
         restitch(); // its preview has just assembled the panorama

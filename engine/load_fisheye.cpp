@@ -20,16 +20,15 @@ int partForPicture(int pictureNumber)
 
 } // namespace
 
-int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
+bool loadFisheyeIntoPart(const std::string& path, int pictureNumber)
 {
     callHook(uiHooks.repaintWindows);
-    const int positioned = positionFisheye(trimBlanks(path), pictureNumber);
-    if (positioned == 0) {
+    if (!positionFisheye(trimBlanks(path), pictureNumber)) {
         project.setLoadAccepted = false;
-        return -1;
+        return false;
     }
     if (pictureNumber > 1 && !project.setLoadAccepted)
-        return -1;
+        return false;
     project.setLoadAccepted = true;
 
     project.workArea = kWorkAreaPart1;
@@ -44,5 +43,5 @@ int loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     warpImage(job);
 
     copyPixelBuffer(project.partImage[part], project.partSource[part]);
-    return 0;
+    return true;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"

@@ -33,8 +33,14 @@ void resetToolsDialogs()
 void resetColourLevels()
 {
     project.colourLevels = {127, 127, 127};
-    for (int slider : {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel})
-        callHook(uiHooks.moveToolsSlider, slider, 127);
+    syncColourSliders();
+}
+
+void syncColourSliders()
+{
+    const int sliders[3] = {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel};
+    for (int k = 0; k < 3; ++k)
+        callHook(uiHooks.moveToolsSlider, sliders[k], static_cast<int>(project.colourLevels[k]));
 }
 
 void resetPanoramaState()
@@ -66,6 +72,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     resetColourLevels();
     project.angleSpan = 1.0;
     project.verticalDistance = project.horizontalDistance = 1.0f;
+    project.committedStitch = StitchValues{};
 
     const int32_t n = pictureHeight;
     project.partWidth = n;

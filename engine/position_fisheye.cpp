@@ -7,7 +7,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "common/main_window_ids.h"
+#include "common/main_window_labels.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/set_limits.h"
@@ -28,7 +28,7 @@ int positionWithoutDialog()
 
 } // namespace
 
-int positionFisheye(const std::string& path, int /*pictureNumber*/)
+bool positionFisheye(const std::string& path, int /*pictureNumber*/)
 {
     const std::string trimmed = trimBlanks(path);
 
@@ -45,7 +45,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
                 setSizeRefusal(declaredWidth, declaredHeight, total - std::min(total, onePicture));
             if (!refusal.empty()) {
                 callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + refusal);
-                return 0;
+                return false;
             }
             forPictures = total - std::min(total, panoramaBufferBytes(declaredHeight));
         }
@@ -56,7 +56,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     std::string reason;
     if (!loadSetPicture(trimmed, &reason)) {
         callHook(uiHooks.reportSetRefusal, "cannot read the picture " + trimmed + ": " + reason);
-        return 0;
+        return false;
     }
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
@@ -64,7 +64,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
         reason = setSizeRefusal(w, h, memoryAvailableForSet());
         if (!reason.empty()) {
             callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
-            return 0;
+            return false;
         }
         preparePanorama(w, h);
         callHook(uiHooks.setMainWindowText, MainId::fisheyeSize,
@@ -108,7 +108,7 @@ int positionFisheye(const std::string& path, int /*pictureNumber*/)
     callHook(uiHooks.processPendingMessages);
     if (dialogResult == -1) {
         releaseSetPictures(); // the set is abandoned
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }

@@ -5,6 +5,6 @@
 
 #include <string>
 
-// Returns 0 when the user abandoned the positioning or the picture was
-// refused (reported through uiHooks.reportSetRefusal), else 1.
-int positionFisheye(const std::string& path, int pictureNumber);
+// False when the user abandoned the positioning or the picture was refused
+// (reported through uiHooks.reportSetRefusal), else true.
+bool positionFisheye(const std::string& path, int pictureNumber);

@@ -9,7 +9,7 @@
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/jpeg_encoder.h"
 
 namespace {
 
@@ -27,27 +27,29 @@ int settingsJpegQuality()
     return 60 + 5 * usableJpegQualityIndex(settings);
 }
 
-int savePanoramaJpeg(const std::string& fileName, std::string* reason)
+bool savePanoramaJpeg(const std::string& fileName, std::string* reason)
 {
     return savePanoramaJpeg(fileName, settingsJpegQuality(), reason);
 }
 
-int savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason)
+bool savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason)
 {
     const BusyStep busy;
-    const int result = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
+    // The encoder answers 0 for a written file.
+    const bool written = 0 == writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                      project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere);
-    playOkCueIf(result == 0);
-    return result;
+    playOkCueIf(written);
+    return written;
 }
 
-int savePanoramaBmp(const std::string& fileName, std::string* reason)
+bool savePanoramaBmp(const std::string& fileName, std::string* reason)
 {
     const BusyStep busy;
-    const int result = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
+    // The BMP writer answers 1 for a written file.
+    const bool written = 1 == writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                     project.panoramaHeight, reason);
-    playOkCueIf(result == 1);
-    return result;
+    playOkCueIf(written);
+    return written;
 }
 
 PanoramaFormat panoramaFormatOf(const std::string& fileName)

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "logo_converter/ui/nadirix_window.h"
+#include "app/nadirix/nadirix_window.h"
 #include "platform/platform_init.h"
 
 int main(int, char** argv)

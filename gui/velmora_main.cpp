@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "platform/platform_init.h"
-#include "shell/ui/startup.h"
+#include "app/shell/startup.h"
 
 int main(int, char** argv)
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/decode_picture.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/decode_picture.h"
+#include "imaging/jpeg_encoder.h"
 
 LogoSource logoSource;
 

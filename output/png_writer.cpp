@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "resources/resource_list.h"
+#include "platform/resource_list.h"
 
 namespace {
 bool busyShown = false;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "output/photo_sphere_xmp.h"
+#include "imaging/photo_sphere_xmp.h"
 
 std::vector<JpegSegment> jpegSegmentsBeforeScan(const std::vector<uint8_t>& file)
 {

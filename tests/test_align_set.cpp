@@ -14,6 +14,7 @@
 #include "engine/align_set.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "common/thread_pool.h"
 #include "tests/fresh_state.h"
 #include "tests/test_support.h"
 #include "tools/synth/synth_trial.h"
@@ -68,7 +69,7 @@ TEST_F(AlignSetTest, ComesAsCloseToTheTruthAsTheTrueGeometry)
     ASSERT_TRUE(stitchSynthTrial(set));
     const PanoramaScore autoLock = scorePanorama(set.truth);
     SetAlignment alignment;
-    ASSERT_EQ(alignSet(&alignment), 1);
+    ASSERT_TRUE(alignSet(&alignment));
     const PanoramaScore aligned = scorePanorama(set.truth);
     std::printf("whole panorama: Auto Lock %.2f dB, true places %.2f dB, aligned %.2f dB "
                 "(seams %.2f dB, middles %.2f dB)\n",
@@ -109,7 +110,7 @@ TEST_F(AlignSetTest, EvensOutPicturesExposedDifferently)
     ASSERT_TRUE(stitchSynthTrial(set));
     const PanoramaScore before = scorePanorama(set.truth);
     SetAlignment alignment;
-    ASSERT_EQ(alignSet(&alignment), 1);
+    ASSERT_TRUE(alignSet(&alignment));
     const PanoramaScore after = scorePanorama(set.truth);
     std::printf("brightness steps across seams 1-3, 3-2, 2-1: before %.1f, %.1f, %.1f %%; after %.1f, %.1f, %.1f %%\n",
                 100 * before.seamStep[0], 100 * before.seamStep[1], 100 * before.seamStep[2],
@@ -120,4 +121,30 @@ TEST_F(AlignSetTest, EvensOutPicturesExposedDifferently)
     // part 1 is darkened (level above 127), part 3 brightened.
     EXPECT_GT(alignment.partBrightness[0], 127);
     EXPECT_LT(alignment.partBrightness[2], 127);
+}
+
+TEST_F(AlignSetTest, FindsTheSameGeometryWithAnyNumberOfThreads)
+{
+    ScratchFolder folder;
+    const SynthTrialSet set = render(folder, 250, 190, 0.95 * kN, 0, {0.1, 0, -0.1});
+    const int previous = workerThreadCount();
+    std::vector<SetAlignment> found;
+    for (int threads : {1, 3, 8}) {
+        setWorkerThreadCount(threads);
+        useSettings(true);
+        ASSERT_TRUE(stitchSynthTrial(set));
+        SetAlignment alignment;
+        ASSERT_TRUE(alignSet(&alignment));
+        found.push_back(alignment);
+    }
+    setWorkerThreadCount(previous);
+    for (size_t k = 1; k < found.size(); ++k) {
+        const PartGeometry &a = found[0].geometry, &b = found[k].geometry;
+        EXPECT_EQ(a.horizontalDistance, b.horizontalDistance) << k;
+        EXPECT_EQ(a.verticalDistance, b.verticalDistance) << k;
+        EXPECT_EQ(a.partRotation, b.partRotation) << k;
+        EXPECT_EQ(a.part2X, b.part2X) << k;
+        EXPECT_EQ(a.part3X, b.part3X) << k;
+        EXPECT_EQ(found[0].endRms, found[k].endRms) << k;
+    }
 }

@@ -96,7 +96,7 @@ TEST_F(BusyStepTest, NestedStepKeepsTheOuterLock)
     {
         const BusyStep outer;
         ScratchFolder folder;
-        ASSERT_EQ(savePanoramaBmp(folder.file("p.bmp")), 1);
+        ASSERT_TRUE(savePanoramaBmp(folder.file("p.bmp")));
         EXPECT_TRUE(project.busyFlag);
     }
     EXPECT_TRUE(busyDuringSave);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "common/settings_record.h"
 #include "tests/fresh_state.h"
 #include "tests/synth_fixture.h"
@@ -175,13 +175,16 @@ TEST_F(CliBatchTest, BadFlagValuesStopBeforeAnyWork)
         {"stitch set0001.jpg -o x.jpg --distances 1,0", "--distances"},
         {"stitch set0001.jpg -o x.jpg --rotation left", "--rotation"},
         {"stitch set0001.jpg -o x.jpg --quality", "--quality"},
+        {"stitch set0001.jpg -o x.jpg --quality 101", "--quality"},
+        {"stitch set0001.jpg -o x.jpg --quality 49", "--quality"},
+        {"stitch set0001.jpg -o x.jpg --offset 70000,0", "--offset"},
         {"stitch set0001.jpg -o x.jpg --threads 0", "--threads"},
         {"batch . -o x --jobs 0", "--jobs"},
         {"batch . -o x --format png", "--format"},
     };
     for (const Case& c : cases) {
         const CommandResult result = runCli(folder->path(), c.arguments);
-        EXPECT_EQ(result.status, 1) << c.arguments;
+        EXPECT_EQ(result.status, 2) << c.arguments; // a usage error
         EXPECT_NE(result.errors.find(c.named), std::string::npos) << c.arguments << ": " << result.errors;
         EXPECT_FALSE(fs::exists(folder->path() / "x.jpg")) << c.arguments;
         EXPECT_FALSE(fs::exists(folder->path() / "x")) << c.arguments;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "acquisition/decode_picture.h"
-#include "output/jpeg_encoder.h"
+#include "imaging/decode_picture.h"
+#include "imaging/jpeg_encoder.h"
 #include "tests/fresh_state.h"
 #include "tests/jpeg_segments.h"
 #include "tests/synth_fixture.h"

@@ -96,7 +96,7 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
     fisheyePaths = pictures;
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
-        ASSERT_EQ(loadFisheyeIntoPart(fisheyePaths[k - 1], k), 0) << k;
+        ASSERT_TRUE(loadFisheyeIntoPart(fisheyePaths[k - 1], k)) << k;
     ASSERT_EQ(positioning.unreadablePicture, 0);
     ASSERT_EQ(project.partWidth, kN);
     project.seamSize = 0.40f; // seamIndex 1

@@ -18,8 +18,8 @@
 
 #include "common/pixel_buffer.h"
 #include "common/thread_pool.h"
-#include "output/jpeg_encoder.h"
-#include "output/jpeg_internals.h"
+#include "imaging/jpeg_encoder.h"
+#include "imaging/jpeg_internals.h"
 #include "tests/natural_picture.h"
 #include "tests/test_support.h"
 

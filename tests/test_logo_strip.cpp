@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "common/pixel_buffer.h"
 #include "logo_converter/logo_strip.h"
 #include "tests/test_support.h"

@@ -9,8 +9,8 @@
 
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
-#include "output/jpeg_encoder.h"
-#include "output/jpeg_internals.h"
+#include "imaging/jpeg_encoder.h"
+#include "imaging/jpeg_internals.h"
 #include "tests/jpeg_segments.h"
 #include "tests/natural_picture.h"
 #include "tests/test_support.h"
@@ -34,7 +34,7 @@ std::vector<uint8_t> savedPanorama(const ScratchFolder& folder, int n)
     const std::vector<uint32_t> picture = makeNaturalPicture(2 * n, n);
     std::copy(picture.begin(), picture.end(), project.panorama.data());
     const std::string path = folder.file("pano.jpg");
-    EXPECT_EQ(savePanoramaJpeg(path, 90), 0);
+    EXPECT_TRUE(savePanoramaJpeg(path, 90));
     return readBytes(path);
 }
 

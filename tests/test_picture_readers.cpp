@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/current_picture.h"
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "tests/fresh_state.h"
 #include "tests/test_support.h"
 #include "tests/tiff_writing.h"

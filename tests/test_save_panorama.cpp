@@ -47,8 +47,8 @@ TEST_F(SavePanoramaTest, SettingsQualityIndexSetsTheQuantisation)
     for (const Case& c : {Case{0, 60, {13, 14}}, Case{7, 95, {2, 2}}, Case{3, 75, {8, 9}}}) {
         settings.jpegQualityIndex = c.index;
         const std::string fromSettings = folder.file("settings.jpg"), explicitQuality = folder.file("explicit.jpg");
-        ASSERT_EQ(savePanoramaJpeg(fromSettings), 0);
-        ASSERT_EQ(savePanoramaJpeg(explicitQuality, c.quality), 0);
+        ASSERT_TRUE(savePanoramaJpeg(fromSettings));
+        ASSERT_TRUE(savePanoramaJpeg(explicitQuality, c.quality));
         EXPECT_EQ(readBytes(fromSettings), readBytes(explicitQuality)) << "index " << c.index;
         EXPECT_EQ(dcSteps(readBytes(fromSettings)), c.dc) << "index " << c.index;
     }
@@ -82,13 +82,13 @@ TEST_F(SavePanoramaTest, OkCueOnlyForAWrittenFileAndTheReasonOfAFailure)
         cues.clear();
         std::string reason;
         const std::string missing = folder.file(jpeg ? "none/pano.jpg" : "none/pano.bmp");
-        EXPECT_NE(jpeg ? savePanoramaJpeg(missing, &reason) : 1 - savePanoramaBmp(missing, &reason), 0);
+        EXPECT_FALSE(jpeg ? savePanoramaJpeg(missing, &reason) : savePanoramaBmp(missing, &reason));
         EXPECT_EQ(reason, std::strerror(ENOENT));
         EXPECT_TRUE(cues.empty());
         EXPECT_FALSE(project.busyFlag);
 
         const std::string written = folder.file(jpeg ? "pano.jpg" : "pano.bmp");
-        EXPECT_EQ(jpeg ? savePanoramaJpeg(written) : 1 - savePanoramaBmp(written), 0);
+        EXPECT_TRUE(jpeg ? savePanoramaJpeg(written) : savePanoramaBmp(written));
         EXPECT_EQ(cues, std::vector<std::string>{"sound6/ok"});
     }
 }

@@ -371,12 +371,16 @@ TEST(SynthCommand, RejectsBadRequestsWithoutWritingAnything)
 {
     ScratchFolder scratch;
     const std::string base = "--size 32x24 --supersampling 1 --out " + quoted(scratch.file("x")) + " ";
+    // Requests the options refuse are usage errors (2); a scene that cannot be read is a failure (1).
     for (const std::string bad : {"--name pic1.jpg", "--name name0001.png", "--name sub/dir0001.jpg",
                                   "--name my.set0001.jpg", "--name abcd01x1.jpg", "--size 0x0",
                                   "--size 100000x10", "--size 32", "--quality 0", "--diameter -3",
                                   "--fov 0", "--exposure 1,2", "--supersampling 9", "--truth synth0002.jpg",
-                                  "--truth t.png", "--frobnicate 1", "--quality", "missing-scene.jpg",
-                                  "a.jpg b.jpg"}) {
+                                  "--truth t.png", "--frobnicate 1", "--quality", "a.jpg b.jpg"}) {
+        EXPECT_EQ(runSynth(base + bad), 2) << bad;
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("x"))) << bad;
+    }
+    for (const std::string bad : {"missing-scene.jpg"}) {
         EXPECT_EQ(runSynth(base + bad), 1) << bad;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("x"))) << bad;
     }

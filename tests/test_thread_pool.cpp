@@ -1,4 +1,9 @@
+#include <sched.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -81,6 +86,64 @@ TEST_F(ThreadPoolTest, AnExceptionReachesTheCallerAfterTheOtherPieces)
     std::atomic<int> after{0};
     parallelFor(10, 1, [&](int64_t, int64_t) { ++after; });
     EXPECT_EQ(after, 10);
+}
+
+TEST_F(ThreadPoolTest, LoopsOfSeveralCallersRunAtTheSameTime)
+{
+    // Each caller's loop waits inside a piece until the other caller's loop
+    // has started a piece too: a pool that runs one loop at a time times out.
+    setWorkerThreadCount(4);
+    std::mutex lock;
+    std::condition_variable changed;
+    int started[2] = {0, 0};
+    bool met[2] = {false, false};
+    std::vector<int64_t> sums(2, 0);
+    auto caller = [&](int self) {
+        std::vector<int64_t> items(500, 0);
+        parallelFor(500, 10, [&](int64_t begin, int64_t end) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                ++started[self];
+                changed.notify_all();
+                // One wait per caller: the first piece decides.
+                if (started[self] == 1)
+                    met[self] = changed.wait_for(guard, std::chrono::seconds(5), [&] { return started[1 - self] > 0; });
+            }
+            for (int64_t i = begin; i < end; ++i)
+                items[static_cast<size_t>(i)] = i;
+        });
+        for (int64_t item : items)
+            sums[static_cast<size_t>(self)] += item;
+    };
+    std::thread first(caller, 0), second(caller, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(met[0]);
+    EXPECT_TRUE(met[1]);
+    EXPECT_EQ(sums[0], 499 * 500 / 2);
+    EXPECT_EQ(sums[1], 499 * 500 / 2);
+}
+
+TEST_F(ThreadPoolTest, EveryCoreMeansTheCoresOfTheAffinityMask)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    if (CPU_COUNT(&saved) < 2)
+        GTEST_SKIP() << "needs two cores";
+    // The first two cores this thread may use, as `taskset -c 0,1` would give.
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    setWorkerThreadCount(0);
+    const int cores = usableCores(), threads = workerThreadCount();
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(cores, 2);
+    EXPECT_EQ(threads, 2);
 }
 
 TEST(ThreadCount, ParsesWholeNumbersInRange)

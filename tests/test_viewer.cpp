@@ -162,6 +162,40 @@ TEST(ViewerFrame, VectorLoopGivesThePlainLoopsPixels)
     }
 }
 
+TEST(ViewerFrame, RaysOnAnAxisGiveExactlyAQuarterTurnAtEveryPanoramaWidth)
+{
+    // For these widths the table's last entry rounds to 64 PW + 1 (heights
+    // 1620, 1792 and 3648 among them); a ray with no component along the
+    // first axis must still give the quarter turn itself, in both loops.
+    for (int32_t width : {14, 3240, 3584, 7296}) {
+        SCOPED_TRACE(width);
+        PixelBuffer panorama;
+        panorama.allocate(width, width / 2, kViewerSpareRows);
+        uint32_t state = 7;
+        for (uint32_t& p : panorama.pixels) {
+            state = state * 1664525u + 1013904223u;
+            p = state >> 8;
+        }
+        ViewerTables tables;
+        buildViewerTables(tables, width);
+        EXPECT_EQ(fixedAtan2(tables, 0, 1000), tables.quarterTurn);
+        EXPECT_EQ(fixedAtan2(tables, 0, -1000), -tables.quarterTurn);
+        for (const float pitch : {-90.0f, 0.0f, 90.0f}) {
+            ViewerImage plain, wide;
+            for (ViewerImage* image : {&plain, &wide}) {
+                setViewerImageSize(*image, 640, 480);
+                image->pixels.assign(static_cast<size_t>(image->pixelCount), kMarker);
+            }
+            const ViewerRotation rotation = buildViewerRotation(180.0f, pitch, 65.0f, 640);
+            viewerWideVectors = false;
+            drawViewerPixels(rotation, plain, tables, panorama);
+            viewerWideVectors = true;
+            drawViewerPixels(rotation, wide, tables, panorama);
+            EXPECT_EQ(plain.pixels, wide.pixels) << pitch;
+        }
+    }
+}
+
 TEST(ViewerFrame, VectorQuotientIsExactNextToEveryStep)
 {
     if (!viewerHasWideVectors())
@@ -323,19 +357,21 @@ TEST(CliView, RendersOneFrameFromABmpPanorama)
     EXPECT_EQ((png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19]), 320);
     EXPECT_EQ((png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23]), 240);
 
+    constexpr int kUsage = 2, kFailed = 1;
     const struct {
         const char* arguments;
         const char* error;
+        int status;
     } refusals[] = {
-        {"view pano.bmp -o view.gif", "must end in"},
-        {"view pano.bmp -o v.png --pitch 91", "between -90 and 90"},
-        {"view pano.bmp -o v.png --fov 179", "too wide"},
-        {"view pano.bmp -o v.png --size 0x10", "WxH"},
-        {"view missing.bmp -o v.png", "cannot read"},
+        {"view pano.bmp -o view.gif", "must end in", kUsage},
+        {"view pano.bmp -o v.png --pitch 91", "--pitch", kUsage},
+        {"view pano.bmp -o v.png --fov 179", "too wide", kUsage},
+        {"view pano.bmp -o v.png --size 0x10", "WxH", kUsage},
+        {"view missing.bmp -o v.png", "cannot read", kFailed},
     };
     for (const auto& refusal : refusals) {
         const CommandResult result = runCli(folder.path(), refusal.arguments);
-        EXPECT_EQ(result.status, 1) << refusal.arguments;
+        EXPECT_EQ(result.status, refusal.status) << refusal.arguments;
         EXPECT_NE(result.errors.find(refusal.error), std::string::npos) << result.errors;
     }
 }

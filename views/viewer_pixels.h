@@ -15,13 +15,14 @@ struct ViewerFrame {
     int32_t halfWidth, halfHeight;
 };
 
-// The magnitude of the angle of (|a|, |b|) from the table; a zero vector
-// reads the last entry, a quarter turn.
+// The magnitude of the angle of (|a|, |b|) from the table. Where a is 0 the
+// angle is exactly a quarter turn: the table's last entry, rounded from a
+// floating-point product, is one more than that for some panorama widths.
 inline int32_t tableAngle(const ViewerTables& tables, uint32_t ua, uint32_t ub)
 {
-    const uint32_t sum = ua + ub;
-    const uint32_t empty = sum == 0;
-    return tables.atanTable[((ub << 12) | (empty << 12)) / (sum | empty)];
+    if (ua == 0)
+        return tables.quarterTurn;
+    return tables.atanTable[(ub << 12) / (ua + ub)];
 }
 
 // Pixels x0 .. x1 - 1 of one image row whose first ray is (rayX, rayY, rayZ).

@@ -75,6 +75,14 @@ VIEWER_WIDE inline __m256i angleQuotient(__m256i u, __m256i sum)
     return scaledQuotient(_mm256_or_si256(u, empty), _mm256_or_si256(sum, empty));
 }
 
+// The angle at the table indexes: the last index, which only a = 0 reaches,
+// is exactly a quarter turn, as in tableAngle.
+VIEWER_WIDE inline __m256i angleAt(const ViewerTables& tables, __m256i index)
+{
+    const __m256i last = _mm256_cmpeq_epi32(index, _mm256_set1_epi32(kViewerTableSteps));
+    return _mm256_blendv_epi8(lookUp(tables.atanTable.data(), index), _mm256_set1_epi32(tables.quarterTurn), last);
+}
+
 // The rays of the first eight pixels of a tile row.
 struct RowRays {
     __m256i x, z;
@@ -133,7 +141,7 @@ VIEWER_WIDE void locateLongitudes(const ViewerTables& tables, const ViewerRotati
         const __m256i absY = _mm256_set1_epi32(rays.y < 0 ? -rays.y : rays.y);
         for (int32_t c = 0; c < tile.width; c += 8, ++group) {
             // fixedAtan2(Z, X): behind the viewer the angle counts from the half turn.
-            const __m256i angle = lookUp(tables.atanTable.data(), scratch.longitude[group]);
+            const __m256i angle = angleAt(tables, scratch.longitude[group]);
             const __m256i ahead = _mm256_cmpgt_epi32(rays.z, ones); // Z >= 0
             const __m256i base = _mm256_sub_epi32(angle, _mm256_andnot_si256(ahead, halfTurn));
             const __m256i xPositive = _mm256_cmpgt_epi32(rays.x, zero), xNegative = _mm256_cmpgt_epi32(zero, rays.x);
@@ -163,7 +171,7 @@ VIEWER_WIDE void locateSamples(const ViewerFrame& frame, const Tile& tile, const
     for (int32_t r = 0; r < tile.height; ++r) {
         const bool upward = scratch.rayY[r] > 0;
         for (int32_t c = 0; c < tile.width; c += 8, ++group) {
-            const __m256i angle = lookUp(frame.tables->atanTable.data(), scratch.radius[group]);
+            const __m256i angle = angleAt(*frame.tables, scratch.radius[group]);
             const __m256i lat = upward ? angle : _mm256_sub_epi32(zero, angle);
             const __m256i lon = scratch.longitude[group];
             const __m256i col = _mm256_add_epi32(_mm256_srai_epi32(lon, 8), halfWidth);

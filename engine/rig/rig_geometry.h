@@ -54,7 +54,18 @@ struct LensModel {
     // normalised to the circle's radius, the picture shows the point at
     // r (a r^3 + b r^2 + c r + d), d = 1 - a - b - c, so the rim stays put.
     double a = 0, b = 0, c = 0;
+    // Radial fall-off of brightness: with r the picture radius normalised to
+    // the circle's radius, the picture shows the scene times
+    // 1 + k1 r^2 + k2 r^4 + k3 r^6; the warp divides by it.
+    double vignetteK1 = 0, vignetteK2 = 0, vignetteK3 = 0;
 };
+
+// Brightness factor of the lens's fall-off at a normalised picture radius.
+inline double lensVignetting(const LensModel& lens, double radius)
+{
+    const double r2 = radius * radius;
+    return 1 + r2 * (lens.vignetteK1 + r2 * (lens.vignetteK2 + r2 * lens.vignetteK3));
+}
 
 // The image circle on one picture, measured there: pictures of one set may
 // differ in size or crop.
@@ -70,11 +81,20 @@ struct ShotPose {
     double roll = 0;  // degrees
 };
 
+// How one shot's picture differs in brightness and colour from the scene:
+// the picture shows the scene's channel times exposure times that channel's
+// white-balance gain; the warp divides by both.
+struct ShotPhotometry {
+    double exposure = 1.0;
+    std::array<double, 3> whiteBalance{1.0, 1.0, 1.0}; // red, green, blue
+};
+
 struct RigShot {
     int32_t width = 0; // picture size in pixels
     int32_t height = 0;
     ShotCircle circle;
     ShotPose pose;
+    ShotPhotometry photometry;
 };
 
 struct RigGeometry {

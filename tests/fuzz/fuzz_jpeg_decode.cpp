@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "engine/panorama_project.h"
 #include "engine/set_limits.h"
 #include "tests/fuzz/fuzz_limits.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "logo_converter/logo_strip.h"

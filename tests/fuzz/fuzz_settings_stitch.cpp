@@ -16,7 +16,7 @@
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
-#include "output/jpeg_internals.h"
+#include "imaging/jpeg_internals.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fisheyePaths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
-        if (loadFisheyeIntoPart(fisheyePaths[size_t(k - 1)], k) != 0)
+        if (!loadFisheyeIntoPart(fisheyePaths[size_t(k - 1)], k))
             return 0;
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
     project.seamSize = kSeamSizes[usableSeamIndex(settings)];

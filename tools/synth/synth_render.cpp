@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
+#include <cstdint>
 
 #include "common/settings_record.h"
+#include "common/thread_pool.h"
 
 namespace {
 
@@ -26,21 +27,15 @@ double linearToSrgb(double v)
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }
 
-// Runs rowJob(row) for every row, the rows dealt out in turn to a few threads.
-// Every row is written by one thread only, so the result does not depend on
-// how many there are.
+// Runs rowJob(row) for every row on the thread pool. Every row is written by
+// one piece only, so the result does not depend on how many threads there are.
 template <typename RowJob>
 void forEachRow(int32_t rows, const RowJob& rowJob)
 {
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> workers;
-    for (unsigned w = 0; w < count; ++w)
-        workers.emplace_back([&, w] {
-            for (int32_t row = static_cast<int32_t>(w); row < rows; row += static_cast<int32_t>(count))
-                rowJob(row);
-        });
-    for (std::thread& worker : workers)
-        worker.join();
+    parallelFor(rows, 1, [&](int64_t first, int64_t end) {
+        for (int64_t row = first; row < end; ++row)
+            rowJob(static_cast<int32_t>(row));
+    });
 }
 
 // Gaussian noise that depends only on the seed, the picture and the row.

@@ -10,8 +10,8 @@
 
 #include <turbojpeg.h>
 
-#include "acquisition/decode_picture.h"
-#include "output/atomic_file.h"
+#include "imaging/decode_picture.h"
+#include "imaging/atomic_file.h"
 #include "output/bmp_writer.h"
 
 namespace {

@@ -59,7 +59,7 @@ bool stitchSynthTrial(const SynthTrialSet& set)
     fisheyePaths = set.pictures;
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
-        if (loadFisheyeIntoPart(set.pictures[static_cast<size_t>(k - 1)], k) != 0)
+        if (!loadFisheyeIntoPart(set.pictures[static_cast<size_t>(k - 1)], k))
             return false;
     currentPicture.release();
     if (positioning.unreadablePicture != 0)

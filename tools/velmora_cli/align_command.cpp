@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "acquisition/current_picture.h"
@@ -11,13 +12,21 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 
 namespace {
 
-const char* const kAlignUsage = "usage: velmora-cli align FIRST_FILE [--settings FILE.INI] [-o ALIGNED.INI]";
+struct AlignRequest {
+    std::string firstFile;
+    std::string settingsFile;
+    std::string output;
+};
 
+// One flat object: frame and part values as the settings record keeps them,
+// the circle in pixels of picture 1 as shown, from its top-left corner.
 std::string alignmentJson(const SetAlignment& a)
 {
     const PartGeometry& g = a.geometry;
@@ -25,36 +34,24 @@ std::string alignmentJson(const SetAlignment& a)
     std::snprintf(line, sizeof line,
                   "{\"frameOffsetX\": %d, \"frameOffsetY\": %d, \"focus\": %.3f, \"horizontalDistance\": %.4f, "
                   "\"verticalDistance\": %.4f, \"part3Offset\": %d, \"part2Offset\": %d, \"part3X\": %d, "
-                  "\"part2X\": %d, \"partRotation\": [%.3f, %.3f, %.3f], \"partBrightness\": [%d, %d, %d], "
-                  "\"circleMeasured\": %s, \"circleCentre\": [%.2f, %.2f], \"circleDiameter\": %.2f, "
+                  "\"part2X\": %d, \"part1Rotation\": %.3f, \"part2Rotation\": %.3f, \"part3Rotation\": %.3f, "
+                  "\"part1Brightness\": %d, \"part2Brightness\": %d, \"part3Brightness\": %d, "
+                  "\"circleMeasured\": %s, \"circleCentreX\": %.2f, \"circleCentreY\": %.2f, "
+                  "\"circleDiameter\": %.2f, \"pictureWidth\": %d, \"pictureHeight\": %d, "
                   "\"overlapRmsBefore\": %.2f, \"overlapRmsAfter\": %.2f, \"searchSeconds\": %.3f}",
                   g.frameOffsetX, g.frameOffsetY, g.focus, g.horizontalDistance, g.verticalDistance,
                   settings.part3Offset, settings.part2Offset, g.part3X, g.part2X, g.partRotation[0],
                   g.partRotation[1], g.partRotation[2], a.partBrightness[0], a.partBrightness[1],
-                  a.partBrightness[2], a.rimMeasured ? "true" : "false", a.circleCentreX, a.circleCentreY,
-                  a.circleDiameter, a.startRms, a.endRms, a.searchSeconds);
+                  a.partBrightness[2], a.rimMeasured ? "true" : "false", a.circleCentreX,
+                  a.pictureHeight - a.circleCentreY, a.circleDiameter, a.pictureWidth, a.pictureHeight, a.startRms,
+                  a.endRms, a.searchSeconds);
     return line;
 }
 
-} // namespace
-
-int alignCommand(const Arguments& args)
+int runAlign(const AlignRequest& request)
 {
-    std::string firstFile, settingsFile, output;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--settings" && hasValue)
-            settingsFile = args[++i];
-        else if (args[i] == "-o" && hasValue)
-            output = args[++i];
-        else if (firstFile.empty() && args[i].rfind("-", 0) != 0)
-            firstFile = args[i];
-        else
-            return failWith(kAlignUsage);
-    }
-    if (firstFile.empty())
-        return failWith(kAlignUsage);
-    const std::string setError = openCliSet(firstFile, settingsFile);
+    const std::string& output = request.output;
+    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
 
@@ -67,7 +64,7 @@ int alignCommand(const Arguments& args)
     currentPicture.release();
 
     SetAlignment alignment;
-    if (alignSet(&alignment) != 1)
+    if (!alignSet(&alignment))
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
         const auto record = encodeSettings(settings);
@@ -76,4 +73,17 @@ int alignCommand(const Arguments& args)
     }
     std::cout << alignmentJson(alignment) << "\n";
     return 0;
+}
+
+} // namespace
+
+CommandRun addAlignCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "align", "align the set FIRST_FILE starts and print the chosen values as one JSON line");
+    const auto request = std::make_shared<AlignRequest>();
+    command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
+    addSettingsOption(*command, request->settingsFile);
+    command->add_option("-o", request->output, "settings record to write the aligned values to")
+        ->type_name("ALIGNED.INI");
+    return [request] { return runAlign(*request); };
 }

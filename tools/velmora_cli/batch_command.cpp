@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -25,6 +26,8 @@
 #include "common/thread_pool.h"
 #include "engine/engine_state.h"
 #include "engine/panorama_project.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 #include "tools/velmora_cli/stitch_set.h"
 
@@ -33,14 +36,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kBatchUsage =
-    "usage: velmora-cli batch FOLDER -o OUTFOLDER [--settings FILE.INI] [--jobs N] [--format jpg|bmp]\n"
-    "                         [--overwrite] [--align] [--threads N] [camera flags]\n"
-    "  stitches every set of FOLDER into OUTFOLDER/FIRST.jpg (or .bmp); --jobs N stitches N sets at\n"
-    "  once, --overwrite stitches sets whose panorama exists already (they are skipped otherwise),\n"
-    "  --align aligns each set automatically before it is saved\n"
-    "camera flags, each overriding the settings file:\n";
 
 struct BatchOptions {
     std::string folder;
@@ -52,44 +47,6 @@ struct BatchOptions {
     bool align = false;
     CameraFlags camera;
 };
-
-std::string parseBatchOptions(const Arguments& args, BatchOptions& options)
-{
-    const std::string usage = std::string(kBatchUsage) + kCameraFlagsHelp;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        std::string flagError;
-        const FlagResult camera = takeCameraFlag(args, i, options.camera, flagError);
-        if (camera == FlagResult::invalid)
-            return flagError;
-        if (camera == FlagResult::taken)
-            continue;
-        if (a == "-o" && hasValue)
-            options.outFolder = args[++i];
-        else if (a == "--settings" && hasValue)
-            options.settingsFile = args[++i];
-        else if (a == "--format" && hasValue) {
-            options.format = args[++i];
-            if (options.format != "jpg" && options.format != "bmp")
-                return "--format needs jpg or bmp";
-        } else if (a == "--jobs" && hasValue) {
-            options.jobs = parseThreadCount(args[++i].c_str());
-            if (options.jobs == 0)
-                return "--jobs needs a whole number from 1";
-        } else if (a == "--overwrite")
-            options.overwrite = true;
-        else if (a == "--align")
-            options.align = true;
-        else if (options.folder.empty() && a.rfind("-", 0) != 0)
-            options.folder = a;
-        else
-            return usage;
-    }
-    if (options.folder.empty() || options.outFolder.empty())
-        return usage;
-    return std::string();
-}
 
 bool isPictureName(const std::string& name)
 {
@@ -335,18 +292,8 @@ void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& optio
     }
 }
 
-} // namespace
-
-int batchCommand(const Arguments& args)
+int runBatch(const BatchOptions& options)
 {
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        std::cout << kBatchUsage << kCameraFlagsHelp;
-        return 0;
-    }
-    BatchOptions options;
-    const std::string usageError = parseBatchOptions(args, options);
-    if (!usageError.empty())
-        return failWith(usageError);
     std::error_code error;
     if (!fs::is_directory(options.folder, error))
         return failWith("not a folder: " + options.folder);
@@ -418,4 +365,29 @@ int batchCommand(const Arguments& args)
 
     std::printf("batch: %zu stitched, %zu failed, %zu skipped, %.1f s\n", stitched, failed, skipped, progress.seconds());
     return failed > 0 ? 1 : 0;
+}
+
+} // namespace
+
+CommandRun addBatchCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "batch", "stitch every set of a folder");
+    command->footer("Stitches every set of FOLDER into OUTFOLDER/FIRST.jpg (or .bmp); sets whose panorama\n"
+                    "exists already are skipped unless --overwrite is given.");
+    const auto options = std::make_shared<BatchOptions>();
+    command->add_option("FOLDER", options->folder, "folder of the fisheye sets")->required();
+    command->add_option("-o", options->outFolder, "folder the panoramas are written to, made when missing")
+        ->type_name("OUTFOLDER")
+        ->required();
+    addSettingsOption(*command, options->settingsFile);
+    command->add_option("--jobs", options->jobs, "sets stitched at once (1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMostWorkerThreads));
+    command->add_option("--format", options->format, "format of the panoramas (jpg)")
+        ->type_name("jpg|bmp")
+        ->check(CLI::IsMember({"jpg", "bmp"}));
+    command->add_flag("--overwrite", options->overwrite, "stitch sets whose panorama exists already");
+    command->add_flag("--align", options->align, "align each set automatically before it is saved");
+    addCameraFlags(*command, options->camera);
+    return [options] { return runBatch(*options); };
 }

@@ -8,6 +8,10 @@
 
 #include "common/settings_record.h"
 
+namespace CLI {
+class App;
+}
+
 struct CameraFlags {
     std::vector<std::function<void(SettingsRecord&)>> overrides;
     int quality = 0; // 0: the settings' quality
@@ -21,11 +25,6 @@ struct CameraFlags {
     }
 };
 
-// Help lines of the flags, for the usage texts.
-extern const char* const kCameraFlagsHelp;
-
-enum class FlagResult { notCameraFlag, taken, invalid };
-
-// Takes args[i] (and its value, moving i on) when it is a camera flag; sets
-// error for a flag whose value is missing or out of range.
-FlagResult takeCameraFlag(const std::vector<std::string>& args, size_t& i, CameraFlags& flags, std::string& error);
+// Adds the flags to a command; they fill flags while the arguments are parsed
+// and refuse a value out of its range there.
+void addCameraFlags(CLI::App& command, CameraFlags& flags);

@@ -1,33 +1,38 @@
 #pragma once
-// Commands of velmora-cli. Each takes the arguments after its name and returns
-// the exit status; errors are one line on stderr.
+// Commands of velmora-cli. Each adds its subcommand, with its options, to the
+// program's parser and returns what runs it once the arguments are parsed.
+// A run returns the exit status: 0 done, 1 failed (one line on stderr),
+// 2 a usage error the parser could not see (one line on stderr).
 
-#include <string>
-#include <vector>
+#include <functional>
 
-using Arguments = std::vector<std::string>;
+namespace CLI {
+class App;
+}
+
+using CommandRun = std::function<int()>;
 
 // align FIRST_FILE [--settings F] [-o ALIGNED.INI]: aligns a set, prints the values.
-int alignCommand(const Arguments& args);
+CommandRun addAlignCommand(CLI::App& cli);
 
 // batch FOLDER -o OUTFOLDER [options]: stitches every set of a folder.
-int batchCommand(const Arguments& args);
+CommandRun addBatchCommand(CLI::App& cli);
 
 // convert IN OUT [--quality Q]: reads a picture, writes JPEG or BMP.
-int convertCommand(const Arguments& args);
+CommandRun addConvertCommand(CLI::App& cli);
 
 // detect FIRST_FILE [--settings FILE.INI]: prints the detected image circle.
-int detectCommand(const Arguments& args);
+CommandRun addDetectCommand(CLI::App& cli);
 
 // logo IN.jpg OUT.jpg: the logo converter's strip of a 500 x 500 logo.
-int logoCommand(const Arguments& args);
+CommandRun addLogoCommand(CLI::App& cli);
 
 // stitch FIRST_FILE -o OUT.jpg|OUT.bmp [options]: stitches a set into a panorama file.
-int stitchCommand(const Arguments& args);
+CommandRun addStitchCommand(CLI::App& cli);
 
 // synth [SCENE] [options]: renders a synthetic fisheye set.
-int synthCommand(const Arguments& args);
+CommandRun addSynthCommand(CLI::App& cli);
 
 // view PANORAMA -o VIEW.png|.jpg|.bmp [--yaw D] [--pitch D] [--fov D] [--size WxH]:
 // one frame of the [360] viewer.
-int viewCommand(const Arguments& args);
+CommandRun addViewCommand(CLI::App& cli);

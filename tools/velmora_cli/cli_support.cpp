@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "acquisition/current_picture.h"
-#include "acquisition/decode_picture.h"
+#include "imaging/decode_picture.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/load_fisheye.h"
@@ -150,9 +150,9 @@ std::string loadSetPicture(int k)
 {
     std::string refusal;
     uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
-    const int loaded = loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
+    const bool loaded = loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
     uiHooks.reportSetRefusal = nullptr;
-    if (loaded == 0)
+    if (loaded)
         return std::string();
     releaseSetPictures();
     return refusal.empty() ? "the set was abandoned in the positioning step" : refusal;

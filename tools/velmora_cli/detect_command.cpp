@@ -3,40 +3,69 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "acquisition/circle_detection.h"
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
+#include "common/settings_record.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 
-int detectCommand(const Arguments& arguments)
-{
-    std::string firstFile, settingsFile;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--settings" && i + 1 < arguments.size())
-            settingsFile = arguments[++i];
-        else if (firstFile.empty() && arguments[i].rfind("--", 0) != 0)
-            firstFile = arguments[i];
-        else
-            return failWith("usage: velmora-cli detect FIRST_FILE [--settings FILE.INI]");
-    }
-    if (firstFile.empty())
-        return failWith("usage: velmora-cli detect FIRST_FILE [--settings FILE.INI]");
+namespace {
 
-    const std::string setError = openCliSet(firstFile, settingsFile);
+struct DetectRequest {
+    std::string firstFile;
+    std::string settingsFile;
+};
+
+// The circle as image tools count: pixels of the first picture as it is shown
+// and cut (turned a quarter when portrait), from its top-left corner.
+std::string circleJson(const CircleDetection& found, int32_t orientation)
+{
+    const bool portrait = orientation == kPortrait;
+    const int32_t shownWidth = portrait ? found.height : found.width;
+    const int32_t shownHeight = portrait ? found.width : found.height;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"circleCentreX\": %d, \"circleCentreY\": %d, \"circleDiameter\": %d, \"detectedFocus\": %.3f, "
+                  "\"pictureWidth\": %d, \"pictureHeight\": %d}",
+                  found.circleCentreX, shownHeight - 1 - found.circleCentreY, found.diameter, found.detectedFocus,
+                  shownWidth, shownHeight);
+    return line;
+}
+
+int runDetect(const DetectRequest& request)
+{
+    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
-    if (const int unread = detectFisheyeCircle()) {
+    CircleDetection found;
+    if (const int unread = detectFisheyeCircle(memoryRoom(), &found)) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
         loadPictureFile(path, &reason);
         return failWith("cannot read the picture " + path + ": " + reason);
     }
+    if (found.edgesFound == 0)
+        return failWith("no image circle found in the set " + request.firstFile +
+                        ": the pictures share no bright area on a dark surround");
+    if (found.acceptedTrials == 0)
+        return failWith("no image circle found in the set " + request.firstFile +
+                        ": the points found on its rim do not agree on one centre");
+    std::cout << circleJson(found, settings.orientation) << "\n";
+    return kExitDone;
+}
 
-    char line[128];
-    std::snprintf(line, sizeof line, "{\"circleCentreX\": %d, \"circleCentreY\": %d, \"detectedFocus\": %.3f}",
-                  positioning.circleCentreX, positioning.circleCentreY, positioning.detectedFocus);
-    std::cout << line << "\n";
-    return 0;
+} // namespace
+
+CommandRun addDetectCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "detect", "print the image circle of the set FIRST_FILE starts, as one JSON line");
+    const auto request = std::make_shared<DetectRequest>();
+    command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
+    addSettingsOption(*command, request->settingsFile);
+    return [request] { return runDetect(*request); };
 }

@@ -1,24 +1,44 @@
 // velmora-cli logo IN.jpg OUT.jpg: the logo converter's strip of a 500 x 500 logo.
 
-#include "acquisition/decode_picture.h"
+#include <memory>
+
+#include "imaging/decode_picture.h"
 #include "logo_converter/logo_strip.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 
-int logoCommand(const Arguments& args)
+namespace {
+
+struct LogoRequest {
+    std::string input;
+    std::string output;
+};
+
+int runLogo(const LogoRequest& request)
 {
-    if (args.size() != 2)
-        return failWith("usage: velmora-cli logo IN.jpg OUT.jpg");
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!readFileBytes(args[0].c_str(), bytes, &reason))
-        return failWith("cannot read " + args[0] + ": " + reason);
+    if (!readFileBytes(request.input.c_str(), bytes, &reason))
+        return failWith("cannot read " + request.input + ": " + reason);
     logoSource.width = logoSource.height = 0;
     const std::string status = loadLogoPicture(bytes, &reason);
     if (!reason.empty())
-        return failWith("cannot read the picture " + args[0] + ": " + reason);
+        return failWith("cannot read the picture " + request.input + ": " + reason);
     if (!status.empty())
-        return failWith(args[0] + ":" + status);
-    if (convertLogo(args[1], &reason) != 0)
-        return failWith("cannot write " + args[1] + ": " + reason);
-    return 0;
+        return failWith(request.input + ":" + status);
+    if (convertLogo(request.output, &reason) != 0)
+        return failWith("cannot write " + request.output + ": " + reason);
+    return kExitDone;
+}
+
+} // namespace
+
+CommandRun addLogoCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "logo", "unwrap a 500 x 500 logo into the strip laid over the nadir");
+    const auto request = std::make_shared<LogoRequest>();
+    command->add_option("IN", request->input, "500 x 500 logo picture")->type_name("IN.jpg")->required();
+    command->add_option("OUT", request->output, "strip to write")->type_name("OUT.jpg")->required();
+    return [request] { return runLogo(*request); };
 }

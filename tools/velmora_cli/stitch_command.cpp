@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -24,53 +25,13 @@
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 #include "tools/velmora_cli/stitch_set.h"
 
 namespace {
-
-const char* const kStitchUsage =
-    "usage: velmora-cli stitch FIRST_FILE -o OUT.jpg|OUT.bmp [--settings FILE.INI] [--logo STRIP.jpg]\n"
-    "                          [--sharpen] [--align] [--timings] [--threads N] [camera flags]\n"
-    "camera flags, each overriding the settings file:\n";
-
-// Parses the arguments; returns an error message, or "" when they are fine.
-std::string parseStitchOptions(const Arguments& args, StitchRequest& request)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        std::string flagError;
-        const FlagResult camera = takeCameraFlag(args, i, request.camera, flagError);
-        if (camera == FlagResult::invalid)
-            return flagError;
-        if (camera == FlagResult::taken)
-            continue;
-        if (a == "-o" && hasValue)
-            request.output = args[++i];
-        else if (a == "--settings" && hasValue)
-            request.settingsFile = args[++i];
-        else if (a == "--logo" && hasValue)
-            request.logoFile = args[++i];
-        else if (a == "--sharpen")
-            request.sharpen = true;
-        else if (a == "--align")
-            request.align = true;
-        else if (a == "--timings")
-            request.timings = true;
-        else if (request.firstFile.empty() && a.rfind("-", 0) != 0)
-            request.firstFile = a;
-        else
-            return std::string(kStitchUsage) + kCameraFlagsHelp;
-    }
-    if (request.firstFile.empty() || request.output.empty())
-        return std::string(kStitchUsage) + kCameraFlagsHelp;
-    const std::string ending = fileEnding(request.output);
-    if (ending != ".jpg" && ending != ".bmp")
-        return "the output name must end in .jpg or .bmp: " + request.output;
-    return std::string();
-}
 
 // Runs one step, with a progress line on a terminal and its time on request;
 // keeps the name of the step under way for a failure's message.
@@ -175,7 +136,7 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
         runSetLoadedSequence();
         return 0;
     });
-    if (request.align && !clock.run("align", [] { return alignSet() == 1; }))
+    if (request.align && !clock.run("align", [] { return alignSet(); }))
         return "cannot read the pictures of the set again to align them";
     if (!request.logoFile.empty())
         clock.run("nadir logo", [&] {
@@ -194,9 +155,9 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
     std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(request.output, &reason) == 1;
-        return (quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
-                             : savePanoramaJpeg(request.output, &reason)) == 0;
+            return savePanoramaBmp(request.output, &reason);
+        return quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
+                            : savePanoramaJpeg(request.output, &reason);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;
@@ -218,16 +179,23 @@ std::string stitchSet(const StitchRequest& request)
     }
 }
 
-int stitchCommand(const Arguments& args)
+CommandRun addStitchCommand(CLI::App& cli)
 {
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        std::cout << kStitchUsage << kCameraFlagsHelp;
-        return 0;
-    }
-    StitchRequest request;
-    const std::string usageError = parseStitchOptions(args, request);
-    if (!usageError.empty())
-        return failWith(usageError);
-    const std::string error = stitchSet(request);
-    return error.empty() ? 0 : failWith(error);
+    CLI::App* command = addCommand(cli, "stitch", "stitch the set FIRST_FILE starts into a panorama");
+    const auto request = std::make_shared<StitchRequest>();
+    command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
+    command->add_option("-o", request->output, "panorama file to write")
+        ->type_name("OUT.jpg|OUT.bmp")
+        ->required()
+        ->check(fileEndingIn({".jpg", ".bmp"}));
+    addSettingsOption(*command, request->settingsFile);
+    command->add_option("--logo", request->logoFile, "logo strip laid over the nadir")->type_name("STRIP.jpg");
+    command->add_flag("--sharpen", request->sharpen, "sharpen the panorama before it is saved");
+    command->add_flag("--align", request->align, "align the set automatically before it is saved");
+    command->add_flag("--timings", request->timings, "print the time of each step on stderr");
+    addCameraFlags(*command, request->camera);
+    return [request] {
+        const std::string error = stitchSet(*request);
+        return error.empty() ? kExitDone : failWith(error);
+    };
 }

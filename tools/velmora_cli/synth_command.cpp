@@ -2,37 +2,31 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 
 #include "acquisition/current_picture.h"
 #include "tools/synth/synth_set.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 
 namespace {
 
-const char* const kSynthHelp =
-    "usage: velmora-cli synth [SCENE.jpg|SCENE.tif] [options]\n"
+const char* const kSynthDescription =
     "Renders three circular-fisheye pictures (equidistant lens, axis in the horizon at\n"
     "headings 0, 120 and 240 degrees) of an equirectangular SCENE picture, or of a\n"
-    "built-in interior, with the ground-truth panorama (2N x N) and a parameter file.\n"
-    "  --size WxH            picture size (2048x1536)\n"
-    "  --centre X,Y          circle centre, pixels from the top-left corner\n"
-    "                        (default: where the default settings cut the frame)\n"
-    "  --diameter D          circle diameter in pixels (0.967 x height)\n"
-    "  --fov DEGREES         field of view across the circle (what the stitcher\n"
-    "                        assumes: 180 x 20/19 for a circle narrower than the height)\n"
-    "  --exposure EV[,EV,EV] exposure of pictures 1, 2, 3 (0)\n"
-    "  --noise SIGMA         Gaussian noise in 8-bit levels (0)\n"
-    "  --seed N              seed of the noise (1)\n"
-    "  --supersampling S     S x S samples per pixel (3)\n"
-    "  --out FOLDER          output folder, created when missing (.)\n"
-    "  --name FIRST.jpg      first picture's name; the others follow the set\n"
-    "                        numbering (synth0001.jpg)\n"
-    "  --truth NAME          ground-truth file, .jpg or .bmp (FIRST_truth.jpg)\n"
-    "  --truth-height H      ground-truth height, its width being 2H (picture height)\n"
-    "  --no-truth            write no ground truth\n"
-    "  --quality Q           JPEG quality (90)\n"
-    "  --chroma 420|444      JPEG chroma subsampling (420)\n";
+    "built-in interior, with the ground-truth panorama (2N x N) and a parameter file.";
+
+struct SynthRequest {
+    SynthSetOptions options;
+    std::string scenePath;
+    int32_t width = 2048, height = 1536;
+    bool centreGiven = false, diameterGiven = false, fovGiven = false;
+    double centreX = 0, centreY = 0, diameter = 0, fov = 0;
+};
 
 bool parseReal(const std::string& text, double& value)
 {
@@ -53,98 +47,37 @@ bool parsePair(const std::string& text, char separator, double& a, double& b)
     return at != std::string::npos && parseReal(text.substr(0, at), a) && parseReal(text.substr(at + 1), b);
 }
 
-} // namespace
-
-int synthCommand(const Arguments& args)
+// An option whose text value read(value) takes; false refuses it.
+void addReadOption(CLI::App& command, const std::string& name, const std::string& typeName, const std::string& help,
+                   std::function<bool(const std::string&)> read)
 {
-    SynthSetOptions options;
-    std::string scenePath;
-    int32_t width = 2048, height = 1536;
-    bool centreGiven = false, diameterGiven = false, fovGiven = false;
-    double centreX = 0, centreY = 0, diameter = 0, fov = 0;
+    command
+        .add_option_function<std::string>(
+            name,
+            [name, read](const std::string& value) {
+                if (!read(value))
+                    throw CLI::ValidationError(name, "bad value: " + value);
+            },
+            help)
+        ->type_name(typeName);
+}
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kSynthHelp;
-            return 0;
-        }
-        if (a == "--no-truth") {
-            options.writeTruth = false;
-            continue;
-        }
-        if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
-            if (!scenePath.empty())
-                return failWith("synth takes one scene picture at most");
-            scenePath = a;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return failWith("option " + a + " needs a value");
-        const std::string& value = args[++i];
-        bool ok = true;
-        double w = 0, h = 0;
-        if (a == "--size") {
-            ok = parsePair(value, 'x', w, h) && w == std::floor(w) && h == std::floor(h) && w >= 0 &&
-                 h >= 0 && w <= kMaxSynthSide && h <= kMaxSynthSide;
-            width = static_cast<int32_t>(w);
-            height = static_cast<int32_t>(h);
-        } else if (a == "--centre" || a == "--center") {
-            ok = centreGiven = parsePair(value, ',', centreX, centreY);
-        } else if (a == "--diameter") {
-            ok = diameterGiven = parseReal(value, diameter);
-        } else if (a == "--fov") {
-            ok = fovGiven = parseReal(value, fov);
-        } else if (a == "--exposure") {
-            std::array<double, 3>& e = options.exposure;
-            const size_t first = value.find(','), second = value.find(',', first + 1);
-            if (first == std::string::npos) {
-                ok = parseReal(value, e[0]);
-                e[1] = e[2] = e[0];
-            } else {
-                ok = second != std::string::npos && parseReal(value.substr(0, first), e[0]) &&
-                     parseReal(value.substr(first + 1, second - first - 1), e[1]) &&
-                     parseReal(value.substr(second + 1), e[2]);
-            }
-        } else if (a == "--noise") {
-            ok = parseReal(value, options.quality.noise);
-        } else if (a == "--seed") {
-            int seed = 0;
-            ok = parseInteger(value, seed) && seed >= 0;
-            options.quality.seed = static_cast<uint32_t>(seed);
-        } else if (a == "--supersampling") {
-            ok = parseInteger(value, options.quality.supersampling);
-        } else if (a == "--out") {
-            options.folder = value;
-        } else if (a == "--name") {
-            options.firstName = value;
-        } else if (a == "--truth") {
-            options.truthName = value;
-        } else if (a == "--truth-height") {
-            ok = parseInteger(value, options.truthHeight) && options.truthHeight > 0;
-        } else if (a == "--quality") {
-            ok = parseInteger(value, options.jpegQuality);
-        } else if (a == "--chroma") {
-            ok = value == "420" || value == "444";
-            options.chroma420 = value == "420";
-        } else {
-            return failWith("unknown option " + a + " (velmora-cli synth --help)");
-        }
-        if (!ok)
-            return failWith("bad value for " + a + ": " + value);
+int runSynth(SynthRequest& request)
+{
+    SynthSetOptions& options = request.options;
+    const std::string& scenePath = request.scenePath;
+    options.camera = defaultSynthCamera(request.width, request.height);
+    if (request.centreGiven) {
+        options.camera.centreX = request.centreX;
+        options.camera.centreY = request.centreY;
     }
-
-    options.camera = defaultSynthCamera(width, height);
-    if (centreGiven) {
-        options.camera.centreX = centreX;
-        options.camera.centreY = centreY;
-    }
-    if (diameterGiven)
-        options.camera.diameter = diameter;
-    options.camera.fieldOfView = fovGiven ? fov : loadStepFieldOfView(options.camera.diameter, height);
+    if (request.diameterGiven)
+        options.camera.diameter = request.diameter;
+    options.camera.fieldOfView =
+        request.fovGiven ? request.fov : loadStepFieldOfView(options.camera.diameter, request.height);
     const std::string problem = checkSynthSetOptions(options);
     if (!problem.empty())
-        return failWith(problem);
+        return refuseUsage(problem);
 
     SynthScene scene;
     if (!scenePath.empty()) {
@@ -162,4 +95,68 @@ int synthCommand(const Arguments& args)
         std::cout << files.truth << "\n";
     std::cout << files.parameters << "\n";
     return 0;
+}
+
+} // namespace
+
+CommandRun addSynthCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "synth", "render a synthetic fisheye set and its ground truth");
+    command->footer(kSynthDescription);
+    const auto request = std::make_shared<SynthRequest>();
+    SynthRequest& r = *request;
+    SynthSetOptions& o = r.options;
+    command->add_option("SCENE", r.scenePath, "equirectangular scene picture (.jpg, .tif); the built-in interior without it");
+    addReadOption(*command, "--size", "WxH", "picture size (2048x1536)", [&r](const std::string& value) {
+        double w = 0, h = 0;
+        const bool ok = parsePair(value, 'x', w, h) && w == std::floor(w) && h == std::floor(h) && w >= 0 && h >= 0 &&
+                        w <= kMaxSynthSide && h <= kMaxSynthSide;
+        r.width = static_cast<int32_t>(w);
+        r.height = static_cast<int32_t>(h);
+        return ok;
+    });
+    addReadOption(*command, "--centre,--center", "X,Y",
+                  "circle centre, pixels from the top-left corner (default: where the default settings cut the frame)",
+                  [&r](const std::string& value) { return r.centreGiven = parsePair(value, ',', r.centreX, r.centreY); });
+    addReadOption(*command, "--diameter", "D", "circle diameter in pixels (0.967 x height)",
+                  [&r](const std::string& value) { return r.diameterGiven = parseReal(value, r.diameter); });
+    addReadOption(*command, "--fov", "DEGREES",
+                  "field of view across the circle (what the stitcher assumes: 180 x 20/19 for a circle narrower "
+                  "than the height)",
+                  [&r](const std::string& value) { return r.fovGiven = parseReal(value, r.fov); });
+    addReadOption(*command, "--exposure", "EV[,EV,EV]", "exposure of pictures 1, 2, 3 (0)", [&o](const std::string& value) {
+        std::array<double, 3>& e = o.exposure;
+        const size_t first = value.find(','), second = value.find(',', first + 1);
+        if (first == std::string::npos) {
+            const bool ok = parseReal(value, e[0]);
+            e[1] = e[2] = e[0];
+            return ok;
+        }
+        return second != std::string::npos && parseReal(value.substr(0, first), e[0]) &&
+               parseReal(value.substr(first + 1, second - first - 1), e[1]) && parseReal(value.substr(second + 1), e[2]);
+    });
+    addReadOption(*command, "--noise", "SIGMA", "Gaussian noise in 8-bit levels (0)",
+                  [&o](const std::string& value) { return parseReal(value, o.quality.noise); });
+    addReadOption(*command, "--seed", "N", "seed of the noise (1)", [&o](const std::string& value) {
+        int seed = 0;
+        const bool ok = parseInteger(value, seed) && seed >= 0;
+        o.quality.seed = static_cast<uint32_t>(seed);
+        return ok;
+    });
+    addReadOption(*command, "--supersampling", "S", "S x S samples per pixel (3)",
+                  [&o](const std::string& value) { return parseInteger(value, o.quality.supersampling); });
+    command->add_option("--out", o.folder, "output folder, created when missing (.)")->type_name("FOLDER");
+    command->add_option("--name", o.firstName, "first picture's name; the others follow the set numbering (synth0001.jpg)")
+        ->type_name("FIRST.jpg");
+    command->add_option("--truth", o.truthName, "ground-truth file, .jpg or .bmp (FIRST_truth.jpg)")->type_name("NAME");
+    addReadOption(*command, "--truth-height", "H", "ground-truth height, its width being 2H (picture height)",
+                  [&o](const std::string& value) { return parseInteger(value, o.truthHeight) && o.truthHeight > 0; });
+    command->add_flag_callback("--no-truth", [&o] { o.writeTruth = false; }, "write no ground truth");
+    command->add_option("--quality", o.jpegQuality, "JPEG quality of the pictures, 1 to 100 (90)")
+        ->type_name("Q")
+        ->check(CLI::Range(1, 100));
+    command->add_option("--chroma", o.chroma420, "JPEG chroma subsampling (420)")
+        ->type_name("420|444")
+        ->transform(CLI::Transformer(std::map<std::string, bool>{{"420", true}, {"444", false}}));
+    return [request] { return runSynth(*request); };
 }

@@ -4,34 +4,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "acquisition/bmp_reader.h"
 #include "acquisition/current_picture.h"
 #include "engine/panorama_project.h"
-#include "output/atomic_file.h"
+#include "imaging/atomic_file.h"
+#include "imaging/jpeg_encoder.h"
 #include "output/bmp_writer.h"
-#include "output/jpeg_encoder.h"
 #include "output/png_writer.h"
+#include "tools/velmora_cli/cli_commands.h"
+#include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 #include "views/viewer_render.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmora-cli view PANORAMA.jpg|.bmp -o VIEW.png|.jpg|.bmp [--yaw D] [--pitch D] [--fov D] [--size WxH]";
 constexpr int kLargestSide = 4096;
 constexpr int kViewJpegQuality = 95;
 
-bool parseReal(const std::string& text, float& value)
-{
-    char* end = nullptr;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(parsed))
-        return false;
-    value = static_cast<float>(parsed);
-    return true;
-}
+struct ViewRequest {
+    std::string input;
+    std::string output;
+    ViewerState state;
+    int32_t width = 400, height = 300;
+};
 
 bool parseSize(const std::string& text, int32_t& width, int32_t& height)
 {
@@ -69,45 +67,15 @@ bool loadPanorama(const std::string& path, PixelBuffer& panorama, std::string& r
     return true;
 }
 
-} // namespace
-
-int viewCommand(const Arguments& args)
+int runView(const ViewRequest& request)
 {
-    std::string input, output;
-    ViewerState state;
-    int32_t width = 400, height = 300;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (option == "-o" && hasValue) {
-            output = args[++i];
-        } else if (option == "--yaw" && hasValue) {
-            if (!parseReal(args[++i], state.yawDegrees))
-                return failWith("--yaw needs a number of degrees");
-        } else if (option == "--pitch" && hasValue) {
-            if (!parseReal(args[++i], state.pitchDegrees))
-                return failWith("--pitch needs a number of degrees");
-        } else if (option == "--fov" && hasValue) {
-            if (!parseReal(args[++i], state.fovDegrees))
-                return failWith("--fov needs a number of degrees");
-        } else if (option == "--size" && hasValue) {
-            if (!parseSize(args[++i], width, height))
-                return failWith("--size needs WxH, each 1 to 4096");
-        } else if (option.rfind("-", 0) == 0 || !input.empty()) {
-            return failWith(kUsage);
-        } else {
-            input = option;
-        }
-    }
-    if (input.empty() || output.empty())
-        return failWith(kUsage);
+    const std::string& input = request.input;
+    const std::string& output = request.output;
+    ViewerState state = request.state;
+    const int32_t width = request.width, height = request.height;
     const std::string ending = fileEnding(output);
-    if (ending != ".png" && ending != ".jpg" && ending != ".bmp")
-        return failWith("the output name must end in .png, .jpg or .bmp: " + output);
-    if (!(state.pitchDegrees >= -90 && state.pitchDegrees <= 90))
-        return failWith("--pitch must lie between -90 and 90");
     if (!viewerRaysFit(state.fovDegrees, width, height))
-        return failWith("this field of view is too wide for the image size");
+        return refuseUsage("--fov: this field of view is too wide for the image size");
 
     if (const std::string refusal = atomicWriteRefusal(output); !refusal.empty())
         return failWith("cannot write " + output + ": " + refusal);
@@ -130,4 +98,35 @@ int viewCommand(const Arguments& args)
     if (!written)
         return failWith("cannot write " + output + ": " + reason);
     return 0;
+}
+
+} // namespace
+
+CommandRun addViewCommand(CLI::App& cli)
+{
+    CLI::App* command = addCommand(cli, "view", "one frame of the [360] viewer");
+    const auto request = std::make_shared<ViewRequest>();
+    command->add_option("PANORAMA", request->input, "panorama to look at")->type_name("PANORAMA.jpg|.bmp")->required();
+    command->add_option("-o", request->output, "frame to write")
+        ->type_name("VIEW.png|.jpg|.bmp")
+        ->required()
+        ->check(fileEndingIn({".png", ".jpg", ".bmp"}));
+    command->add_option("--yaw", request->state.yawDegrees, "heading of the view in degrees (-90)")
+        ->type_name("D")
+        ->check(finiteNumber());
+    command->add_option("--pitch", request->state.pitchDegrees, "pitch of the view in degrees, -90 to 90 (0)")
+        ->type_name("D")
+        ->check(CLI::Range(-90.0f, 90.0f));
+    command->add_option("--fov", request->state.fovDegrees, "field of view in degrees (65)")
+        ->type_name("D")
+        ->check(finiteNumber());
+    command->add_option_function<std::string>(
+               "--size",
+               [request](const std::string& text) {
+                   if (!parseSize(text, request->width, request->height))
+                       throw CLI::ValidationError("--size", "needs WxH, each 1 to 4096, not \"" + text + "\"");
+               },
+               "size of the frame (400x300)")
+        ->type_name("WxH");
+    return [request] { return runView(*request); };
 }

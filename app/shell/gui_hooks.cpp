@@ -1,0 +1,123 @@
+#include "app/shell/gui_hooks.h"
+
+#include "app/shell/main_window_ids.h"
+#include "common/sound_cues.h"
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+#include "platform/controls.h"
+#include "platform/cursors.h"
+#include "platform/resources.h"
+#include "platform/shell_services.h"
+#include "platform/sound_player.h"
+#include "app/shell/main_window.h"
+#include "app/views/positioning_dialog.h"
+#include "app/views/tools_view_hooks.h"
+#include "app/views/viewer_window.h"
+#include "app/views/window_set.h"
+#include "app/views/zentra_window.h"
+#include "views/view_hooks.h"
+#include "views/viewer_render.h"
+#include "views/zentra_view.h"
+
+namespace {
+
+Colour colourOf(Rgb colour)
+{
+    return rgb(colour.red, colour.green, colour.blue);
+}
+
+template <typename Update>
+void forEachToolsDialog(Update update)
+{
+    for (PlatformWindow* dialog : windowSet.toolsDialogs)
+        if (dialog)
+            update(dialog);
+}
+
+void followBusyFlag()
+{
+    setBusyCursor(project.busyFlag);
+}
+
+// The views, the viewer's tables and the positioning dialog.
+void installViewHooks()
+{
+    uiHooks.refreshViews = [] {
+        repaintZentraView();
+        refreshViewer();
+    };
+    uiHooks.clearViews = [] {
+        repaintZentraView();
+        refreshViewer();
+        if (PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex])
+            tools->repaint();
+    };
+    uiHooks.resetViewer = [](int, int) { resetViewerState(viewerState, viewerImage); };
+    uiHooks.rebuildViewerTables = [](int width) { buildViewerTables(viewerTables, width); };
+    uiHooks.runPositioningDialog = [] { return runPositioningDialog(mainWindow); };
+    uiHooks.rescaleZentraView = [] { updateZentraScroll(true); };
+    uiHooks.updateZentraView = repaintZentraView;
+    uiHooks.resetZentraZoom = [] { resetZentraView(zentraView); };
+    uiHooks.fitZentraZoom = fitZentraZoom;
+}
+
+} // namespace
+
+void installGuiHooks()
+{
+    uiHooks.setProgressCaption = [](const std::string& caption, Rgb text, Rgb background) {
+        setControlText(mainWindow, MainId::progressBar, caption);
+        setControlColours(mainWindow, MainId::progressBar, colourOf(text), colourOf(background));
+        if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
+            bar->repaint();
+    };
+    uiHooks.resizeProgressBar = [](int width, int height) {
+        resizeControl(mainWindow, MainId::progressBar, width, height);
+        if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
+            bar->repaint();
+    };
+    uiHooks.setToolsText = [](int id, const std::string& text) {
+        forEachToolsDialog([&](PlatformWindow* dialog) { setControlText(dialog, id, text); });
+    };
+    uiHooks.setToolsLabelColours = [](int id, Rgb text, Rgb background) {
+        forEachToolsDialog([&](PlatformWindow* dialog) {
+            setControlColours(dialog, id, colourOf(text), colourOf(background));
+        });
+    };
+    uiHooks.moveToolsSlider = [](int id, int position) {
+        forEachToolsDialog([&](PlatformWindow* dialog) { setSliderPosition(dialog, id, position); });
+    };
+    uiHooks.repaintWindows = [] {
+        for (PlatformWindow* window : windowSet.topWindows)
+            if (window)
+                window->repaint();
+    };
+    uiHooks.processPendingMessages = [] {
+        followBusyFlag();
+        processPendingMessages();
+    };
+    soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
+        playWave(resourceBytes(type, name), mode);
+    };
+    soundOutput.stop = [] { stopWave(); };
+    uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
+    uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
+    uiHooks.reportSetRefusal = [](const std::string& message) {
+        messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
+    };
+    uiHooks.repaintMainWindow = [] {
+        if (mainWindow)
+            mainWindow->repaint();
+    };
+    installViewHooks();
+    installToolsViewHooks();
+    viewHooks.syncModeMenus = [] { syncModeMenus(); };
+    PlatformWindow::afterMessage = followBusyFlag;
+}
+
+void removeGuiHooks()
+{
+    uiHooks = UiHooks{};
+    viewHooks = ViewHooks{};
+    PlatformWindow::afterMessage = nullptr;
+}

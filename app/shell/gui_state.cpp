@@ -1,0 +1,26 @@
+#include "app/shell/gui_state.h"
+
+#include "engine/engine_state.h"
+#include "logo_converter/logo_strip.h"
+#include "shell/shell_state.h"
+#include "app/shell/gui_hooks.h"
+#include "app/acquisition/set_dialog.h"
+#include "views/tools_commands.h"
+#include "app/views/tooltip_texts.h"
+#include "views/view_hooks.h"
+#include "views/viewer_state.h"
+#include "views/zentra_view.h"
+
+void resetGuiState()
+{
+    resetEngineState();
+    resetShellState();
+    tooltipsEnabled = true;
+    logoSource = LogoSource{};
+    viewerState = ViewerState{};
+    zentraView = ZentraViewState{};
+    lastListIndex = 0;
+    stepSize = kStartStepSize;
+    viewHooks = ViewHooks{};
+    installGuiHooks();
+}

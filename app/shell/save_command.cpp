@@ -1,0 +1,54 @@
+#include "app/shell/save_command.h"
+
+#include "common/settings_record.h"
+#include "engine/nadir_logo.h"
+#include "engine/save_panorama.h"
+#include "engine/ui_hooks.h"
+#include "app/output/file_dialog.h"
+#include "platform/platform_window.h"
+#include "platform/shell_services.h"
+#include "views/viewer_state.h"
+
+namespace {
+
+constexpr const char* kSaveTitle = "Save Korvane frame";
+
+} // namespace
+
+void reportWriteFailure(PlatformWindow* owner, const std::string& fileName, const std::string& reason)
+{
+    messageBox(owner, "Could not write " + fileName + ":\n" + reason, kSaveTitle, MessageButtons::ok,
+               MessageIcon::error);
+}
+
+void saveCommand(PlatformWindow* owner, const std::string& startFolder)
+{
+    if (!uiHooks.viewsCreated)
+        return;
+    stopViewerMotion(viewerState);
+    FileDialogRequest request;
+    request.owner = owner;
+    request.title = kSaveTitle;
+    request.initialFolder = startFolder;
+    request.filter = {{"Korvane Files (*.jpg)", "*.jpg"}, {"Korvane Files (*.bmp)", "*.bmp"}};
+    request.kind = FileDialogKind::save;
+    const FileDialogResult chosen = runFileDialog(request);
+    const std::string name = trimBlanks(chosen.fileName);
+    if (!chosen.confirmed || name.empty())
+        return;
+    callHook(uiHooks.repaintMainWindow);
+    refreshViews();
+
+    bool written = false;
+    std::string reason;
+    switch (panoramaFormatOf(name)) {
+    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason); break;
+    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason); break;
+    case PanoramaFormat::none:
+        messageBox(owner, "Nothing was saved: " + name + "\nA panorama is saved as JPEG when its name ends in \".jpg\""
+                   " and as BMP when it ends in \".bmp\".", kSaveTitle, MessageButtons::ok, MessageIcon::exclamation);
+        return;
+    }
+    if (!written)
+        reportWriteFailure(owner, name, reason);
+}

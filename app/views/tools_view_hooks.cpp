@@ -1,0 +1,61 @@
+#include "app/views/tools_view_hooks.h"
+
+#include "engine/ui_hooks.h"
+#include "platform/controls.h"
+#include "platform/cursors.h"
+#include "views/tools_commands.h"
+#include "views/view_hooks.h"
+#include "app/views/viewer_window.h"
+#include "app/views/window_set.h"
+#include "app/views/zentra_window.h"
+
+namespace {
+
+void showAndFocus(int index)
+{
+    if (PlatformWindow* window = windowSet.topWindows[index]) {
+        window->showNormal();
+        window->activateWindow();
+        window->setFocus();
+    }
+}
+
+PlatformWindow* toolsDialog(int dialog)
+{
+    return dialog >= kMainIndex && dialog <= kViewerIndex ? windowSet.toolsDialogs[dialog] : nullptr;
+}
+
+} // namespace
+
+void installToolsViewHooks()
+{
+    viewHooks.setDialogText = [](int dialog, int id, const std::string& text) {
+        setControlText(toolsDialog(dialog), id, text);
+    };
+    viewHooks.selectToolsItem = [](int id, int index) {
+        for (PlatformWindow* dialog : windowSet.toolsDialogs)
+            if (dialog)
+                selectItem(dialog, id, index);
+    };
+    viewHooks.repaintToolsDialog = [](int dialog) {
+        if (PlatformWindow* window = toolsDialog(dialog))
+            window->repaint();
+    };
+    viewHooks.showHourglass = [] { setBusyCursor(true); };
+    viewHooks.updateZentraScroll = [](int erase) { updateZentraScroll(erase != 0); };
+    viewHooks.showWorkArea = showWorkArea;
+    viewHooks.setZentraCaption = [](const std::string& caption) {
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
+            zentra->setWindowTitle(QString::fromStdString(caption));
+    };
+    viewHooks.showZentraView = [] { showAndFocus(kZentraIndex); };
+    viewHooks.focusZentraView = [] {
+        if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex]) {
+            zentra->activateWindow();
+            zentra->setFocus();
+        }
+    };
+    viewHooks.viewerToolsButton = viewerToolsButton;
+    viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
+    uiHooks.showPartValues = [] { showPartValues(kZentraTools); };
+}

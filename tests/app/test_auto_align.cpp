@@ -1,0 +1,99 @@
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+
+#include "acquisition/fisheye_positioning.h"
+#include "acquisition/set_naming.h"
+#include "app/shell/main_window_ids.h"
+#include "common/settings_record.h"
+#include "engine/compile_driver.h"
+#include "engine/load_fisheye.h"
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+#include "platform/menus.h"
+#include "app/shell/gui_state.h"
+#include "app/shell/main_window.h"
+#include "tests/app/gui_test_support.h"
+#include "tools/synth/synth_trial.h"
+
+// "Auto align" at the end of the Tools menu on a set stitched with Auto Lock:
+// the panorama comes closer to the truth, and undo brings back the set as it
+// was, in one step.
+class AutoAlignTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::filesystem::path folder;
+    SynthTrialSet set;
+
+private slots:
+    void initTestCase()
+    {
+        // One folder per run, so that test runs at the same time keep apart.
+        folder = std::filesystem::temp_directory_path() /
+                 ("velmora-gui-auto-align-" + std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::create_directories(folder);
+        SynthTrialSetup setup;
+        setup.camera.width = 512;
+        setup.camera.height = 384;
+        setup.camera.centreX = 250;
+        setup.camera.centreY = 190;
+        setup.camera.diameter = 0.94 * 384;
+        setup.exposure = {0.15, -0.15, 0};
+        QCOMPARE(QString::fromStdString(renderSynthTrial(setup, folder.string(), set)), QString());
+    }
+    void cleanupTestCase() { std::filesystem::remove_all(folder); }
+    void init() { resetGuiState(); }
+    void cleanup()
+    {
+        destroyMainWindow();
+    }
+
+    void alignsTheSetAndUndoesInOneStep()
+    {
+        createMainWindow();
+        QVERIFY(!menuItemEnabled(mainWindow, MenuId::autoAlign));
+        // The set as the set dialog loads it, the positioning ending at once
+        // on the circle Auto Lock finds.
+        settings.autoLock = 1;
+        uiHooks.runPositioningDialog = nullptr;
+        fisheyePaths = set.pictures;
+        positioning.positioningDone = 0;
+        for (int k = 1; k <= 3; ++k)
+            QVERIFY(loadFisheyeIntoPart(set.pictures[k - 1], k));
+        createViews();
+        runSetLoadedSequence();
+        QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));
+        const PanoramaScore autoLock = scorePanorama(set.truth);
+        const PixelStore before = project.panorama.pixels;
+        const int32_t part3XBefore = project.part3X;
+
+        bool busySeen = false;
+        const auto processPending = uiHooks.processPendingMessages;
+        uiHooks.processPendingMessages = [&] {
+            busySeen = busySeen || project.busyFlag == 1;
+            processPending();
+        };
+        mainCommand(MenuId::autoAlign, 0);
+        const PanoramaScore aligned = scorePanorama(set.truth);
+        QVERIFY(busySeen);
+        QCOMPARE(project.busyFlag, 0);
+        QVERIFY2(aligned.wholePsnr > autoLock.wholePsnr + 4,
+                 qPrintable(QString("%1 -> %2 dB").arg(autoLock.wholePsnr).arg(aligned.wholePsnr)));
+        QCOMPARE(project.part3X, part3XBefore + 1);
+        QVERIFY(project.partBrightness[0] > 127); // picture 1 was the brightest
+        QCOMPARE(settings.savedOffsetX, 250 - 192);
+        uiHooks.processPendingMessages = processPending;
+
+        mainCommand(MenuId::undo, 0);
+        QCOMPARE(project.part3X, part3XBefore);
+        QVERIFY(project.panorama.pixels == before);
+        QCOMPARE(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127}));
+        // A second undo is the plain one: nothing to take back.
+        mainCommand(MenuId::undo, 0);
+        QVERIFY(project.panorama.pixels == before);
+    }
+};
+
+REGISTER_GUI_TEST(AutoAlignTest);
+#include "test_auto_align.moc"

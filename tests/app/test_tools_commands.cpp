@@ -1,0 +1,444 @@
+#include <QApplication>
+#include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+#include "common/settings_record.h"
+#include "common/tools_ids.h"
+#include "engine/assembly.h"
+#include "engine/brightness.h"
+#include "engine/compile_driver.h"
+#include "engine/panorama_project.h"
+#include "engine/ui_hooks.h"
+#include "platform/controls.h"
+#include "app/shell/gui_state.h"
+#include "app/shell/main_window.h"
+#include "tests/app/gui_test_support.h"
+#include "views/tools_commands.h"
+#include "views/view_hooks.h"
+#include "app/views/window_set.h"
+#include "views/viewer_state.h"
+#include "views/zentra_view.h"
+
+namespace {
+
+constexpr int kN = 60; // part size of the test panorama
+
+PlatformWindow* tools(int p) { return windowSet.toolsDialogs[p]; }
+
+QString text(int p, int id) { return QString::fromStdString(controlText(tools(p), id)); }
+
+QColor textColour(int p, int id) { return tools(p)->control(id)->palette().color(QPalette::WindowText); }
+
+// What the commands asked of the views, in order.
+struct ViewCalls {
+    std::vector<std::string> calls;
+    float zoom = 1.0f;
+    int erase = -1;
+    int refreshes = 0;
+    bool has(const std::string& call) const
+    {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+};
+
+// Parts with a pattern of their own each, committed and shown.
+void fillParts()
+{
+    for (int part = 0; part < 3; ++part)
+        for (int r = 1; r <= kN; ++r)
+            for (int c = 1; c <= kN; ++c)
+                project.partSource[part].at(c, r) = packPixel(40 + 50 * part, 2 * r, 3 * c);
+    for (int part = 0; part < 3; ++part)
+        project.partImage[part].pixels = project.partSource[part].pixels;
+}
+
+} // namespace
+
+class ToolsCommandsTest : public QObject {
+    Q_OBJECT
+
+private:
+    ViewCalls seen;
+
+    // What the commands ask of the Zentra view and the viewer, on the way to them.
+    void recordViews()
+    {
+        seen = ViewCalls{};
+        viewHooks.updateZentraScroll = [this, update = viewHooks.updateZentraScroll](int erase) {
+            seen.zoom = zentraView.zoomFactor; // as the command set it, before the view's limits
+            seen.erase = erase;
+            seen.calls.push_back("zoom");
+            update(erase);
+        };
+        viewHooks.viewerToolsButton = [this, button = viewHooks.viewerToolsButton](int id) {
+            seen.calls.push_back("viewer " + std::to_string(id));
+            button(id);
+        };
+        viewHooks.showWorkArea = [this, show = viewHooks.showWorkArea] {
+            seen.calls.push_back("work area");
+            show();
+        };
+        uiHooks.refreshViews = [this, refresh = uiHooks.refreshViews] {
+            ++seen.refreshes;
+            refresh();
+        };
+    }
+
+    void click(int p, int id)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(tools(p)->control(id));
+        if (button)
+            button->click();
+        else
+            tools(p)->command(id, kClicked); // clickable labels
+    }
+
+    void choose(int p, int id, int index)
+    {
+        auto* list = qobject_cast<QComboBox*>(tools(p)->control(id));
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+
+private slots:
+    void init()
+    {
+        forgetPendingAnswers();
+        resetGuiState();
+        createMainWindow();
+        createViews();
+        preparePanorama(kN, kN);
+        fillParts();
+        assemblePanorama();
+        stepSize = 5;
+        project.stageCode = project.previousStage = kStageNone;
+        recordViews();
+    }
+    void cleanup()
+    {
+        destroyMainWindow();
+        stepSize = 5;
+    }
+
+    void offsetsMoveOnlyFromTheZentraDialog_data()
+    {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("multi");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QList<int>>("change"); // part2X, part2Y, part3X, part3Y
+        QTest::addColumn<QString>("viewer");    // what the viewer was told, "" for nothing
+        const int right = ToolsId::moveRight, left = ToolsId::moveLeft, up = ToolsId::moveUp, down = ToolsId::moveDown;
+        QTest::newRow("part 2 right") << 2 << int(kWorkAreaPart2) << 0 << right << QList<int>{5, 0, 0, 0} << "";
+        QTest::newRow("part 2 right, multi") << 2 << int(kWorkAreaPart2) << 1 << right << QList<int>{5, 0, 5, 0} << "";
+        QTest::newRow("part 3 left, multi") << 2 << int(kWorkAreaPart3) << 1 << left << QList<int>{-5, 0, -5, 0} << "";
+        QTest::newRow("part 3 up") << 2 << int(kWorkAreaPart3) << 0 << up << QList<int>{0, 0, 0, 5} << "";
+        QTest::newRow("part 2 down, multi") << 2 << int(kWorkAreaPart2) << 1 << down << QList<int>{0, -5, 0, 0} << "";
+        QTest::newRow("part 1: nothing") << 2 << int(kWorkAreaPart1) << 1 << right << QList<int>{0, 0, 0, 0} << "";
+        QTest::newRow("main dialog: nothing") << 1 << int(kWorkAreaPart2) << 0 << right << QList<int>{0, 0, 0, 0} << "";
+        QTest::newRow("viewer: turns right") << 3 << int(kWorkAreaPart2) << 0 << right << QList<int>{0, 0, 0, 0}
+                                             << "viewer 416";
+        QTest::newRow("viewer: looks up") << 3 << int(kWorkAreaPart3) << 0 << up << QList<int>{0, 0, 0, 0}
+                                          << "viewer 413";
+    }
+    void offsetsMoveOnlyFromTheZentraDialog()
+    {
+        QFETCH(int, dialog);
+        QFETCH(int, area);
+        QFETCH(int, multi);
+        QFETCH(int, id);
+        QFETCH(QList<int>, change);
+        QFETCH(QString, viewer);
+        project.workArea = area;
+        project.multiMode = multi != 0;
+        const QList<int> before = {project.part2X, project.part2Y, project.part3X, project.part3Y};
+        const PixelStore panorama = project.panorama.pixels;
+        click(dialog, id);
+        const QList<int> after = {project.part2X, project.part2Y, project.part3X, project.part3Y};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(after[i] - before[i], change[i]);
+        QStringList told;
+        for (const std::string& call : seen.calls)
+            told << QString::fromStdString(call);
+        QCOMPARE(told.join(","), viewer);
+        // A move is shown at once: the panorama is assembled again and the views refreshed.
+        const bool moved = change != QList<int>{0, 0, 0, 0};
+        QCOMPARE(project.panorama.pixels != panorama, moved);
+        QCOMPARE(seen.refreshes > 0, moved);
+    }
+
+    void zoomButtonsActOnTheirOwnWindow()
+    {
+        click(1, ToolsId::zoomOut);
+        click(1, ToolsId::zoomIn);
+        QVERIFY(seen.calls.empty());
+
+        zentraView.zoomFactor = 1.0f;
+        click(2, ToolsId::zoomOut); // 0.1 x the step of 5
+        QCOMPARE(seen.zoom, 1.5f);
+        QCOMPARE(seen.erase, 1);
+        click(2, ToolsId::step1);
+        zentraView.zoomFactor = 1.0f;
+        click(2, ToolsId::zoomIn);
+        QCOMPARE(seen.zoom, 0.9f);
+        QCOMPARE(seen.erase, 0);
+        QCOMPARE(viewerState.autoCommand, 0);
+
+        // The viewer's buttons start a repeated zoom; stop ends every motion.
+        seen.calls.clear();
+        click(3, ToolsId::zoomIn);
+        QCOMPARE(viewerState.autoCommand, 16);
+        click(3, ToolsId::zoomOut);
+        QCOMPARE(viewerState.autoCommand, 17);
+        viewerState.isMoving = viewerState.zoomingOut = 1;
+        click(3, ToolsId::stopMotion);
+        QCOMPARE(viewerState.autoCommand, 0);
+        QCOMPARE(viewerState.isMoving + viewerState.zoomingIn + viewerState.zoomingOut, 0);
+        QCOMPARE(seen.calls, (std::vector<std::string>{"viewer 412", "viewer 411", "viewer 417"}));
+        seen.calls.clear();
+        click(2, ToolsId::stopMotion);
+        click(1, ToolsId::stopMotion);
+        QVERIFY(seen.calls.empty());
+
+        // "size" fits the panorama's width to the Zentra view, from any dialog.
+        int fits = 0;
+        uiHooks.fitZentraZoom = [&fits, fit = uiHooks.fitZentraZoom] {
+            ++fits;
+            fit();
+        };
+        click(1, ToolsId::wholePanorama);
+        click(3, ToolsId::wholePanorama);
+        QCOMPARE(fits, 2);
+    }
+
+    void stepLabelsAndSwitchesStayAlikeInAllDialogs()
+    {
+        click(3, ToolsId::step3);
+        QCOMPARE(stepSize, 3);
+        for (int p = 1; p <= 3; ++p) {
+            QCOMPARE(textColour(p, ToolsId::step3), QColor(0, 255, 0));
+            QCOMPARE(textColour(p, ToolsId::step1), QColor(0, 0, 255));
+            QCOMPARE(textColour(p, ToolsId::step5), QColor(0, 0, 255));
+        }
+        project.workArea = kWorkAreaPart2;
+        const int x = project.part2X;
+        click(2, ToolsId::moveRight);
+        QCOMPARE(project.part2X, x + 3);
+
+        const struct {
+            int id;
+            bool* flag;
+            const char *on, *off;
+        } switches[] = {
+            {ToolsId::singleMulti, &project.multiMode, "multi", "single"},
+            {ToolsId::morph, &project.morphOn, "morph ON", "morph OFF"},
+            {ToolsId::clearLogic, &project.clearLogicOn, "ON", "OFF"},
+        };
+        for (const auto& s : switches) {
+            click(1, s.id);
+            QVERIFY(*s.flag);
+            for (int p = 1; p <= 3; ++p)
+                QCOMPARE(text(p, s.id), QString(s.on));
+            click(2, s.id);
+            QVERIFY(!*s.flag);
+            for (int p = 1; p <= 3; ++p)
+                QCOMPARE(text(p, s.id), QString(s.off));
+        }
+    }
+
+    void listsActOnTheAcceptedChoiceInAllDialogs()
+    {
+        choose(3, ToolsId::seamList, 2);
+        QCOMPARE(project.seamSize, 0.45f);
+        QCOMPARE(settings.seamIndex, 2);
+        choose(1, ToolsId::clearLogicValue, 6);
+        QCOMPARE(project.clearLogicValue, 7);
+        choose(2, ToolsId::clearLogicFill, 3);
+        QCOMPARE(project.clearLogicFill, 3);
+        for (int p = 1; p <= 3; ++p) {
+            QCOMPARE(text(p, ToolsId::seamList), QString(".45"));
+            QCOMPARE(text(p, ToolsId::clearLogicValue), QString("7"));
+            QCOMPARE(text(p, ToolsId::clearLogicFill), QString("3"));
+        }
+        // A mere change of selection (code 1) is not a choice.
+        tools(1)->command(ToolsId::seamList, kSelectionChange);
+        QCOMPARE(project.seamSize, 0.45f);
+    }
+
+    void brightnessSlidersApplyOnPageAndOnRelease()
+    {
+        QSlider* slider = qobject_cast<QSlider*>(tools(2)->control(ToolsId::brightness2));
+        applyPartBrightness(2); // the neutral level's image
+        const PixelStore image = project.partImage[1].pixels;
+
+        // A page click arrives from the platform as page down, then end of tracking.
+        slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QTest::qWait(20);
+        QCOMPARE(project.partBrightness[1], 127 + 5);
+        QVERIFY(project.partImage[1].pixels != image);
+        for (int p = 1; p <= 3; ++p)
+            QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 132);
+
+        // Dragging stores the thumb position; only the release applies it.
+        const PixelStore applied = project.partImage[1].pixels;
+        tools(2)->scroll(ToolsId::brightness2, kThumbTrack, 100);
+        QCOMPARE(project.partBrightness[1], 100);
+        QCOMPARE(project.partImage[1].pixels, applied);
+        tools(2)->scroll(ToolsId::brightness2, kThumbPosition, 100);
+        QVERIFY(project.partImage[1].pixels != applied);
+        QCOMPARE(sliderPosition(tools(1), ToolsId::brightness2), 100);
+
+        // "brit" puts the level back; "Fix" commits and resets all three.
+        click(1, ToolsId::resetBrightness2);
+        QCOMPARE(project.partBrightness[1], 127);
+        QCOMPARE(project.partImage[1].pixels, image);
+        tools(1)->scroll(ToolsId::brightness1, kPageUp, 0);
+        QCOMPARE(project.partBrightness[0], 122);
+        const PixelStore darker = project.partImage[0].pixels;
+        click(1, ToolsId::fixBrightness);
+        QCOMPARE(project.partSource[0].pixels, darker);
+        QCOMPARE(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127}));
+        QCOMPARE(sliderPosition(tools(3), ToolsId::brightness1), 127);
+    }
+
+    void colourSlidersStepThreeTimesAndAssemble()
+    {
+        const PixelStore panorama = project.panorama.pixels;
+        tools(1)->scroll(ToolsId::greenLevel, kPageDown, 0);
+        QCOMPARE(project.colourLevels[1], 127 + 15);
+        QVERIFY(project.panorama.pixels != panorama);
+        tools(1)->scroll(ToolsId::blueLevel, kThumbTrack, 40);
+        QCOMPARE(project.colourLevels[2], 40);
+        click(3, ToolsId::resetGreen);
+        tools(1)->scroll(ToolsId::blueLevel, kEndTrack, 40); // end of tracking applies nothing
+        click(3, ToolsId::resetBlue);
+        QCOMPARE(project.colourLevels, (std::array<int32_t, 3>{127, 127, 127}));
+        for (int p = 1; p <= 3; ++p)
+            QCOMPARE(sliderPosition(tools(p), ToolsId::greenLevel), 127);
+        QCOMPARE(project.panorama.pixels, panorama);
+    }
+
+    void rotationAndDistanceStartTheirStagesAndShowTheirValues()
+    {
+        project.workArea = kWorkAreaPart3;
+        click(1, ToolsId::rotateRight);
+        QCOMPARE(project.partRotation[2], 0.5f);
+        QCOMPARE(project.previousStage, int(kStageRotatePart3));
+        QCOMPARE(text(2, ToolsId::rotationValue), QString("0.50"));
+        QCOMPARE(project.partSource[2].pixels == project.partImage[2].pixels, false);
+
+        // A distance step fixes the pending rotation first (automatic compile).
+        const PixelStore unrotated = project.partSource[2].pixels;
+        click(2, ToolsId::horizontalAdd);
+        QCOMPARE(project.partRotation[2], 0.0f);
+        QVERIFY(project.partSource[2].pixels != unrotated);
+        QCOMPARE(project.horizontalDistance, 1.025f);
+        for (int p = 1; p <= 3; ++p) {
+            QCOMPARE(text(p, ToolsId::horizontalValue), QString("1.025"));
+            QCOMPARE(text(p, ToolsId::stitch), QString("Ready"));
+        }
+        click(3, ToolsId::verticalSubtract);
+        QCOMPARE(project.verticalDistance, 0.975f);
+        click(1, ToolsId::fixDistances);
+        QCOMPARE(project.stageCode, int(kStageNone));
+        QCOMPARE(project.horizontalDistance, 1.0f);
+        QCOMPARE(text(1, ToolsId::stitch), QString("Stitch"));
+
+        // The first step after another kind of correction counts too.
+        project.workArea = kWorkAreaPart2;
+        click(2, ToolsId::rotateLeft);
+        QCOMPARE(project.partRotation[1], -0.5f);
+        project.workArea = kWorkAreaPart1;
+        click(2, ToolsId::rotateLeft);
+        QCOMPARE(project.partRotation[0], -0.5f);
+        QCOMPARE(project.partRotation[1], 0.0f); // part 2's rotation was fixed
+        click(2, ToolsId::fixRotation);
+        QCOMPARE(project.partRotation[1], 0.0f);
+        QCOMPARE(project.stageCode, int(kStageNone));
+    }
+
+    void workAreaButtonsChooseThePartAndNameIt()
+    {
+        click(1, ToolsId::workArea2);
+        QCOMPARE(project.workArea, int(kWorkAreaPart2));
+        QVERIFY(seen.has("work area"));
+        QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Zentra area #2"));
+        project.part2X = 47;
+        project.part2Y = 3;
+        project.partRotation[1] = 1.25f;
+        click(1, ToolsId::focusZentra);
+        QCOMPARE(text(1, ToolsId::xPosValue), QString("47"));
+        QCOMPARE(text(1, ToolsId::yPosValue), QString("3"));
+        QCOMPARE(text(1, ToolsId::rotationValue), QString("1.25"));
+        click(3, ToolsId::workArea1);
+        QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Zentra area #1"));
+        click(3, ToolsId::focusZentra);
+        QCOMPARE(text(3, ToolsId::xPosValue), QString("0"));
+    }
+
+    void pensAndTheirClearing()
+    {
+        const struct {
+            int id;
+            int pen;
+        } pens[] = {{ToolsId::penPart2, kPenPart2}, {ToolsId::penEraser, kPenEraser}, {ToolsId::penPart1, kPenPart1},
+                    {ToolsId::penPart3, kPenPart3}, {ToolsId::penStandard, kPenStandard}};
+        for (const auto& p : pens) {
+            click(2, p.id);
+            QCOMPARE(project.penKind, p.pen);
+        }
+        std::fill(project.impositionMask.pixels.begin(), project.impositionMask.pixels.begin() + 500, 0x1000Fu);
+        seen.refreshes = 0;
+        click(1, ToolsId::clearImposition);
+        QVERIFY(std::all_of(project.impositionMask.pixels.begin(), project.impositionMask.pixels.end(),
+                            [](uint32_t v) { return v == 0; }));
+        QVERIFY(seen.refreshes > 0);
+    }
+
+    void saveTuningWritesTheSettingsFile()
+    {
+        QTemporaryDir folder;
+        settingsFolder = folder.path().toStdString();
+        project.part3X = roundHalfEven(kN / 6.0) + 7;
+        project.part2X = roundHalfEven(kN - kN / 6.0) - 4;
+        project.horizontalDistance = 1.05f;
+        project.verticalDistance = 0.95f;
+        click(2, ToolsId::saveTuning);
+        QFile file(folder.filePath("Velmora.INI"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.size(), int(kSettingsRecordSize));
+        const SettingsRecord stored = decodeSettings(reinterpret_cast<const uint8_t*>(bytes.data()));
+        QCOMPARE(stored.part3Offset, 7);
+        QCOMPARE(stored.part2Offset, -4);
+        QCOMPARE(stored.storedHorizontalDistance, 1.05f);
+        QCOMPARE(stored.storedVerticalDistance, 0.95f);
+        settingsFolder.clear();
+    }
+
+    void nothingHappensWhileBusyOrBeforeTheViews()
+    {
+        for (const bool busy : {true, false}) {
+            project.busyFlag = busy;
+            uiHooks.viewsCreated = busy;
+            click(1, ToolsId::step1);
+            click(2, ToolsId::zoomOut);
+            tools(1)->scroll(ToolsId::brightness1, kPageDown, 0);
+            QCOMPARE(stepSize, 5);
+            QVERIFY(seen.calls.empty());
+            QCOMPARE(project.partBrightness[0], 127);
+        }
+        project.busyFlag = false;
+        uiHooks.viewsCreated = true;
+    }
+};
+
+REGISTER_GUI_TEST(ToolsCommandsTest);
+#include "test_tools_commands.moc"

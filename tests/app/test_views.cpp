@@ -1,0 +1,239 @@
+// The set dialog, the positioning dialog and the splash's Enter key on the
+// offscreen platform.
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <vector>
+
+#include "acquisition/fisheye_positioning.h"
+#include "app/views/positioning_ids.h"
+#include "app/acquisition/set_dialog.h"
+#include "common/rounding.h"
+#include "common/settings_record.h"
+#include "imaging/jpeg_encoder.h"
+#include "platform/controls.h"
+#include "app/shell/gui_state.h"
+#include "tests/app/gui_test_support.h"
+#include "app/views/positioning_dialog.h"
+
+namespace {
+
+void writePicture(const QString& path, int w, int h)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0x406080);
+    QVERIFY(JPEGMAIN(path.toUtf8().constData(), pixels.data(), w, h, 32, 80) == 0);
+}
+
+QStringList listItems(PlatformWindow* dialog)
+{
+    QStringList items;
+    auto* list = qobject_cast<QListWidget*>(dialog->control(setdlg::kList));
+    for (int i = 0; list && i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+QString text(PlatformWindow* window, int id)
+{
+    return QString::fromStdString(controlText(window, id));
+}
+
+QColor textColour(PlatformWindow* window, int id)
+{
+    return window->control(id)->palette().color(QPalette::WindowText);
+}
+
+// Runs the set dialog on a folder; check runs while it waits and ends it.
+int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check)
+{
+    fisheyeFolder = withTrailingSlash(folder.toStdString());
+    lastListIndex = 0;
+    QTimer::singleShot(0, [check] {
+        check(fisheyeSetDialog());
+        closeWaitingSetDialog();
+    });
+    return openFisheyeSetDialog(SetDialogOwner{});
+}
+
+} // namespace
+
+class ViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { resetGuiState(); }
+
+    void setDialogListsMembersAndRefusesAnIncompleteSet()
+    {
+        QTemporaryDir folder;
+        writePicture(folder.filePath("dscn0041.jpg"), 64, 48);
+        writePicture(folder.filePath("DSCN0042.JPG"), 64, 48);
+        writePicture(folder.filePath("pic1.jpg"), 64, 48);
+        QFile notes(folder.filePath("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+
+        const int result = withSetDialog(folder.path(), [](PlatformWindow* dialog) {
+            QVERIFY(dialog);
+            QCOMPARE(listItems(dialog), QStringList({"dscn0041.jpg", "dscn0042.jpg"}));
+            QCOMPARE(text(dialog, setdlg::kMember1), QString(" dscn0041.jpg"));
+            QCOMPARE(text(dialog, setdlg::kMember1 + 1), QString(" dscn0042.jpg"));
+            QCOMPARE(text(dialog, setdlg::kMember1 + 2), QString(" dscn0043.jpg"));
+            QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
+            // The capitalised file is found although the list shows it lower-cased; 0043 is missing.
+            QCOMPARE(textColour(dialog, setdlg::kMember1 + 1), QColor(0, 0, 255));
+            QCOMPARE(textColour(dialog, setdlg::kMember1 + 2), QColor(255, 0, 0));
+            QCOMPARE(setIncomplete, 1);
+            dialog->command(setdlg::kOpen, kClicked);
+            QCOMPARE(setDialogState, 0);
+            QCOMPARE(lastListIndex, 1);
+
+            // Manual: the Open button waits until all three members are picked.
+            checkControl(dialog, setdlg::kAutomatic, false);
+            dialog->command(setdlg::kAutomatic, kClicked);
+            QVERIFY(controlEnabled(dialog, setdlg::kPick1));
+            QCOMPARE(text(dialog, setdlg::kMember1), QString());
+            dialog->command(setdlg::kPick1, kClicked);
+            dialog->command(setdlg::kPick1 + 1, kClicked);
+            dialog->command(setdlg::kOpen, kClicked);
+            QCOMPARE(setIncomplete, 1);
+            QCOMPARE(setDialogState, 0);
+            dialog->command(setdlg::kPick1 + 2, kClicked);
+            QCOMPARE(text(dialog, setdlg::kMember1 + 2), QString("dscn0041.jpg"));
+        });
+        QCOMPARE(result, 1);
+    }
+
+    void setDialogTurnsThePortraitPreview()
+    {
+        QTemporaryDir folder;
+        writePicture(folder.filePath("room0001.jpg"), 64, 48);
+        settings.orientation = kPortrait;
+        withSetDialog(folder.path(), [](PlatformWindow* dialog) {
+            QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 48x64"));
+            selectItem(dialog, setdlg::kOrientation, 1);
+            dialog->command(setdlg::kOrientation, kSelectionAccepted);
+            QCOMPARE(settings.orientation, int(kLandscape));
+            dialog->command(setdlg::kOrientation, kSelectionChange);
+            QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
+        });
+    }
+
+    void positioningDialogLocksMovesAndSteps()
+    {
+        namespace P = PositioningId;
+        settings.orientation = kLandscape;
+        settings.autoLock = 1;
+        positioning.shownPicture.allocate(2048, 1536);
+        positioning.circleCentreX = 1024;
+        positioning.circleCentreY = 768;
+        positioning.detectedFocus = 0.9f;
+        positioning.focusStepMultiplier = 1;
+        // What the dialog showed, checked once it has ended.
+        struct Seen {
+            QString lock, focus, xLabel, lockAfter, focusAfter;
+            int x = 0, y = 0, autoLockAfter = -1, movedX = 0, movedY = 0;
+        } seen;
+        QTimer::singleShot(0, [&seen] {
+            PlatformWindow* dialog = positioningDialog();
+            if (!dialog)
+                return;
+            if (QTest::qWaitForWindowExposed(dialog)) {
+                seen.lock = text(dialog, P::autoLockLabel);
+                seen.focus = text(dialog, P::focusLabel);
+                dialog->control(kPositioningPictureArea)->repaint();
+                seen.x = positioning.frameOffsetX;
+                seen.y = positioning.frameOffsetY;
+                seen.xLabel = text(dialog, P::horizontalPosition);
+
+                dialog->command(P::focusStep3, kClicked);
+                for (int i = 0; i < 3; ++i)
+                    dialog->command(P::focusIncrease, kClicked);
+                seen.autoLockAfter = settings.autoLock;
+                seen.lockAfter = text(dialog, P::autoLockLabel);
+                seen.focusAfter = text(dialog, P::focusLabel);
+                const int x = positioning.frameOffsetX;
+                dialog->command(P::moveRight, kClicked);
+                dialog->command(P::moveUp, kClicked);
+                seen.movedX = positioning.frameOffsetX - x;
+                seen.movedY = positioning.frameOffsetY;
+            }
+            dialog->command(P::runStitching, kClicked);
+        });
+        QCOMPARE(runPositioningDialog(nullptr), kPositioningRun);
+        positioning.shownPicture.release();
+        QCOMPARE(seen.lock, QString("Auto Lock=On"));
+        QCOMPARE(seen.focus, QString("zoom=0.900"));
+        QCOMPARE(seen.x, 256);
+        QCOMPARE(seen.y, 0);
+        QCOMPARE(seen.xLabel, QString("X fish =-16"));
+        QCOMPARE(seen.autoLockAfter, 0);
+        QCOMPARE(seen.lockAfter, QString("Auto Lock=Off"));
+        // Releasing the lock goes back to the saved focus, which the first step had raised.
+        QCOMPARE(seen.focusAfter, QString("zoom=0.909"));
+        QCOMPARE(seen.movedX, 1);
+        QCOMPARE(seen.movedY, -1);
+        QCOMPARE(positioning.focusStepMultiplier, 3);
+    }
+
+    void positioningPictureLiesUnderTheLockedSquare()
+    {
+        // A 3:2 picture (1920 x 1280) with a white disc at the detected
+        // circle's centre: the locked square's centre is drawn over it.
+        settings.orientation = kLandscape;
+        settings.autoLock = 1;
+        positioning.shownPicture.allocate(1920, 1280);
+        positioning.circleCentreX = 952;
+        positioning.circleCentreY = 640;
+        positioning.detectedFocus = 0.9f;
+        for (int r = 630; r <= 650; ++r)
+            for (int c = 942; c <= 962; ++c)
+                positioning.shownPicture.at(c + 1, r + 1) = 0xFFFFFF;
+        QPointF disc, squareCentre;
+        QTimer::singleShot(0, [&] {
+            PlatformWindow* dialog = positioningDialog();
+            if (!dialog)
+                return;
+            const QImage picture = dialog->control(kPositioningPictureArea)->grab().toImage();
+            const double scale = positioningDisplayScale();
+            squareCentre = QPointF(roundHalfEven(positioning.frameOffsetX / scale) + 240,
+                                   roundHalfEven(positioning.frameOffsetY / scale) + 240);
+            // The disc's pixels are the only ones brighter than the grey cross-hair.
+            double sumX = 0, sumY = 0, count = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qRed(picture.pixel(x, y)) > 160) {
+                        sumX += x;
+                        sumY += y;
+                        ++count;
+                    }
+            if (count > 0)
+                disc = QPointF(sumX / count + 0.5, sumY / count + 0.5);
+            dialog->command(PositioningId::runStitching, kClicked);
+        });
+        QCOMPARE(runPositioningDialog(nullptr), kPositioningRun);
+        positioning.shownPicture.release();
+        QVERIFY2(std::abs(disc.x() - squareCentre.x()) <= 1.5 && std::abs(disc.y() - squareCentre.y()) <= 1.5,
+                 qPrintable(QString("disc at %1,%2, square centre at %3,%4")
+                                .arg(disc.x()).arg(disc.y()).arg(squareCentre.x()).arg(squareCentre.y())));
+    }
+
+    void positioningDialogCloseBoxCancels()
+    {
+        positioning.shownPicture.allocate(640, 480);
+        QTimer::singleShot(0, [] {
+            if (PlatformWindow* dialog = positioningDialog())
+                dialog->close();
+        });
+        QCOMPARE(runPositioningDialog(nullptr), kPositioningCancelled);
+        positioning.shownPicture.release();
+    }
+};
+
+REGISTER_GUI_TEST(ViewsTest);
+#include "test_views.moc"
