@@ -247,6 +247,46 @@ TEST_F(PictureReadersTest, TiffWhoseRowsAreMissingIsRefusedBeforeItIsSized)
     expectPreviousPicture();
 }
 
+// Strips and tiles are bounded by the picture before their buffer is made:
+// 1.7 KB declaring 65520 x 65520 tiles for 64 x 48 pixels asked for 12.9 GB.
+TEST_F(PictureReadersTest, TilesFarBeyondThePictureAreRefused)
+{
+    std::string reason;
+    EXPECT_EQ(readTiffPicture(std::string(VELMORA_SOURCE_DIR) +
+                                  "/tests/fuzz/regression/fuzz_tiff_reader/tiles_65520_for_64x48.tif",
+                              &reason),
+              0);
+    EXPECT_EQ(reason, "damaged TIFF: tiles of 65520 x 65520 pixels for a picture of 64 x 48");
+    expectPreviousPicture();
+
+    // Usual tiles larger than a small picture are read.
+    LibraryTiff small;
+    small.tileSide = 256;
+    small.width = 20;
+    small.height = 10;
+    ASSERT_TRUE(writeLibraryTiff(folder.file("small.tif"), small));
+    EXPECT_EQ(readTiffPicture(folder.file("small.tif"), &reason), 1) << reason;
+    EXPECT_EQ(currentPicture.width, 20);
+}
+
+// A JPEG that lacks only its end marker holds the whole picture and decodes;
+// one cut in its scan is still refused.
+TEST_F(PictureReadersTest, JpegWithoutItsEndMarkerDecodes)
+{
+    const std::vector<uint8_t> whole = makeJpeg(32, 24);
+    ASSERT_TRUE(decodePicture(whole));
+    const PixelStore expected = currentPicture.pixels;
+    givePreviousPicture();
+    std::string reason;
+    EXPECT_TRUE(decodePicture(std::vector<uint8_t>(whole.begin(), whole.end() - 2), &reason)) << reason;
+    EXPECT_EQ(currentPicture.pixels, expected);
+
+    givePreviousPicture();
+    EXPECT_FALSE(decodePicture(std::vector<uint8_t>(whole.begin(), whole.end() - 40), &reason));
+    EXPECT_EQ(reason.rfind("truncated or damaged JPEG: ", 0), 0u) << reason;
+    expectPreviousPicture();
+}
+
 TEST_F(PictureReadersTest, JpegDecodesBottomUpWithZeroFourthByte)
 {
     const auto jpeg = makeJpeg(32, 24);
