@@ -25,15 +25,17 @@ uint16_t get16(const uint8_t* at)
 
 bool readBmpFile(const std::string& path, PixelBuffer& picture, std::string* reason)
 {
-    std::string why;
+    std::vector<uint8_t> file;
+    return readFileBytes(path.c_str(), file, reason) && readBmpBytes(file, picture, reason);
+}
+
+bool readBmpBytes(const std::vector<uint8_t>& file, PixelBuffer& picture, std::string* reason)
+{
     const auto refuse = [&](const std::string& text) {
         if (reason)
             *reason = text;
         return false;
     };
-    std::vector<uint8_t> file;
-    if (!readFileBytes(path.c_str(), file, &why))
-        return refuse(why);
     const uint8_t* h = file.data();
     if (file.size() < kFileHeaderBytes + kMinInfoBytes || h[0] != 'B' || h[1] != 'M')
         return refuse("not a BMP picture");

@@ -2,7 +2,9 @@
 // Uncompressed 24-bit and 32-bit BMP files (such as the saved panoramas) into
 // a pixel buffer, bottom row first.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/pixel_buffer.h"
 
@@ -10,3 +12,6 @@
 // when one is asked for, when the file is not such a BMP or its header does
 // not match its size.
 bool readBmpFile(const std::string& path, PixelBuffer& picture, std::string* reason = nullptr);
+
+// The same from a whole file's bytes in memory.
+bool readBmpBytes(const std::vector<uint8_t>& file, PixelBuffer& picture, std::string* reason = nullptr);

@@ -9,7 +9,6 @@
 
 #include "acquisition/bmp_reader.h"
 #include "acquisition/current_picture.h"
-#include "engine/panorama_project.h"
 #include "imaging/atomic_file.h"
 #include "imaging/jpeg_encoder.h"
 #include "output/bmp_writer.h"
@@ -62,7 +61,7 @@ bool loadPanorama(const std::string& path, PixelBuffer& panorama, std::string& r
                  std::to_string(kWidestViewerPanorama) + " pixels)";
         return false;
     }
-    panorama.allocate(picture.width, picture.height, kSpareRows);
+    panorama.allocate(picture.width, picture.height, kViewerSpareRows);
     std::copy(picture.pixels.begin(), picture.pixels.end(), panorama.pixels.begin());
     return true;
 }
