@@ -95,11 +95,27 @@ TEST(SetLimits, MemoryAndShape)
     EXPECT_EQ(setSizeRefusal(2048, 1536, panoramaBufferBytes(1536) - 1),
               "a picture of 2048 x 1536 pixels is too large for this machine: its panorama of 3072 x 1536 pixels "
               "would need 110 MB of memory, and 110 MB can be had");
-    EXPECT_EQ(setSizeRefusal(400, 100, ~0ull), "");
-    EXPECT_NE(setSizeRefusal(401, 100, ~0ull), "");
-    EXPECT_EQ(setSizeRefusal(16, 16, ~0ull), "");
-    EXPECT_NE(setSizeRefusal(16, 15, ~0ull), "");
-    EXPECT_NE(setSizeRefusal(kMaxPartWidth, kMaxPartWidth + 1, ~0ull), "");
+    // The shape limits, each on both sides of its boundary.
+    const struct {
+        int32_t width, height;
+        const char* why; // what the refusal says; "" when the set is taken
+    } shapes[] = {
+        {400, 100, ""},
+        {401, 100, "more than 4 times as wide as high"},
+        {100, 400, ""},
+        {100, 401, "more than 4 times as high as wide"},
+        {16, 16, ""},
+        {16, 15, "too small to hold an image circle"},
+        {kMaxPartWidth, kMaxPartWidth + 1, "is too large"},
+    };
+    for (const auto& shape : shapes) {
+        const std::string refusal = setSizeRefusal(shape.width, shape.height, ~0ull);
+        if (*shape.why == '\0')
+            EXPECT_EQ(refusal, "") << shape.width << " x " << shape.height;
+        else
+            EXPECT_NE(refusal.find(shape.why), std::string::npos) << shape.width << " x " << shape.height << ": "
+                                                                  << refusal;
+    }
     // The machine this runs on gives a small set what it needs.
     EXPECT_GT(memoryAvailableForSet(), panoramaBufferBytes(512));
 }
@@ -138,6 +154,7 @@ TEST(SettingsValues, ValuesTheirUsesCannotTakeGiveTheDefaults)
         {9, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 7},
         {-2, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, -2},
         {8, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 8},
+        {-3, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 7},
         {kMax, usablePart3Offset, &SettingsRecord::part3Offset, 0},
         {-150, usablePart3Offset, &SettingsRecord::part3Offset, -150},
         {kMin, usablePart2Offset, &SettingsRecord::part2Offset, 0},
@@ -146,6 +163,8 @@ TEST(SettingsValues, ValuesTheirUsesCannotTakeGiveTheDefaults)
         {-40, usableSavedOffsetY, &SettingsRecord::savedOffsetY, -40},
         {4, usableSeamIndex, &SettingsRecord::seamIndex, 1},
         {3, usableSeamIndex, &SettingsRecord::seamIndex, 3},
+        {0, usableSeamIndex, &SettingsRecord::seamIndex, 0},
+        {-1, usableSeamIndex, &SettingsRecord::seamIndex, 1},
     };
     for (const Case& c : integers) {
         SettingsRecord r;
@@ -296,7 +315,7 @@ TEST_F(HostileInputTest, RefusalsNameTheirReason)
     // A Velmora.INI of the wrong size is not taken, and the user is told.
     writeBytes(folder.file("Velmora.INI"), std::vector<uint8_t>(7, 0));
     const CommandResult converted = runCli(folder.path(), "stitch flat0001.jpg -o out.jpg --logo notes.jpg");
-    EXPECT_NE(converted.errors.find("velmora-cli: Velmora.INI is ignored, the defaults apply: not a settings file "
+    EXPECT_NE(converted.errors.find("Velmora.INI is ignored, the defaults apply: not a settings file "
                                     "(7 bytes, 608 expected)\n"),
               std::string::npos)
         << converted.errors;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QTest>
 
@@ -57,7 +58,10 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 5000);
                 QVERIFY2(seen[0].startsWith("Help: ") && seen[0].contains("velmora.pdf"), qPrintable(seen[0]));
             } else {
-                QTest::qWait(500);
+                // The opener is done once its process is gone; only then could a box come.
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    QApplication::instance()->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty(),
+                    5000);
                 QVERIFY2(seen.isEmpty(), qPrintable(seen.join("\n")));
             }
         }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -214,8 +215,9 @@ private slots:
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::part3Offset)), QString("0"));
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::horizontalDistance)), QString("1.000"));
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::jpegQuality)), QString("95"));
+        const QPointer<PlatformWindow> cancelled = dialog;
         dialog->command(OptionsId::cancel, kClicked);
-        QTest::qWait(10);
+        QTRY_VERIFY(cancelled.isNull());
         QCOMPARE(recordBytes(settings), recordBytes(defaultSettings));
 
         // The file fills a new dialog with what was saved.

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/synth/synth_photometry.h"
 #include "tools/synth/synth_render.h"
 
 struct SynthSetOptions {
     SynthCamera camera;
     SynthQuality quality;
     std::array<double, 3> exposure{}; // EV per picture
+    SynthPhotometry photometry;       // gains, white balance and fall-off on the code values
     std::string folder = ".";
     std::string firstName = "synth0001.jpg";
     bool writeTruth = true;
@@ -37,6 +39,10 @@ constexpr int32_t kMaxSynthSide = 16384;
 // written with at least four digits (name0041.jpg, name0042.jpg, ...;
 // name9999.jpg, name10000.jpg, ...).
 std::string synthMemberName(const std::string& first, int k);
+
+// A first name the set numbering continues: one ".jpg" at the end, four
+// digits right before it, more than four characters before the dot.
+bool isSynthFirstName(const std::string& name);
 
 // Empty when the options can be rendered, else what is wrong with them.
 std::string checkSynthSetOptions(const SynthSetOptions& options);

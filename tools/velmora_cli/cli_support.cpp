@@ -47,19 +47,7 @@ bool parseInteger(const std::string& text, int& value)
 
 namespace {
 
-// Reads a settings record; "" or why the file is none.
-std::string readSettingsRecord(const std::string& path, SettingsRecord& record)
-{
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!readFileBytes(path.c_str(), bytes, &reason))
-        return reason;
-    if (bytes.size() != kSettingsRecordSize)
-        return "not a settings file (" + std::to_string(bytes.size()) + " bytes, " +
-               std::to_string(kSettingsRecordSize) + " expected)";
-    record = decodeSettings(bytes.data());
-    return std::string();
-}
+bool verboseRun = false;
 
 // Why path is no picture file to read, or "" when it is a regular file.
 std::string notAFileReason(const std::string& path)
@@ -74,23 +62,37 @@ std::string notAFileReason(const std::string& path)
 
 } // namespace
 
+void setVerbose(bool verbose)
+{
+    verboseRun = verbose;
+}
+
+void tellVerbose(const std::string& message)
+{
+    if (verboseRun)
+        std::cerr << "velmora-cli: " << message << "\n";
+}
+
 std::string loadCliSettings(const std::string& settingsFile)
 {
     initDefaultSettings();
     settings = defaultSettings;
-    settingsFolder = currentFolder();
-    std::error_code error;
+    settingsFolder = settingsFolderToUse();
     if (!settingsFile.empty()) {
-        const std::string reason = readSettingsRecord(settingsFile, settings);
-        if (!reason.empty())
+        std::string reason;
+        if (!readSettingsRecord(settingsFile, settings, &reason))
             return "cannot read the settings file " + settingsFile + ": " + reason;
-    } else if (std::filesystem::exists(kSettingsFileName, error)) {
-        const std::string reason = readSettingsRecord(kSettingsFileName, settings);
-        if (!reason.empty()) {
-            settings = defaultSettings;
-            std::cerr << "velmora-cli: " << kSettingsFileName << " is ignored, the defaults apply: " << reason
-                      << "\n";
-        }
+        tellVerbose("settings from " + settingsFile);
+    } else {
+        const std::string path = settingsFilePath();
+        std::string reason;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error))
+            tellVerbose("no settings file at " + path + "; the defaults apply");
+        else if (!readSettingsRecord(path, settings, &reason))
+            std::cerr << "velmora-cli: " << path << " is ignored, the defaults apply: " << reason << "\n";
+        else
+            tellVerbose("settings from " + path);
     }
     updateFisheyeFolder();
     return std::string();

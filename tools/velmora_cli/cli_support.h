@@ -15,10 +15,15 @@ std::string fileEnding(const std::string& name);
 // Parses an integer option value; false when it is not a whole number.
 bool parseInteger(const std::string& text, int& value);
 
+// --verbose: tellVerbose prints "velmora-cli: message" on stderr only then.
+void setVerbose(bool verbose);
+void tellVerbose(const std::string& message);
+
 // Fills settings from a 608-byte settings file: the one given, else
-// "Velmora.INI" in the current directory when there is one, else the defaults.
-// A damaged "Velmora.INI" is not deleted here; the defaults apply, said on
-// stderr. Returns an error message for a given file that cannot be read, else "".
+// "Velmora.INI" in the current directory when there is one, else the user's
+// (settingsFolderToUse), else the defaults; --verbose says which. A damaged
+// settings file is not deleted here; the defaults apply, said on stderr.
+// Returns an error message for a given file that cannot be read, else "".
 std::string loadCliSettings(const std::string& settingsFile);
 
 // Sets fisheyePaths to the set that firstFile starts; returns the first
