@@ -105,6 +105,9 @@ void installGuiHooks()
     uiHooks.reportSetRefusal = [](const std::string& message) {
         messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
     };
+    uiHooks.reportSaveFailure = [](const std::string& message) {
+        messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
+    };
     uiHooks.repaintMainWindow = [] {
         if (mainWindow)
             mainWindow->repaint();

@@ -44,7 +44,6 @@ int runStitcher()
     }
     measureDisplay();
     allocateViewerImage(viewerImage);
-    settingsFolder = currentFolder();
 
     createMainWindow();
     runModalLoop([] { return mainWindowOpen; });
