@@ -9,6 +9,7 @@
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"
 #include "engine/ui_hooks.h"
+#include "engine/settings_save.h"
 #include "platform/shell_services.h"
 #include "shell/blend_choice.h"
 #include "shell/options_values.h"
@@ -117,7 +118,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
     case OptionsId::save:
         readOptionsControls(dialog);
         syncModeMenus();
-        writeSettingsFile(SettingsWriteMode::overwrite);
+        saveSettingsFile(SettingsWriteMode::overwrite);
         writeBlendChoice(settingsFolder, static_cast<BlendMode>(project.blendMode));
         updateFisheyeFolder();
         break;

@@ -9,7 +9,7 @@
 #include "platform/shell_services.h"
 #include "shell/blend_choice.h"
 #include "shell/shell_state.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "app/shell/gui_hooks.h"
 #include "app/shell/main_window.h"
 #include "app/shell/splash_screen.h"
@@ -46,7 +46,6 @@ int runStitcher()
     }
     measureDisplay();
     allocateViewerImage(viewerImage);
-    settingsFolder = currentFolder();
     project.blendMode = readBlendChoice(settingsFolder);
 
     createMainWindow();
