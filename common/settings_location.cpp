@@ -10,6 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/settings_record.h"
 
 namespace {
@@ -95,17 +99,39 @@ std::string settingsFolderToUse()
     return std::filesystem::exists(kSettingsFileName, error) ? currentFolder() : userSettingsFolder();
 }
 
-bool readSettingsRecord(const std::string& path, SettingsRecord& record)
+bool readSettingsRecord(const std::string& path, SettingsRecord& record, std::string* reason)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const auto refuse = [reason](const std::string& text) {
+        if (reason)
+            *reason = text;
         return false;
+    };
+    // Opened without blocking (a FIFO would stall the program), then taken
+    // only when the opened file is a regular one.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return refuse(std::strerror(errno));
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return refuse(S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file");
+    }
     // One byte more than a record tells a longer file from a record.
     std::array<uint8_t, kSettingsRecordSize + 1> bytes{};
-    const size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    size_t count = 0;
+    while (count < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + count, bytes.size() - count);
+        if (n > 0)
+            count += size_t(n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(fd);
     if (count != kSettingsRecordSize)
-        return false;
+        return refuse("not a settings file (" +
+                      (count > kSettingsRecordSize ? "more than " + std::to_string(kSettingsRecordSize)
+                                                   : std::to_string(count)) +
+                      " bytes, " + std::to_string(kSettingsRecordSize) + " expected)");
     record = decodeSettings(bytes.data());
     readWholeFolders(path, record);
     return true;

@@ -101,10 +101,11 @@ std::string writeSettingsFile(SettingsWriteMode mode = SettingsWriteMode::overwr
 
 // A settings record file and the whole folder texts kept beside it.
 // readSettingsRecord is false, and leaves the record, for a file that is not
-// exactly 608 bytes or cannot be read. writeSettingsRecord writes the 608
+// exactly 608 bytes or cannot be read (the reason when one is asked for); it
+// never blocks on a FIFO. writeSettingsRecord writes the 608
 // bytes at the file's start (a longer file keeps its tail unless truncate)
 // and returns "" or why it failed.
-bool readSettingsRecord(const std::string& path, SettingsRecord& record);
+bool readSettingsRecord(const std::string& path, SettingsRecord& record, std::string* reason = nullptr);
 std::string writeSettingsRecord(const std::string& path, const SettingsRecord& record, SettingsWriteMode mode);
 // The whole folder texts kept beside a record file, into a record read from it;
 // a text whose start the field no longer holds is not used (textOf checks that).
