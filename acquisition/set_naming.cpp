@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 std::array<std::string, 3> fisheyePaths;
@@ -95,4 +96,31 @@ std::vector<std::string> folderFileNames(const std::string& folder)
         if (entries->is_regular_file(error))
             names.push_back(entries->path().filename().string());
     return names;
+}
+
+SetsOfFolder groupIntoSets(const std::vector<std::string>& sortedNames)
+{
+    const std::set<std::string> names(sortedNames.begin(), sortedNames.end());
+    std::set<std::string> used;
+    SetsOfFolder sets;
+    for (const std::string& name : sortedNames) {
+        const std::string second = setMemberPath(name, 1), third = setMemberPath(name, 2);
+        if (used.count(name) || used.count(second) || used.count(third) || !names.count(second) ||
+            !names.count(third) || second == name)
+            continue;
+        used.insert({name, second, third});
+        sets.firstMembers.push_back(name);
+    }
+    for (const std::string& name : sortedNames)
+        if (!used.count(name))
+            sets.unmatched.push_back(name);
+    return sets;
+}
+
+std::string setStartFor(const std::string& name, const std::vector<std::string>& sortedNames)
+{
+    for (const std::string& first : groupIntoSets(sortedNames).firstMembers)
+        if (first == name || setMemberPath(first, 1) == name || setMemberPath(first, 2) == name)
+            return first;
+    return name;
 }
