@@ -125,6 +125,16 @@ std::string checkInput(const std::vector<const PixelBuffer*>& pictures, const Ri
     return "";
 }
 
+// Headings from 0 up to 360 degrees, as the start spreads them.
+void normaliseHeadings(RigGeometry& g)
+{
+    for (RigShot& s : g.shots) {
+        s.pose.yaw = std::fmod(s.pose.yaw, 360.0);
+        if (s.pose.yaw < 0)
+            s.pose.yaw += 360;
+    }
+}
+
 } // namespace
 
 bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry& start, RigAlignResult& result,
@@ -188,6 +198,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     if (chosen < 0) {
         double residual = 0;
         result.geometry = searchRigPhotometric(pictures, start, residual);
+        normaliseHeadings(result.geometry);
         result.method = RigAlignMethod::photometric;
         result.residualPixels = 0;
         result.greyResidual = residual;
@@ -209,6 +220,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
         best = radial;
 
     result.geometry = best.geometry;
+    normaliseHeadings(result.geometry);
     result.method = RigAlignMethod::features;
     result.residualPixels = best.rmsPixels;
     result.overlaps.clear();
