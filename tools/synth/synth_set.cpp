@@ -33,9 +33,9 @@ bool isPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// A first name the set dialog lists and numbers as meant: one ".jpg" at the
-// end, four digits right before it, more than four characters before the dot.
-bool isFirstName(const std::string& name)
+} // namespace
+
+bool isSynthFirstName(const std::string& name)
 {
     if (!isPlainFileName(name) || name.size() < 9 || ending(name) != ".jpg")
         return false;
@@ -43,6 +43,8 @@ bool isFirstName(const std::string& name)
         return false;
     return std::all_of(name.end() - 8, name.end() - 4, [](unsigned char c) { return std::isdigit(c); });
 }
+
+namespace {
 
 std::string stemOf(const std::string& name) { return name.substr(0, name.size() - 4); }
 
@@ -138,7 +140,7 @@ std::string checkSynthSetOptions(const SynthSetOptions& o)
         return photometry;
     if (o.jpegQuality < 1 || o.jpegQuality > 100)
         return "JPEG quality must be 1 to 100";
-    if (!isFirstName(o.firstName))
+    if (!isSynthFirstName(o.firstName))
         return "first name must be a file name like name0001.jpg: more than four characters before "
                "\".jpg\", the last four of them digits";
     if (o.writeTruth) {

@@ -40,6 +40,10 @@ constexpr int32_t kMaxSynthSide = 16384;
 // name9999.jpg, name10000.jpg, ...).
 std::string synthMemberName(const std::string& first, int k);
 
+// A first name the set numbering continues: one ".jpg" at the end, four
+// digits right before it, more than four characters before the dot.
+bool isSynthFirstName(const std::string& name);
+
 // Empty when the options can be rendered, else what is wrong with them.
 std::string checkSynthSetOptions(const SynthSetOptions& options);
 
