@@ -41,6 +41,7 @@ struct BatchOptions {
     int jobs = 1;
     bool overwrite = false;
     bool align = false;
+    int shots = kDefaultSetShots;
     CameraFlags camera;
 };
 
@@ -50,9 +51,9 @@ bool isPictureName(const std::string& name)
     return ending == ".jpg" || ending == ".tif";
 }
 
-// The first members of the folder's sets, in name order: a picture whose
-// second and third members exist, none of the three in an earlier set.
-std::vector<fs::path> findSets(const fs::path& folder)
+// The first members of the folder's sets of `shots` pictures, in name order:
+// a picture whose other members exist, none of them in an earlier set.
+std::vector<fs::path> findSets(const fs::path& folder, int shots)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -64,11 +65,13 @@ std::vector<fs::path> findSets(const fs::path& folder)
     std::set<std::string> used;
     std::vector<fs::path> sets;
     for (const std::string& name : names) {
-        const std::string second = setMemberPath(name, 1), third = setMemberPath(name, 2);
-        if (used.count(name) || used.count(second) || used.count(third) || !pictures.count(second) ||
-            !pictures.count(third) || second == name)
+        const std::vector<std::string> members = setMemberPaths(name, shots);
+        const bool complete = std::all_of(members.begin(), members.end(), [&](const std::string& member) {
+            return pictures.count(member) && !used.count(member);
+        });
+        if (!complete || members[1] == name)
             continue;
-        used.insert({name, second, third});
+        used.insert(members.begin(), members.end());
         sets.push_back(folder / name);
     }
     return sets;
@@ -191,6 +194,7 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
     args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
     if (options.align)
         args.push_back("--align");
+    args.insert(args.end(), {"--shots", std::to_string(options.shots)});
     args.insert(args.end(), {"--threads", std::to_string(threads)});
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -259,7 +263,7 @@ int runBatch(const BatchOptions& options)
 
     std::vector<SetJob> jobs;
     size_t skipped = 0;
-    for (const fs::path& first : findSets(options.folder)) {
+    for (const fs::path& first : findSets(options.folder, options.shots)) {
         const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
         if (!options.overwrite && fs::exists(output, error)) {
             ++skipped;
@@ -288,6 +292,7 @@ int runBatch(const BatchOptions& options)
             request.settingsFile = options.settingsFile;
             request.camera = options.camera;
             request.align = options.align;
+            request.shots = options.shots;
             request.stepLines = false;
             std::string message;
             try {
@@ -327,7 +332,10 @@ CommandRun addBatchCommand(CLI::App& cli)
         ->type_name("jpg|bmp")
         ->check(CLI::IsMember({"jpg", "bmp"}));
     command->add_flag("--overwrite", options->overwrite, "stitch sets whose panorama exists already");
-    command->add_flag("--align", options->align, "align each set automatically before it is saved");
+    command->add_option("--shots", options->shots, "pictures of each set, by running number (3)")
+        ->type_name("K")
+        ->check(CLI::Range(kFewestSetShots, kMostSetShots));
+    command->add_flag("--align", options->align, "find the lens and every shot's pose of each set");
     addCameraFlags(*command, options->camera);
     return [options] { return runBatch(*options); };
 }

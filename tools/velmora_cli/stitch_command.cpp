@@ -17,12 +17,16 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
-#include "engine/align_set.h"
 #include "engine/compile_driver.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
+#include "engine/rig/rig_geometry_json.h"
+#include "engine/rig/rig_panorama.h"
+#include "engine/rig/rig_set.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
+#include "imaging/atomic_file.h"
+#include "imaging/decode_picture.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -76,37 +80,10 @@ bool applyLogoFile(const std::string& path)
     return true;
 }
 
-} // namespace
-
-std::string stitchSet(const StitchRequest& request)
+// What every stitch does once its panorama is in the engine: the logo, the
+// sharpening and the save.
+std::string finishPanorama(const StitchRequest& request, StepClock& clock)
 {
-    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
-    if (!setError.empty())
-        return setError;
-    request.camera.applyTo(settings);
-    std::error_code error;
-    if (!request.logoFile.empty() && !std::filesystem::is_regular_file(request.logoFile, error))
-        return "cannot read the logo strip " + request.logoFile;
-
-    StepClock clock(request.timings, request.stepLines);
-    positioning.positioningDone = 0;
-    const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
-    for (int k = 1; k <= 3; ++k) {
-        const std::string refusal = clock.run(loadSteps[k - 1], [k] { return loadSetPicture(k); });
-        if (!refusal.empty())
-            return refusal;
-    }
-
-    // Without windows nothing shows the decoded picture any more.
-    currentPicture.release();
-
-    clock.run("stitch (set-loaded sequence)", [] {
-        takeSeamSizeFromSettings();
-        runSetLoadedSequence();
-        return 0;
-    });
-    if (request.align && !clock.run("align", [] { return alignSet(); }))
-        return "cannot read the pictures of the set again to align them";
     if (!request.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(request.logoFile); }))
         return "cannot read the logo strip " + request.logoFile;
     if (request.sharpen)
@@ -131,6 +108,106 @@ std::string stitchSet(const StitchRequest& request)
     return std::string();
 }
 
+std::string readGeometryFile(const std::string& path, RigGeometry& geometry)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return "cannot read the geometry file " + path;
+    if (size > kMostRigGeometryBytes)
+        return "the geometry file " + path + " is larger than " + std::to_string(kMostRigGeometryBytes) + " bytes";
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!readFileBytes(path.c_str(), bytes, &reason))
+        return "cannot read the geometry file " + path + ": " + reason;
+    if (!readRigGeometryJson(std::string(bytes.begin(), bytes.end()), geometry, reason))
+        return path + ": " + reason;
+    return std::string();
+}
+
+// The general way: K pictures, their geometry given, measured or aligned,
+// each warped straight into the panorama.
+std::string stitchGeneralSet(const StitchRequest& request, StepClock& clock)
+{
+    const std::vector<std::string> paths = setMemberPaths(request.firstFile, request.shots);
+    std::error_code error;
+    for (const std::string& path : paths)
+        if (!std::filesystem::is_regular_file(path, error))
+            return "set member missing: " + path;
+    RigGeometry given;
+    if (!request.geometryFile.empty()) {
+        const std::string geometryError = readGeometryFile(request.geometryFile, given);
+        if (!geometryError.empty())
+            return geometryError;
+    }
+
+    std::string reason;
+    RigPictures set;
+    if (!clock.run("read pictures", [&] { return readRigPictures(paths, set, reason); }))
+        return reason;
+    RigSetOptions options;
+    options.given = request.geometryFile.empty() ? nullptr : &given;
+    options.align = request.align;
+    RigSetGeometry found;
+    const char* step = options.given ? "take the geometry" : options.align ? "circles, lens, align" : "circles, lens";
+    if (!clock.run(step, [&] { return findRigGeometry(set, options, found, reason); }))
+        return reason;
+    if (!request.saveGeometryFile.empty()) {
+        const std::string text =
+            found.aligned ? rigAlignmentJson(found.alignment) : rigGeometryJson(found.geometry);
+        if (!writeFileAtomically(request.saveGeometryFile, reinterpret_cast<const uint8_t*>(text.data()),
+                                 text.size(), &reason))
+            return "cannot write " + request.saveGeometryFile + ": " + reason;
+    }
+    RigWarpOptions warp;
+    warp.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    if (!clock.run("stitch (general warp)", [&] { return showRigPanorama(set, found.geometry, warp, reason); }))
+        return reason;
+    set = RigPictures{};
+    return finishPanorama(request, clock);
+}
+
+} // namespace
+
+std::string stitchSet(const StitchRequest& request)
+{
+    StepClock clock(request.timings, request.stepLines);
+    const bool general = request.shots != kDefaultSetShots || request.align || !request.geometryFile.empty();
+    if (general) {
+        const std::string settingsError = loadCliSettings(request.settingsFile);
+        if (!settingsError.empty())
+            return settingsError;
+    } else {
+        const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+        if (!setError.empty())
+            return setError;
+    }
+    request.camera.applyTo(settings);
+    std::error_code error;
+    if (!request.logoFile.empty() && !std::filesystem::is_regular_file(request.logoFile, error))
+        return "cannot read the logo strip " + request.logoFile;
+    if (general)
+        return stitchGeneralSet(request, clock);
+
+    positioning.positioningDone = 0;
+    const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string refusal = clock.run(loadSteps[k - 1], [k] { return loadSetPicture(k); });
+        if (!refusal.empty())
+            return refusal;
+    }
+
+    // Without windows nothing shows the decoded picture any more.
+    currentPicture.release();
+
+    clock.run("stitch (set-loaded sequence)", [] {
+        takeSeamSizeFromSettings();
+        runSetLoadedSequence();
+        return 0;
+    });
+    return finishPanorama(request, clock);
+}
+
 CommandRun addStitchCommand(CLI::App& cli)
 {
     CLI::App* command = addCommand(cli, "stitch", "stitch the set FIRST_FILE starts into a panorama");
@@ -143,7 +220,16 @@ CommandRun addStitchCommand(CLI::App& cli)
     addSettingsOption(*command, request->settingsFile);
     command->add_option("--logo", request->logoFile, "logo strip laid over the nadir")->type_name("STRIP.jpg");
     command->add_flag("--sharpen", request->sharpen, "sharpen the panorama before it is saved");
-    command->add_flag("--align", request->align, "align the set automatically before it is saved");
+    command->add_option("--shots", request->shots, "pictures of the set, by running number (3)")
+        ->type_name("K")
+        ->check(CLI::Range(kFewestSetShots, kMostSetShots));
+    CLI::Option* align =
+        command->add_flag("--align", request->align, "find the lens and every shot's pose before the stitch");
+    command->add_option("--geometry", request->geometryFile, "stitch with this geometry, without a search")
+        ->type_name("FILE.json")
+        ->excludes(align);
+    command->add_option("--save-geometry", request->saveGeometryFile, "write the geometry the stitch used")
+        ->type_name("FILE.json");
     command->add_flag("--timings", request->timings, "print the time of each step on stderr");
     addCameraFlags(*command, request->camera);
     return [request] {
