@@ -24,6 +24,11 @@ int readTiffPicture(const std::string& path, std::string* reason = nullptr);
 // now holds the file's picture.
 bool loadPictureFile(const std::string& path, std::string* reason = nullptr);
 
+// The same readers into a picture of the caller's, bottom row first; the slot
+// is left alone. False, with the reason and picture untouched, when the file
+// cannot be read.
+bool readPictureFile(const std::string& path, PixelBuffer& picture, std::string& reason);
+
 // The three JPEG pictures of a set, decoded side by side on the worker
 // threads before the detection reads them. Each is then handed to
 // currentPicture once, by loadSetPicture, instead of being decoded again.
@@ -36,8 +41,14 @@ struct SetPicture {
 extern std::array<SetPicture, 3> setPictures;
 
 // Decodes the three files when none of them is a TIFF (whose reader writes
-// currentPicture itself); returns whether it did. Earlier entries are dropped.
-bool decodeSetPictures(const std::array<std::string, 3>& paths);
+// currentPicture itself) and the pictures their headers declare fit in
+// memoryForPictures together; returns whether it did. Earlier entries are
+// dropped.
+bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryForPictures);
+
+// The size of the picture a file's header declares (JPEG or TIFF, chosen as
+// loadPictureFile does), without decoding it; false when it cannot be read.
+bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height);
 
 // The first entry for the trimmed path, when there is one: currentPicture
 // takes its picture when it decoded and stays as it is when it did not, and

@@ -151,30 +151,33 @@ std::string writeSynthRig(const SynthScene& scene, const SynthRigOptions& o, Syn
     const std::filesystem::path folder = o.folder.empty() ? "." : o.folder;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error))
-        return "cannot create folder " + folder.string();
+        return "cannot create folder " + folder.string() + ": " +
+               (error ? error.message() : std::string("a file of that name is in the way"));
 
+    std::string reason;
     SynthRigFiles files;
     PixelBuffer picture;
     for (size_t k = 0; k < o.geometry.shots.size(); ++k) {
         files.pictures.push_back((folder / synthMemberName(o.firstName, static_cast<int>(k) + 1)).string());
         renderRigPicture(scene, o.geometry, static_cast<int32_t>(k), exposureOf(o, k), o.quality, picture);
-        if (!writeSynthJpeg(files.pictures.back(), picture, o.jpegQuality, o.chroma420))
-            return "cannot write " + files.pictures.back();
+        if (!writeSynthJpeg(files.pictures.back(), picture, o.jpegQuality, o.chroma420, reason))
+            return "cannot write " + files.pictures.back() + ": " + reason;
     }
     const int32_t truthHeight = o.truthHeight ? o.truthHeight : o.geometry.shots[0].height;
     if (o.writeTruth) {
         files.truth = (folder / truthNameOf(o)).string();
         renderSynthTruth(scene, truthHeight, o.quality, picture);
         const bool written = endingOf(files.truth) == ".bmp"
-                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height) == 1
-                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420);
+                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height,
+                                                &reason) == 1
+                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420, reason);
         if (!written)
-            return "cannot write " + files.truth;
+            return "cannot write " + files.truth + ": " + reason;
     }
     files.parameters = (folder / (stemOf(o.firstName) + "_params.txt")).string();
     const std::string text = describe(o, files, truthHeight);
-    if (!writeFileAtomically(files.parameters, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
-        return "cannot write " + files.parameters;
+    if (!writeFileAtomically(files.parameters, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &reason))
+        return "cannot write " + files.parameters + ": " + reason;
     if (filesOut)
         *filesOut = files;
     return "";

@@ -53,9 +53,9 @@ std::string truthNameOf(const SynthSetOptions& o)
     return o.truthName.empty() ? stemOf(o.firstName) + "_truth.jpg" : o.truthName;
 }
 
-bool writeTextFile(const std::string& path, const std::string& text)
+bool writeTextFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &reason);
 }
 
 std::string describe(const SynthSetOptions& o, const SynthSetFiles& files, int32_t truthHeight)
@@ -157,8 +157,10 @@ std::string checkSynthSetOptions(const SynthSetOptions& o)
     return "";
 }
 
-bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420)
+bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420,
+                    std::string& reason)
 {
+    reason = "out of memory";
     tjhandle handle = tjInitCompress();
     if (!handle)
         return false;
@@ -168,7 +170,9 @@ bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t
         tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.data()), picture.width,
                     static_cast<int>(picture.rowBytes()), picture.height, TJPF_BGRX, &jpeg, &size,
                     chroma420 ? TJSAMP_420 : TJSAMP_444, quality, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0;
-    const bool written = encoded && writeFileAtomically(path, jpeg, size);
+    if (!encoded)
+        reason = tjGetErrorStr2(handle);
+    const bool written = encoded && writeFileAtomically(path, jpeg, size, &reason);
     tjFree(jpeg);
     tjDestroy(handle);
     return written;
@@ -183,7 +187,9 @@ std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& o, Syn
     const std::filesystem::path folder = o.folder.empty() ? "." : o.folder;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error))
-        return "cannot create folder " + folder.string();
+        return "cannot create folder " + folder.string() + ": " +
+               (error ? error.message() : std::string("a file of that name is in the way"));
+    std::string reason;
 
     SynthSetFiles files;
     PixelBuffer picture;
@@ -191,22 +197,23 @@ std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& o, Syn
         files.pictures[k - 1] = (folder / synthMemberName(o.firstName, k)).string();
         renderSynthPicture(scene, o.camera, k, o.exposure[k - 1], o.quality, picture);
         applySynthPhotometry(o.photometry, k - 1, o.camera, picture);
-        if (!writeSynthJpeg(files.pictures[k - 1], picture, o.jpegQuality, o.chroma420))
-            return "cannot write " + files.pictures[k - 1];
+        if (!writeSynthJpeg(files.pictures[k - 1], picture, o.jpegQuality, o.chroma420, reason))
+            return "cannot write " + files.pictures[k - 1] + ": " + reason;
     }
     const int32_t truthHeight = o.truthHeight ? o.truthHeight : o.camera.height;
     if (o.writeTruth) {
         files.truth = (folder / truthNameOf(o)).string();
         renderSynthTruth(scene, truthHeight, o.quality, picture);
         const bool written = ending(files.truth) == ".bmp"
-                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height) == 1
-                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420);
+                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height,
+                                                &reason) == 1
+                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420, reason);
         if (!written)
-            return "cannot write " + files.truth;
+            return "cannot write " + files.truth + ": " + reason;
     }
     files.parameters = (folder / (stemOf(o.firstName) + "_params.txt")).string();
-    if (!writeTextFile(files.parameters, describe(o, files, truthHeight)))
-        return "cannot write " + files.parameters;
+    if (!writeTextFile(files.parameters, describe(o, files, truthHeight), reason))
+        return "cannot write " + files.parameters + ": " + reason;
     if (filesOut)
         *filesOut = files;
     return "";

@@ -52,6 +52,7 @@ std::string checkSynthSetOptions(const SynthSetOptions& options);
 std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& options,
                           SynthSetFiles* files = nullptr);
 
-// JPEG through libjpeg-turbo, from a bottom-up buffer. False when the file
-// could not be written.
-bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420);
+// JPEG through libjpeg-turbo, from a bottom-up buffer. False, with the
+// reason, when the file could not be written.
+bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420,
+                    std::string& reason);

@@ -1,14 +1,17 @@
 // velmora-cli batch FOLDER -o OUTFOLDER: every fisheye set of a folder stitched
 // into a panorama of its own, one set after another or several at once.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <spawn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "acquisition/set_naming.h"
+#include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "engine/engine_state.h"
 #include "engine/panorama_project.h"
@@ -41,6 +45,8 @@ struct BatchOptions {
     int jobs = 1;
     bool overwrite = false;
     bool align = false;
+    int shots = kDefaultSetShots;
+    BlendMode blend = kBlendCrossFade;
     CameraFlags camera;
 };
 
@@ -50,9 +56,9 @@ bool isPictureName(const std::string& name)
     return ending == ".jpg" || ending == ".tif";
 }
 
-// The first members of the folder's sets, in name order: a picture whose
-// second and third members exist, none of the three in an earlier set.
-std::vector<fs::path> findSets(const fs::path& folder)
+// The first members of the folder's sets of `shots` pictures, in name order:
+// a picture whose other members exist, none of them in an earlier set.
+std::vector<fs::path> findSets(const fs::path& folder, int shots)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -64,14 +70,67 @@ std::vector<fs::path> findSets(const fs::path& folder)
     std::set<std::string> used;
     std::vector<fs::path> sets;
     for (const std::string& name : names) {
-        const std::string second = setMemberPath(name, 1), third = setMemberPath(name, 2);
-        if (used.count(name) || used.count(second) || used.count(third) || !pictures.count(second) ||
-            !pictures.count(third) || second == name)
+        const std::vector<std::string> members = setMemberPaths(name, shots);
+        const bool complete = std::all_of(members.begin(), members.end(), [&](const std::string& member) {
+            return pictures.count(member) && !used.count(member);
+        });
+        if (!complete || members[1] == name)
             continue;
-        used.insert({name, second, third});
+        used.insert(members.begin(), members.end());
         sets.push_back(folder / name);
     }
     return sets;
+}
+
+struct SetJob {
+    fs::path first;
+    fs::path output;
+};
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// The files a path names (through links); false when there is none.
+bool fileIdOf(const fs::path& path, FileId& id)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    id = {status.st_dev, status.st_ino};
+    return true;
+}
+
+// The batch's inputs: every picture of the folder and the settings file.
+std::map<FileId, fs::path> batchInputs(const BatchOptions& options)
+{
+    std::map<FileId, fs::path> inputs;
+    std::error_code error;
+    FileId id;
+    for (const auto& entry : fs::directory_iterator(options.folder, error))
+        if (isPictureName(entry.path().filename().string()) && fileIdOf(entry.path(), id))
+            inputs.emplace(id, entry.path());
+    if (!options.settingsFile.empty() && fileIdOf(options.settingsFile, id))
+        inputs.emplace(id, options.settingsFile);
+    return inputs;
+}
+
+bool isInput(const fs::path& output, const std::map<FileId, fs::path>& inputs)
+{
+    FileId id;
+    return fileIdOf(output, id) && inputs.count(id) != 0;
+}
+
+// Why the batch would write a panorama over one of its inputs (the output
+// folder is the picture folder and a panorama is named as a picture), or "".
+std::string inputCollision(const std::vector<SetJob>& jobs, const std::map<FileId, fs::path>& inputs)
+{
+    FileId id;
+    for (const SetJob& job : jobs) {
+        const auto input = fileIdOf(job.output, id) ? inputs.find(id) : inputs.end();
+        if (input != inputs.end())
+            return "refusing to write the panorama of " + job.first.filename().string() + " over the input " +
+                   input->second.string() + ": choose an output folder other than the picture folder";
+    }
+    return std::string();
 }
 
 // Sets done, rate and time left on one terminal line; nothing off a terminal.
@@ -144,11 +203,6 @@ void resetKeepingBuffers()
         *buffer = std::move(kept[i++]);
 }
 
-struct SetJob {
-    fs::path first;
-    fs::path output;
-};
-
 // A child velmora-cli stitching one set, its error line going to a file of its own.
 struct RunningStitch {
     size_t job = 0;
@@ -191,6 +245,9 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
     args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
     if (options.align)
         args.push_back("--align");
+    args.insert(args.end(), {"--shots", std::to_string(options.shots)});
+    if (options.blend == kBlendMultiBand)
+        args.insert(args.end(), {"--blend", "multiband"});
     args.insert(args.end(), {"--threads", std::to_string(threads)});
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -248,8 +305,11 @@ int runBatch(const BatchOptions& options)
     if (!fs::is_directory(options.folder, error))
         return failWith("not a folder: " + options.folder);
     fs::create_directories(options.outFolder, error);
-    if (!fs::is_directory(options.outFolder, error))
-        return failWith("cannot make the output folder " + options.outFolder);
+    if (error || !fs::is_directory(options.outFolder, error))
+        return failWith("cannot make the output folder " + options.outFolder + ": " +
+                        (error ? error.message() : std::string("a file of that name is in the way")));
+    if (access(options.outFolder.c_str(), W_OK | X_OK) != 0)
+        return failWith("cannot write into the output folder " + options.outFolder + ": " + std::strerror(errno));
     if (!options.settingsFile.empty()) {
         // Read once here, so that a bad file stops the batch before any set.
         const std::string settingsError = loadCliSettings(options.settingsFile);
@@ -257,16 +317,21 @@ int runBatch(const BatchOptions& options)
             return failWith(settingsError);
     }
 
+    const std::map<FileId, fs::path> inputs = batchInputs(options);
     std::vector<SetJob> jobs;
     size_t skipped = 0;
-    for (const fs::path& first : findSets(options.folder)) {
+    for (const fs::path& first : findSets(options.folder, options.shots)) {
         const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
-        if (!options.overwrite && fs::exists(output, error)) {
+        if (!options.overwrite && fs::exists(output, error) && !isInput(output, inputs)) {
             ++skipped;
             continue;
         }
         jobs.push_back({first, output});
     }
+
+    const std::string collision = inputCollision(jobs, inputs);
+    if (!collision.empty())
+        return failWith(collision);
 
     BatchProgress progress(jobs.size());
     size_t stitched = 0, failed = 0;
@@ -288,11 +353,15 @@ int runBatch(const BatchOptions& options)
             request.settingsFile = options.settingsFile;
             request.camera = options.camera;
             request.align = options.align;
+            request.shots = options.shots;
+            request.blend = options.blend;
             request.stepLines = false;
             std::string message;
             try {
                 resetKeepingBuffers();
                 message = stitchSet(request);
+            } catch (const std::bad_alloc& failure) {
+                message = outOfMemoryMessage("starting the set", failure);
             } catch (const std::exception& e) {
                 message = std::string("stopped: ") + e.what();
             }
@@ -327,7 +396,13 @@ CommandRun addBatchCommand(CLI::App& cli)
         ->type_name("jpg|bmp")
         ->check(CLI::IsMember({"jpg", "bmp"}));
     command->add_flag("--overwrite", options->overwrite, "stitch sets whose panorama exists already");
-    command->add_flag("--align", options->align, "align each set automatically before it is saved");
+    command->add_option("--shots", options->shots, "pictures of each set, by running number (3)")
+        ->type_name("K")
+        ->check(CLI::Range(kFewestSetShots, kMostSetShots));
+    command->add_flag("--align", options->align, "find the lens and every shot's pose of each set");
+    command->add_option("--blend", "how the overlaps are blended (crossfade)")
+        ->type_name("crossfade|multiband")
+        ->check(CLI::Validator(BlendModeOption{&options->blend}, ""));
     addCameraFlags(*command, options->camera);
     return [options] { return runBatch(*options); };
 }
