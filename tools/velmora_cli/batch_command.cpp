@@ -47,6 +47,7 @@ struct BatchOptions {
     int jobs = 1;
     bool overwrite = false;
     bool align = false;
+    int shots = kDefaultSetShots;
     BlendMode blend = kBlendCrossFade;
     CameraFlags camera;
 };
@@ -224,6 +225,7 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
     args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
     if (options.align)
         args.push_back("--align");
+    args.insert(args.end(), {"--shots", std::to_string(options.shots)});
     if (options.blend == kBlendMultiBand)
         args.insert(args.end(), {"--blend", "multiband"});
     args.insert(args.end(), {"--threads", std::to_string(threads)});
@@ -298,7 +300,7 @@ int runBatch(const BatchOptions& options)
     const std::map<FileId, fs::path> inputs = batchInputs(options);
     std::vector<SetJob> jobs;
     size_t skipped = 0;
-    const SetsOfFolder sets = groupIntoSets(pictureNames(options.folder));
+    const SetsOfFolder sets = groupIntoSets(pictureNames(options.folder), options.shots);
     for (const std::string& name : sets.firstMembers) {
         const fs::path first = fs::path(options.folder) / name;
         const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
@@ -333,6 +335,7 @@ int runBatch(const BatchOptions& options)
             request.settingsFile = options.settingsFile;
             request.camera = options.camera;
             request.align = options.align;
+            request.shots = options.shots;
             request.blend = options.blend;
             request.stepLines = false;
             std::string message;
@@ -381,7 +384,10 @@ CommandRun addBatchCommand(CLI::App& cli)
         ->type_name("jpg|bmp")
         ->check(CLI::IsMember({"jpg", "bmp"}));
     command->add_flag("--overwrite", options->overwrite, "stitch sets whose panorama exists already");
-    command->add_flag("--align", options->align, "align each set automatically before it is saved");
+    command->add_option("--shots", options->shots, "pictures of each set, by running number (3)")
+        ->type_name("K")
+        ->check(CLI::Range(kFewestSetShots, kMostSetShots));
+    command->add_flag("--align", options->align, "find the lens and every shot's pose of each set");
     command->add_option("--blend", "how the overlaps are blended (crossfade)")
         ->type_name("crossfade|multiband")
         ->check(CLI::Validator(BlendModeOption{&options->blend}, ""));
