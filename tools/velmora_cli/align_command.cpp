@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
@@ -54,6 +55,17 @@ int runAlign(const AlignRequest& request)
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
+    if (!output.empty()) {
+        std::vector<std::string> inputs(fisheyePaths.begin(), fisheyePaths.end());
+        inputs.push_back(request.settingsFile);
+        const std::string input = sameFileAmong(output, inputs);
+        if (!input.empty())
+            return failWith("refusing to write " + output + " over the input " + input +
+                            ": the aligned settings need a name of their own");
+        const std::string refusal = atomicWriteRefusal(output);
+        if (!refusal.empty())
+            return failWith("cannot write " + output + ": " + refusal);
+    }
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {
@@ -68,8 +80,9 @@ int runAlign(const AlignRequest& request)
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
         const auto record = encodeSettings(settings);
-        if (!writeFileAtomically(output, record.data(), record.size()))
-            return failWith("cannot write " + output);
+        std::string reason;
+        if (!writeFileAtomically(output, record.data(), record.size(), &reason))
+            return failWith("cannot write " + output + ": " + reason);
     }
     std::cout << alignmentJson(alignment) << "\n";
     return 0;
