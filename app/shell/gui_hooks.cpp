@@ -1,6 +1,6 @@
 #include "app/shell/gui_hooks.h"
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"

@@ -5,9 +5,11 @@
 #include <QThread>
 
 #include "common/settings_record.h"
+#include "engine/panorama_project.h"
 #include "platform/shell_services.h"
+#include "shell/blend_choice.h"
 #include "shell/shell_state.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "app/shell/gui_hooks.h"
 #include "app/shell/main_window.h"
 #include "app/shell/splash_screen.h"
@@ -44,6 +46,7 @@ int runStitcher()
     }
     measureDisplay();
     allocateViewerImage(viewerImage);
+    project.blendMode = readBlendChoice(settingsFolder);
 
     createMainWindow();
     runModalLoop([] { return mainWindowOpen; });

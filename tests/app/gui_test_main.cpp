@@ -12,7 +12,7 @@
 
 #include "app/output/file_dialog.h"
 #include "platform/platform_init.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "tests/app/gui_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QTest>
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "platform/shell_services.h"
 #include "shell/help_documents.h"
 #include "app/shell/gui_state.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app/views/positioning_ids.h"
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "common/sound_cues.h"

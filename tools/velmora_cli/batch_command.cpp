@@ -45,6 +45,7 @@ struct BatchOptions {
     int jobs = 1;
     bool overwrite = false;
     bool align = false;
+    BlendMode blend = kBlendCrossFade;
     CameraFlags camera;
 };
 
@@ -241,6 +242,8 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
     args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
     if (options.align)
         args.push_back("--align");
+    if (options.blend == kBlendMultiBand)
+        args.insert(args.end(), {"--blend", "multiband"});
     args.insert(args.end(), {"--threads", std::to_string(threads)});
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -346,6 +349,7 @@ int runBatch(const BatchOptions& options)
             request.settingsFile = options.settingsFile;
             request.camera = options.camera;
             request.align = options.align;
+            request.blend = options.blend;
             request.stepLines = false;
             std::string message;
             try {
@@ -388,6 +392,9 @@ CommandRun addBatchCommand(CLI::App& cli)
         ->check(CLI::IsMember({"jpg", "bmp"}));
     command->add_flag("--overwrite", options->overwrite, "stitch sets whose panorama exists already");
     command->add_flag("--align", options->align, "align each set automatically before it is saved");
+    command->add_option("--blend", "how the overlaps are blended (crossfade)")
+        ->type_name("crossfade|multiband")
+        ->check(CLI::Validator(BlendModeOption{&options->blend}, ""));
     addCameraFlags(*command, options->camera);
     return [options] { return runBatch(*options); };
 }

@@ -131,6 +131,7 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
     // Without windows nothing shows the decoded picture any more.
     currentPicture.release();
 
+    project.blendMode = request.blend;
     clock.run("stitch (set-loaded sequence)", [] {
         takeSeamSizeFromSettings();
         runSetLoadedSequence();
@@ -192,6 +193,9 @@ CommandRun addStitchCommand(CLI::App& cli)
     command->add_option("--logo", request->logoFile, "logo strip laid over the nadir")->type_name("STRIP.jpg");
     command->add_flag("--sharpen", request->sharpen, "sharpen the panorama before it is saved");
     command->add_flag("--align", request->align, "align the set automatically before it is saved");
+    command->add_option("--blend", "how the overlaps are blended (crossfade)")
+        ->type_name("crossfade|multiband")
+        ->check(CLI::Validator(BlendModeOption{&request->blend}, ""));
     command->add_flag("--timings", request->timings, "print the time of each step on stderr");
     addCameraFlags(*command, request->camera);
     return [request] {

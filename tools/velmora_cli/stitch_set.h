@@ -1,8 +1,10 @@
 #pragma once
 // One set stitched and saved, as velmora-cli stitch and batch do it.
 
+#include <map>
 #include <string>
 
+#include "engine/engine_codes.h"
 #include "tools/velmora_cli/camera_flags.h"
 
 // The seam sizes of the settings' seam index 0 to 3.
@@ -16,8 +18,25 @@ struct StitchRequest {
     CameraFlags camera;
     bool sharpen = false;
     bool align = false; // the automatic alignment after the stitch
+    BlendMode blend = kBlendCrossFade;
     bool timings = false;
     bool stepLines = true; // a line per step on a terminal
+};
+
+// The values of --blend.
+inline const std::map<std::string, BlendMode> kBlendNames = {{"crossfade", kBlendCrossFade},
+                                                             {"multiband", kBlendMultiBand}};
+// The CLI11 validator of --blend: it checks the name and stores its mode.
+struct BlendModeOption {
+    BlendMode* mode;
+    std::string operator()(const std::string& name) const
+    {
+        const auto found = kBlendNames.find(name);
+        if (found == kBlendNames.end())
+            return "the blend is crossfade or multiband, not " + name;
+        *mode = found->second;
+        return std::string();
+    }
 };
 
 // Reads the settings (with the camera flags over them), loads, stitches and
