@@ -86,7 +86,33 @@ void restoreViews(const KeptViews& kept)
     refreshViews();
 }
 
-void openFisheyeSet()
+
+void showInfoBox()
+{
+    if (dialogOpen.infoBox)
+        return;
+    dialogOpen.infoBox = true;
+    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
+    dialogOpen.infoBox = false;
+}
+
+void mainNotify(TooltipRequest& request)
+{
+    if (project.busyFlag)
+        return;
+    mainTooltipText(request, mainWindow);
+}
+
+void mainClose()
+{
+    if (project.busyFlag || dialogOpen.exitConfirm)
+        return;
+    confirmExit();
+}
+
+} // namespace
+
+void openFisheyeSet(const std::string& selectItem)
 {
     if (dialogOpen.setDialog) {
         raiseSetDialog();
@@ -99,6 +125,7 @@ void openFisheyeSet()
     playSoundCue("sound4", "name");
     SetDialogOwner owner;
     owner.window = mainWindow;
+    owner.selectItem = selectItem;
     owner.orientationChanged = syncModeMenus;
     owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
     KeptViews kept;
@@ -139,31 +166,6 @@ void openFisheyeSet()
             zentra->activateWindow();
     }
 }
-
-void showInfoBox()
-{
-    if (dialogOpen.infoBox)
-        return;
-    dialogOpen.infoBox = true;
-    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
-    dialogOpen.infoBox = false;
-}
-
-void mainNotify(TooltipRequest& request)
-{
-    if (project.busyFlag)
-        return;
-    mainTooltipText(request, mainWindow);
-}
-
-void mainClose()
-{
-    if (project.busyFlag || dialogOpen.exitConfirm)
-        return;
-    confirmExit();
-}
-
-} // namespace
 
 const std::vector<MenuLine>& mainMenuTable()
 {
