@@ -198,6 +198,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     if (chosen < 0) {
         double residual = 0;
         result.geometry = searchRigPhotometric(pictures, start, residual);
+        levelRig(result.geometry, start.shots[0].pose.yaw);
         normaliseHeadings(result.geometry);
         result.method = RigAlignMethod::photometric;
         result.residualPixels = 0;
