@@ -72,6 +72,15 @@ bool loadPictureFile(const std::string& path, std::string* reason)
     return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(bytes, reason);
 }
 
+bool readPictureFile(const std::string& path, PixelBuffer& picture, std::string& reason)
+{
+    const std::string trimmed = trimBlanks(path);
+    if (!isTiffName(trimmed))
+        return decodeFile(trimmed, picture, reason);
+    std::vector<uint8_t> file;
+    return readFileBytes(trimmed.c_str(), file, &reason) && readTiffBytes(file, picture, reason);
+}
+
 bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height)
 {
     const std::string trimmed = trimBlanks(path);

@@ -19,6 +19,22 @@ extern std::array<std::string, 3> fisheyePaths;
 // keeps what it has of each piece.
 std::string setMemberPath(const std::string& firstPath, int step);
 
+// Shots a set may have: the three of the three-part stitch is the default.
+constexpr int kDefaultSetShots = 3;
+constexpr int kFewestSetShots = 2;
+constexpr int kMostSetShots = 8;
+
+// Member 1 + step of a set of `shots` pictures. Three shots follow
+// setMemberPath exactly. Other sets follow it too where its four digits
+// before a four-character extension are there; otherwise the running number
+// is the run of digits that ends the name before its extension, of any
+// length, and keeps at least its number of digits: set1_1.jpg gives
+// set1_2.jpg, ..., and img_09.jpeg gives img_10.jpeg.
+std::string setMemberPath(const std::string& firstPath, int step, int shots);
+
+// The paths of all members of a set of `shots` pictures, member 1 first.
+std::vector<std::string> setMemberPaths(const std::string& firstPath, int shots);
+
 // Whether a file name qualifies as a set member in the list: the part before
 // its first "." is longer than four characters and ends in a digit.
 bool qualifiesAsSetMember(const std::string& name);

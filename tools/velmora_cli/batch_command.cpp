@@ -45,6 +45,7 @@ struct BatchOptions {
     int jobs = 1;
     bool overwrite = false;
     bool align = false;
+    int shots = kDefaultSetShots;
     BlendMode blend = kBlendCrossFade;
     CameraFlags camera;
 };
@@ -55,9 +56,9 @@ bool isPictureName(const std::string& name)
     return ending == ".jpg" || ending == ".tif";
 }
 
-// The first members of the folder's sets, in name order: a picture whose
-// second and third members exist, none of the three in an earlier set.
-std::vector<fs::path> findSets(const fs::path& folder)
+// The first members of the folder's sets of `shots` pictures, in name order:
+// a picture whose other members exist, none of them in an earlier set.
+std::vector<fs::path> findSets(const fs::path& folder, int shots)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -69,11 +70,13 @@ std::vector<fs::path> findSets(const fs::path& folder)
     std::set<std::string> used;
     std::vector<fs::path> sets;
     for (const std::string& name : names) {
-        const std::string second = setMemberPath(name, 1), third = setMemberPath(name, 2);
-        if (used.count(name) || used.count(second) || used.count(third) || !pictures.count(second) ||
-            !pictures.count(third) || second == name)
+        const std::vector<std::string> members = setMemberPaths(name, shots);
+        const bool complete = std::all_of(members.begin(), members.end(), [&](const std::string& member) {
+            return pictures.count(member) && !used.count(member);
+        });
+        if (!complete || members[1] == name)
             continue;
-        used.insert({name, second, third});
+        used.insert(members.begin(), members.end());
         sets.push_back(folder / name);
     }
     return sets;
@@ -242,6 +245,7 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
     args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
     if (options.align)
         args.push_back("--align");
+    args.insert(args.end(), {"--shots", std::to_string(options.shots)});
     if (options.blend == kBlendMultiBand)
         args.insert(args.end(), {"--blend", "multiband"});
     args.insert(args.end(), {"--threads", std::to_string(threads)});
@@ -316,7 +320,7 @@ int runBatch(const BatchOptions& options)
     const std::map<FileId, fs::path> inputs = batchInputs(options);
     std::vector<SetJob> jobs;
     size_t skipped = 0;
-    for (const fs::path& first : findSets(options.folder)) {
+    for (const fs::path& first : findSets(options.folder, options.shots)) {
         const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
         if (!options.overwrite && fs::exists(output, error) && !isInput(output, inputs)) {
             ++skipped;
@@ -349,6 +353,7 @@ int runBatch(const BatchOptions& options)
             request.settingsFile = options.settingsFile;
             request.camera = options.camera;
             request.align = options.align;
+            request.shots = options.shots;
             request.blend = options.blend;
             request.stepLines = false;
             std::string message;
@@ -391,7 +396,10 @@ CommandRun addBatchCommand(CLI::App& cli)
         ->type_name("jpg|bmp")
         ->check(CLI::IsMember({"jpg", "bmp"}));
     command->add_flag("--overwrite", options->overwrite, "stitch sets whose panorama exists already");
-    command->add_flag("--align", options->align, "align each set automatically before it is saved");
+    command->add_option("--shots", options->shots, "pictures of each set, by running number (3)")
+        ->type_name("K")
+        ->check(CLI::Range(kFewestSetShots, kMostSetShots));
+    command->add_flag("--align", options->align, "find the lens and every shot's pose of each set");
     command->add_option("--blend", "how the overlaps are blended (crossfade)")
         ->type_name("crossfade|multiband")
         ->check(CLI::Validator(BlendModeOption{&options->blend}, ""));

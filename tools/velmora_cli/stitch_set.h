@@ -17,7 +17,10 @@ struct StitchRequest {
     std::string logoFile;
     CameraFlags camera;
     bool sharpen = false;
-    bool align = false; // the automatic alignment after the stitch
+    int shots = 3;      // pictures of the set, 2 to 8
+    bool align = false; // the automatic alignment of the general path
+    std::string geometryFile;     // a general set's geometry, used as it is
+    std::string saveGeometryFile; // where the general path writes the geometry it used
     BlendMode blend = kBlendCrossFade;
     bool timings = false;
     bool stepLines = true; // a line per step on a terminal
@@ -40,5 +43,7 @@ struct BlendModeOption {
 };
 
 // Reads the settings (with the camera flags over them), loads, stitches and
-// saves the set; returns "" or what went wrong.
+// saves the set; returns "" or what went wrong. Three shots without --align or
+// a geometry go the three-part way; every other set goes the general way:
+// every picture warped straight into the panorama with a geometry of its own.
 std::string stitchSet(const StitchRequest& request);
