@@ -20,6 +20,7 @@
 #include "engine/panorama_project.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -54,8 +55,9 @@ int32_t storedOffsetFor(int32_t x, double base)
 
 } // namespace
 
-bool findSetAlignment(SetAlignment& alignment)
+bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 {
+    PanoramaProject& project = stitcher.project;
     const int32_t n = project.partWidth;
     if (n <= 0)
         return false;
@@ -102,9 +104,10 @@ bool findSetAlignment(SetAlignment& alignment)
     return true;
 }
 
-void applySetAlignment(SetAlignment& alignment)
+void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 {
-    BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    BusyStep busy(stitcher);
     const PartGeometry& g = alignment.geometry;
     const double n = project.partWidth;
 
@@ -121,7 +124,7 @@ void applySetAlignment(SetAlignment& alignment)
     project.stageCode = project.previousStage = kStageNone;
     positioning.positioningDone = 1;
     for (int k = 1; k <= 3; ++k)
-        loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
+        loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k);
     currentPicture.release();
 
     project.part2X = g.part2X;
@@ -130,34 +133,35 @@ void applySetAlignment(SetAlignment& alignment)
     project.horizontalDistance = g.horizontalDistance;
     project.verticalDistance = g.verticalDistance;
     project.angleSpan = kTwoPi;
-    updateProjection();
-    stitchFix();
+    updateProjection(stitcher);
+    stitchFix(stitcher);
 
     for (int part = 0; part < 3; ++part) {
         if (std::fabs(g.partRotation[static_cast<size_t>(part)]) < kLeastRotation)
             continue;
         project.partRotation[static_cast<size_t>(part)] = g.partRotation[static_cast<size_t>(part)];
-        transformStep(kWorkAreaPart1 + part, false);
+        transformStep(stitcher, kWorkAreaPart1 + part, false);
     }
 
     // The levels as a pending brightness correction, shown on the sliders.
-    alignment.partBrightness = overlapMatchingLevels();
+    alignment.partBrightness = overlapMatchingLevels(stitcher);
     project.partBrightness = alignment.partBrightness;
     for (int k = 1; k <= 3; ++k)
-        applyPartBrightness(k);
+        applyPartBrightness(stitcher, k);
     project.previousStage = kStageBrightness;
 }
 
-bool alignSet(SetAlignment* result)
+bool alignSet(Stitcher& stitcher, SetAlignment* result)
 {
+    PanoramaProject& project = stitcher.project;
     if (project.partWidth <= 0 || project.busyFlag)
         return false;
-    BusyStep busy(" Aligning", colours::white, colours::blue);
+    BusyStep busy(stitcher, " Aligning", colours::white, colours::blue);
     callHook(uiHooks.processPendingMessages);
     SetAlignment alignment;
-    const bool found = findSetAlignment(alignment);
+    const bool found = findSetAlignment(stitcher, alignment);
     if (found)
-        applySetAlignment(alignment);
+        applySetAlignment(stitcher, alignment);
     if (result)
         *result = alignment;
     return found;

@@ -8,6 +8,7 @@
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -20,10 +21,11 @@ int partForPicture(int pictureNumber)
 
 } // namespace
 
-bool loadFisheyeIntoPart(const std::string& path, int pictureNumber)
+bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictureNumber)
 {
+    PanoramaProject& project = stitcher.project;
     callHook(uiHooks.repaintWindows);
-    if (!positionFisheye(trimBlanks(path), pictureNumber)) {
+    if (!positionFisheye(stitcher, trimBlanks(path), pictureNumber)) {
         project.setLoadAccepted = false;
         return false;
     }
@@ -33,14 +35,14 @@ bool loadFisheyeIntoPart(const std::string& path, int pictureNumber)
 
     project.workArea = kWorkAreaPart1;
     project.loadScaleX = project.loadScaleY = loadScaleFor(usableSavedFocus(settings));
-    const BusyStep busy(" Loading", colours::yellow, colours::blue);
+    const BusyStep busy(stitcher, " Loading", colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
     job.mode = kWarpLoadScale;
     job.scaleX = project.loadScaleX;
     job.scaleY = project.loadScaleY;
-    warpImage(job);
+    warpImage(stitcher, job);
 
     copyPixelBuffer(project.partImage[part], project.partSource[part]);
     return true;

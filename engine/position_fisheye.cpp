@@ -13,6 +13,7 @@
 #include "engine/panorama_project.h"
 #include "engine/set_limits.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ int positionWithoutDialog()
 
 } // namespace
 
-bool positionFisheye(const std::string& path, int /*pictureNumber*/)
+bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureNumber*/)
 {
+    PanoramaProject& project = stitcher.project;
     const std::string trimmed = trimBlanks(path);
     std::error_code error;
     if (trimmed.empty() || !std::filesystem::is_regular_file(trimmed, error))
@@ -48,12 +50,12 @@ bool positionFisheye(const std::string& path, int /*pictureNumber*/)
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
     if (positioning.positioningDone == 0) {
-        reason = setSizeRefusal(w, h, memoryAvailableForSet());
+        reason = setSizeRefusal(w, h, memoryAvailableForSet(stitcher));
         if (!reason.empty()) {
             callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
             return false;
         }
-        preparePanorama(w, h);
+        preparePanorama(stitcher, w, h);
         callHook(uiHooks.setMainWindowText, MainId::fisheyeSize,
                  " Size of fisheye:" + std::to_string(w) + " x " + std::to_string(h) + " pixel");
         positioning.displayHeader = BitmapInfoHeader{};

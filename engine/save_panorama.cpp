@@ -8,6 +8,7 @@
 #include "common/sound_cues.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "output/bmp_writer.h"
 #include "imaging/jpeg_encoder.h"
 
@@ -27,14 +28,15 @@ int settingsJpegQuality()
     return 60 + 5 * usableJpegQualityIndex(settings);
 }
 
-bool savePanoramaJpeg(const std::string& fileName, std::string* reason)
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, std::string* reason)
 {
-    return savePanoramaJpeg(fileName, settingsJpegQuality(), reason);
+    return savePanoramaJpeg(stitcher, fileName, settingsJpegQuality(), reason);
 }
 
-bool savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason)
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason)
 {
-    const BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    const BusyStep busy(stitcher);
     // The encoder answers 0 for a written file.
     const bool written = 0 == writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                      project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere);
@@ -42,9 +44,10 @@ bool savePanoramaJpeg(const std::string& fileName, int quality, std::string* rea
     return written;
 }
 
-bool savePanoramaBmp(const std::string& fileName, std::string* reason)
+bool savePanoramaBmp(Stitcher& stitcher, const std::string& fileName, std::string* reason)
 {
-    const BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    const BusyStep busy(stitcher);
     // The BMP writer answers 1 for a written file.
     const bool written = 1 == writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                     project.panoramaHeight, reason);

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ uint64_t resourceLimit(int resource)
     return limit.rlim_cur;
 }
 
-uint64_t heldBufferBytes()
+uint64_t heldBufferBytes(const PanoramaProject& project)
 {
     uint64_t pixels = project.panorama.pixels.capacity() + project.impositionMask.pixels.capacity() +
                       project.fisheyeFrame.pixels.capacity();
@@ -75,11 +76,11 @@ uint64_t panoramaBufferBytes(int32_t partWidth)
     return 4 * (6 * withSpare + 2 * 2 * withSpare + n * n);
 }
 
-uint64_t memoryAvailableForSet()
+uint64_t memoryAvailableForSet(Stitcher& stitcher)
 {
     uint64_t room = memInfoBytes("MemAvailable") + memInfoBytes("SwapFree");
     room = std::min({room, controlGroupRoom(), resourceLimit(RLIMIT_AS), resourceLimit(RLIMIT_DATA)});
-    return room + heldBufferBytes();
+    return room + heldBufferBytes(stitcher.project);
 }
 
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available)

@@ -19,9 +19,9 @@ bool fail(std::string* reason, int error)
 
 } // namespace
 
-bool saveUserSettingsFile(const std::string& path, std::string* reason)
+bool saveUserSettingsFile(Stitcher& stitcher, const std::string& path, std::string* reason)
 {
-    storePartOffsetsInSettings();
+    storePartOffsetsInSettings(stitcher);
     FILE* file = std::fopen(path.c_str(), "r+b");
     if (!file && errno == ENOENT)
         file = std::fopen(path.c_str(), "wb");

@@ -20,6 +20,8 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "platform/shell_services.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 int setDialogState = 0;
 int autoSetMode = 1;
@@ -239,18 +241,18 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     window->hide();
     window->deleteLater();
     processPendingMessages();
-    project.busyFlag = 1;
-    clearAllBuffers();
+    desktopStitcher().project.busyFlag = 1;
+    clearAllBuffers(desktopStitcher());
     playSoundCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
-        if (!loadFisheyeIntoPart(fisheyePaths[k], k + 1)) {
+        if (!loadFisheyeIntoPart(desktopStitcher(), fisheyePaths[k], k + 1)) {
             callHook(uiHooks.repaintWindows);
             return 1;
         }
     }
     playSoundCue("sound6", "ok");
-    project.stageCode = 0;
-    project.previousStage = 0;
+    desktopStitcher().project.stageCode = 0;
+    desktopStitcher().project.previousStage = 0;
     return -1;
 }
 

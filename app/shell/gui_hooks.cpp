@@ -18,6 +18,8 @@
 #include "views/view_hooks.h"
 #include "views/viewer_render.h"
 #include "views/zentra_view.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ void forEachToolsDialog(Update update)
 
 void followBusyFlag()
 {
-    setBusyCursor(project.busyFlag);
+    setBusyCursor(desktopStitcher().project.busyFlag);
 }
 
 // The views, the viewer's tables and the positioning dialog.

@@ -1,6 +1,7 @@
 #include "app/shell/gui_state.h"
 
 #include "engine/engine_state.h"
+#include "engine/stitcher.h"
 #include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
 #include "app/shell/gui_hooks.h"
@@ -11,9 +12,16 @@
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
 
+Stitcher& desktopStitcher()
+{
+    static Stitcher stitcher;
+    return stitcher;
+}
+
 void resetGuiState()
 {
     resetEngineState();
+    desktopStitcher() = Stitcher{};
     resetShellState();
     tooltipsEnabled = true;
     logoSource = LogoSource{};

@@ -29,6 +29,8 @@
 #include "app/views/window_set.h"
 #include "app/views/zentra_window.h"
 #include "views/viewer_state.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 PlatformWindow* mainWindow = nullptr;
 bool mainWindowOpen = false;
@@ -69,13 +71,13 @@ void openFisheyeSet()
     owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
     const int result = openFisheyeSetDialog(owner);
     if (result == 1) {
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
     } else if (result == -1) {
         dialogOpen.setDialog = false;
         if (!uiHooks.viewsCreated)
             createViews();
-        runSetLoadedSequence();
+        runSetLoadedSequence(desktopStitcher());
         playSoundCue("sound11", "mouse");
         if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->activateWindow();
@@ -93,14 +95,14 @@ void showInfoBox()
 
 void mainNotify(TooltipRequest& request)
 {
-    if (project.busyFlag)
+    if (desktopStitcher().project.busyFlag)
         return;
     mainTooltipText(request, mainWindow);
 }
 
 void mainClose()
 {
-    if (project.busyFlag || dialogOpen.exitConfirm)
+    if (desktopStitcher().project.busyFlag || dialogOpen.exitConfirm)
         return;
     confirmExit();
 }
@@ -326,7 +328,7 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
-    if (project.busyFlag)
+    if (desktopStitcher().project.busyFlag)
         return;
     playSoundCue("sound11", "mouse");
     switch (id) {
@@ -341,14 +343,14 @@ void mainCommand(int id, int)
     case MenuId::info: showInfoBox(); break;
     case MenuId::save:
         mainWindow->repaint();
-        project.stageCode = kStageNone;
-        stageSwitch();
+        desktopStitcher().project.stageCode = kStageNone;
+        stageSwitch(desktopStitcher());
         saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoAlignment())
-            undoPreview();
+        if (!undoAlignment(desktopStitcher()))
+            undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
         if (!dialogOpen.logoDialog)
@@ -392,23 +394,23 @@ void mainCommand(int id, int)
         startProgram(programFolder() + "nadirix");
         break;
     case MenuId::sharpen:
-        sharpenPanorama();
-        refreshViews();
+        sharpenPanorama(desktopStitcher());
+        refreshViews(desktopStitcher());
         break;
     case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
-        project.gaussianOn = !project.gaussianOn;
+        desktopStitcher().project.gaussianOn = !desktopStitcher().project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);
-        assemblePanorama();
+        assemblePanorama(desktopStitcher());
         break;
     case MenuId::autoAlign:
         // Undone in one step, like a correction, while nothing else changed the parts.
-        keepStateBeforeAlignment();
-        if (alignSet())
-            noteStateAfterAlignment();
+        keepStateBeforeAlignment(desktopStitcher());
+        if (alignSet(desktopStitcher()))
+            noteStateAfterAlignment(desktopStitcher());
         else
-            forgetAlignmentUndo();
+            forgetAlignmentUndo(desktopStitcher());
         break;
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);

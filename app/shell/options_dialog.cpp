@@ -14,6 +14,8 @@
 #include "app/shell/main_window.h"
 #include "app/shell/options_ids.h"
 #include "views/view_hooks.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ void setNumber(PlatformWindow* dialog, int id, int32_t value) { setControlText(d
 void takeSeamSize(PlatformWindow* dialog)
 {
     if (selectedItem(dialog, OptionsId::seam) >= 0)
-        project.seamSize = static_cast<float>(numberOf(controlText(dialog, OptionsId::seam)));
+        desktopStitcher().project.seamSize = static_cast<float>(numberOf(controlText(dialog, OptionsId::seam)));
 }
 
 std::string folderField(PlatformWindow* dialog, int id)
@@ -107,7 +109,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
         updateFisheyeFolder();
         break;
     case OptionsId::currentPosition:
-        storePartOffsetsInSettings();
+        storePartOffsetsInSettings(desktopStitcher());
         setNumber(dialog, OptionsId::part3Offset, settings.part3Offset);
         setNumber(dialog, OptionsId::part2Offset, settings.part2Offset);
         break;

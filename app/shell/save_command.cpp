@@ -5,6 +5,7 @@
 #include "engine/save_panorama.h"
 #include "engine/ui_hooks.h"
 #include "app/output/file_dialog.h"
+#include "app/shell/gui_state.h"
 #include "platform/platform_window.h"
 #include "platform/shell_services.h"
 #include "views/viewer_state.h"
@@ -37,13 +38,13 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
     if (!chosen.confirmed || name.empty())
         return;
     callHook(uiHooks.repaintMainWindow);
-    refreshViews();
+    refreshViews(desktopStitcher());
 
     bool written = false;
     std::string reason;
     switch (panoramaFormatOf(name)) {
-    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason); break;
-    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason); break;
+    case PanoramaFormat::jpeg: written = savePanoramaJpeg(desktopStitcher(), name, &reason); break;
+    case PanoramaFormat::bmp: written = savePanoramaBmp(desktopStitcher(), name, &reason); break;
     case PanoramaFormat::none:
         messageBox(owner, "Nothing was saved: " + name + "\nA panorama is saved as JPEG when its name ends in \".jpg\""
                    " and as BMP when it ends in \".bmp\".", kSaveTitle, MessageButtons::ok, MessageIcon::exclamation);

@@ -10,6 +10,8 @@
 #include "app/shell/save_command.h"
 #include "shell/user_settings_file.h"
 #include "views/viewer_state.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ std::string chooseSettingsFile(PlatformWindow* owner, const std::string& startFo
     if (!chosen.confirmed || name.empty())
         return std::string();
     callHook(uiHooks.repaintMainWindow);
-    refreshViews();
+    refreshViews(desktopStitcher());
     return name;
 }
 
@@ -44,7 +46,7 @@ void saveUserSettings(PlatformWindow* owner, const std::string& startFolder)
     if (name.empty())
         return;
     std::string reason;
-    if (!saveUserSettingsFile(name, &reason)) {
+    if (!saveUserSettingsFile(desktopStitcher(), name, &reason)) {
         reportWriteFailure(owner, name, reason);
         return;
     }

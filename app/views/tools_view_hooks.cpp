@@ -8,6 +8,8 @@
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"
 #include "app/views/zentra_window.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -57,5 +59,5 @@ void installToolsViewHooks()
     };
     viewHooks.viewerToolsButton = viewerToolsButton;
     viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
-    uiHooks.showPartValues = [] { showPartValues(kZentraTools); };
+    uiHooks.showPartValues = [] { showPartValues(desktopStitcher(), kZentraTools); };
 }

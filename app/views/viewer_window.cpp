@@ -14,6 +14,8 @@
 #include "platform/cursors.h"
 #include "app/views/window_set.h"
 #include "views/viewer_render.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr int kToolsStop = ToolsId::stopMotion;
 
 bool busy()
 {
-    return project.busyFlag == 1;
+    return desktopStitcher().project.busyFlag == 1;
 }
 
 int keyCode(int qtKey)
@@ -122,7 +124,7 @@ private:
     {
         if (viewerImage.pixels.empty())
             return;
-        if (renderViewer(viewerState, viewerImage, viewerTables, project.panorama))
+        if (renderViewer(viewerState, viewerImage, viewerTables, desktopStitcher().project.panorama))
             if (PlatformWindow* tools = windowSet.toolsDialogs[kViewerIndex])
                 setControlText(tools, kZoomField, viewerZoomText(viewerState.fovDegrees));
     }

@@ -22,6 +22,7 @@
 #include "app/shell/save_command.h"
 #include "app/shell/user_settings_dialogs.h"
 #include "tests/app/gui_test_support.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ private slots:
         resetGuiState();
         createMainWindow();
         createViews();
-        preparePanorama(48, 48);
+        preparePanorama(desktopStitcher(), 48, 48);
         for (size_t i = 0; i < size_t(96) * 48; ++i)
-            project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+            desktopStitcher().project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
         cues.clear();
         soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
             cues.push_back(type + "/" + name);
@@ -205,7 +206,7 @@ private slots:
         storeText(expected.saveFolder, "/photos/out/");
         QCOMPARE(fileBytes(path("Velmora.INI")), recordBytes(expected));
         QCOMPARE(recordBytes(settings), recordBytes(expected));
-        QCOMPARE(project.seamSize, 0.48f);
+        QCOMPARE(desktopStitcher().project.seamSize, 0.48f);
         QCOMPARE(QString::fromStdString(fisheyeFolder), QString("/photos/in/"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual));
 
@@ -232,8 +233,8 @@ private slots:
 
     void userSettingsFilesKeepEveryByte()
     {
-        project.part3X = 10 + 3; // N / 6 = 8 for N = 48
-        project.part2X = 40 - 2;
+        desktopStitcher().project.part3X = 10 + 3; // N / 6 = 8 for N = 48
+        desktopStitcher().project.part2X = 40 - 2;
         storeText(settings.saveFolder, "/somewhere/else/");
         settings.savedFocus = 0.5f;
         // A longer file keeps what lies after the record.

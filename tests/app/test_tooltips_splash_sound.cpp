@@ -26,6 +26,7 @@
 #include "app/views/tooltip_texts.h"
 #include "app/views/tooltips.h"
 #include "app/views/window_set.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -94,11 +95,11 @@ private slots:
         QCOMPARE(tip(tools, ToolsId::moveRight), QString(" Move right for ZENTRA [2][3] on main Zentra window/[360] "));
 
         // While busy only the positioning dialog still explains its controls.
-        project.busyFlag = true;
+        desktopStitcher().project.busyFlag = true;
         QCOMPARE(tip(tools, ToolsId::moveLeft), QString());
         QCOMPARE(tip(mainWindow, MenuId::openFisheyes), QString());
         QCOMPARE(tip(positioning.get(), PositioningId::moveLeft), QString(" Moving left "));
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
     }
 };
 

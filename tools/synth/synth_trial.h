@@ -11,6 +11,9 @@
 #include "common/settings_record.h"
 #include "tools/synth/synth_render.h"
 
+struct PanoramaProject;
+struct Stitcher;
+
 struct SynthTrialSetup {
     SynthCamera camera;               // fieldOfView 0: what the load step assumes
     std::array<double, 3> exposure{}; // EV per picture
@@ -37,7 +40,7 @@ void placeTrueCircle(const SynthCamera& camera, SettingsRecord& record);
 
 // Loads the set with the live settings and runs the set-loaded sequence,
 // without dialogs. False when a picture could not be loaded.
-bool stitchSynthTrial(const SynthTrialSet& set);
+bool stitchSynthTrial(Stitcher& stitcher, const SynthTrialSet& set);
 
 struct PanoramaScore {
     double wholePsnr = 0;  // rows 10 % to 90 %, every column
@@ -50,4 +53,4 @@ struct PanoramaScore {
 
 // project.panorama against the truth, the neutral colour offset (+1) taken
 // into account.
-PanoramaScore scorePanorama(const PixelBuffer& truth);
+PanoramaScore scorePanorama(const PanoramaProject& project, const PixelBuffer& truth);

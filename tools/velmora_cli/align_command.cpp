@@ -12,6 +12,7 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -43,7 +44,7 @@ std::string alignmentJson(const SetAlignment& a)
     return line;
 }
 
-int runAlign(const AlignRequest& request)
+int runAlign(Stitcher& stitcher, const AlignRequest& request)
 {
     const std::string& output = request.output;
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
@@ -52,14 +53,14 @@ int runAlign(const AlignRequest& request)
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {
-        const std::string refusal = loadSetPicture(k);
+        const std::string refusal = loadSetPicture(stitcher, k);
         if (!refusal.empty())
             return failWith(refusal);
     }
     currentPicture.release();
 
     SetAlignment alignment;
-    if (!alignSet(&alignment))
+    if (!alignSet(stitcher, &alignment))
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
         const auto record = encodeSettings(settings);
@@ -80,5 +81,8 @@ CommandRun addAlignCommand(CLI::App& cli)
     addSettingsOption(*command, request->settingsFile);
     command->add_option("-o", request->output, "settings record to write the aligned values to")
         ->type_name("ALIGNED.INI");
-    return [request] { return runAlign(*request); };
+    return [request] {
+        Stitcher stitcher;
+        return runAlign(stitcher, *request);
+    };
 }

@@ -23,6 +23,7 @@
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
+#include "engine/stitcher.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -59,26 +60,28 @@ private:
     double total_ = 0.0;
 };
 
-void takeSeamSizeFromSettings()
+void takeSeamSizeFromSettings(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.seamSize = kSeamSizes[usableSeamIndex(settings)];
 }
 
 // Decodes a logo strip and lays it over the nadir; false when it cannot be read.
-bool applyLogoFile(const std::string& path)
+bool applyLogoFile(Stitcher& stitcher, const std::string& path)
 {
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
     currentPicture.release();
     if (!loadPictureFile(path) || currentPicture.width <= 0)
         return false;
-    setNadirLogoPicture(currentPicture.data(), currentPicture.width, currentPicture.height);
+    setNadirLogoPicture(stitcher, currentPicture.data(), currentPicture.width, currentPicture.height);
     nadirLogoPicture.chosen = true;
-    applyNadirLogo();
+    applyNadirLogo(stitcher);
     return true;
 }
 
 } // namespace
 
-std::string stitchSet(const StitchRequest& request)
+std::string stitchSet(Stitcher& stitcher, const StitchRequest& request)
 {
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
@@ -92,7 +95,7 @@ std::string stitchSet(const StitchRequest& request)
     positioning.positioningDone = 0;
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3; ++k) {
-        const std::string refusal = clock.run(loadSteps[k - 1], [k] { return loadSetPicture(k); });
+        const std::string refusal = clock.run(loadSteps[k - 1], [&stitcher, k] { return loadSetPicture(stitcher, k); });
         if (!refusal.empty())
             return refusal;
     }
@@ -100,19 +103,19 @@ std::string stitchSet(const StitchRequest& request)
     // Without windows nothing shows the decoded picture any more.
     currentPicture.release();
 
-    clock.run("stitch (set-loaded sequence)", [] {
-        takeSeamSizeFromSettings();
-        runSetLoadedSequence();
+    clock.run("stitch (set-loaded sequence)", [&] {
+        takeSeamSizeFromSettings(stitcher);
+        runSetLoadedSequence(stitcher);
         return 0;
     });
-    if (request.align && !clock.run("align", [] { return alignSet(); }))
+    if (request.align && !clock.run("align", [&] { return alignSet(stitcher); }))
         return "cannot read the pictures of the set again to align them";
-    if (!request.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(request.logoFile); }))
+    if (!request.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(stitcher, request.logoFile); }))
         return "cannot read the logo strip " + request.logoFile;
     if (request.sharpen)
-        clock.run("sharpen", [] {
-            sharpenPanorama();
-            refreshViews();
+        clock.run("sharpen", [&] {
+            sharpenPanorama(stitcher);
+            refreshViews(stitcher);
             return 0;
         });
 
@@ -121,9 +124,9 @@ std::string stitchSet(const StitchRequest& request)
     std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(request.output, &reason);
-        return quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
-                            : savePanoramaJpeg(request.output, &reason);
+            return savePanoramaBmp(stitcher, request.output, &reason);
+        return quality != 0 ? savePanoramaJpeg(stitcher, request.output, quality, &reason)
+                            : savePanoramaJpeg(stitcher, request.output, &reason);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;
@@ -147,7 +150,8 @@ CommandRun addStitchCommand(CLI::App& cli)
     command->add_flag("--timings", request->timings, "print the time of each step on stderr");
     addCameraFlags(*command, request->camera);
     return [request] {
-        const std::string error = stitchSet(*request);
+        Stitcher stitcher;
+        const std::string error = stitchSet(stitcher, *request);
         return error.empty() ? kExitDone : failWith(error);
     };
 }

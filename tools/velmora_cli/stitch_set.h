@@ -5,6 +5,8 @@
 
 #include "tools/velmora_cli/camera_flags.h"
 
+struct Stitcher;
+
 // The seam sizes of the settings' seam index 0 to 3.
 inline constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
 
@@ -22,4 +24,4 @@ struct StitchRequest {
 
 // Reads the settings (with the camera flags over them), loads, stitches and
 // saves the set; returns "" or what went wrong.
-std::string stitchSet(const StitchRequest& request);
+std::string stitchSet(Stitcher& stitcher, const StitchRequest& request);
