@@ -247,12 +247,18 @@ CircleDetection circleFromTrialRows(const TrialRowSet& set, int32_t orientation)
 
     std::array<CircleTrial, 8> trials;
     std::vector<WalkPoint> q1(static_cast<size_t>(height) + 1), q2(static_cast<size_t>(height) + 1);
+    int32_t edgesFound = 0;
     for (size_t t = 0; t < trials.size(); ++t) {
         const TrialLayout& layout = kTrials[t];
-        trials[t] = runTrial(layout, edgePoint(layout.a, layout.rightA), edgePoint(layout.b, layout.rightB),
-                             edgePoint(layout.c, layout.rightC), width, height, q1, q2);
+        const WalkPoint a = edgePoint(layout.a, layout.rightA), b = edgePoint(layout.b, layout.rightB),
+                        c = edgePoint(layout.c, layout.rightC);
+        // An edge that was not found stays at column 0.
+        edgesFound += (a.x != 0) + (b.x != 0) + (c.x != 0);
+        trials[t] = runTrial(layout, a, b, c, width, height, q1, q2);
     }
-    return combineCircleTrials(trials, width, height, orientation);
+    CircleDetection result = combineCircleTrials(trials, width, height, orientation);
+    result.edgesFound = edgesFound;
+    return result;
 }
 
 } // namespace
@@ -313,6 +319,8 @@ CircleDetection combineCircleTrials(const std::array<CircleTrial, 8>& trials, in
 
     CircleDetection result;
     result.acceptedTrials = accepted;
+    result.width = width;
+    result.height = height;
     const int32_t middleX = roundReal(Real(width) / 2);
     const int32_t middleY = roundReal(Real(height) / 2);
     if (accepted == 0) {
@@ -350,14 +358,14 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
     return circleFromTrialRows(set, orientation);
 }
 
-int detectFisheyeCircle()
+int detectFisheyeCircle(uint64_t memoryForPictures, CircleDetection* found)
 {
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:
     // as the last picture that did decode, or as the slot's picture.
     int unread = 0;
     TrialRowSet set;
-    if (decodeSetPictures(fisheyePaths)) {
+    if (decodeSetPictures(fisheyePaths, memoryForPictures)) {
         const PixelBuffer* held = &currentPicture;
         for (size_t k = 0; k < 3; ++k) {
             if (setPictures[k].decoded)
@@ -384,5 +392,7 @@ int detectFisheyeCircle()
     positioning.circleCentreX = result.circleCentreX;
     positioning.circleCentreY = result.circleCentreY;
     positioning.detectedFocus = result.detectedFocus;
+    if (found)
+        *found = result;
     return unread;
 }

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+
+#include "common/memory_room.h"
 #include <vector>
 
 #include "common/pixel_buffer.h"
@@ -19,6 +21,11 @@ struct CircleDetection {
     int32_t centreY = 0;
     int32_t diameter = 0; // 0 when no trial was accepted
     int32_t acceptedTrials = 0;
+    // Edge points of the trials that met a bright area; 0 when the pictures
+    // hold nothing bright on a dark surround, so that there is no circle.
+    int32_t edgesFound = 0;
+    // The size of the pictures as stored.
+    int32_t width = 0, height = 0;
     // The centre as the picture is shown and cut (turned when portrait).
     int32_t circleCentreX = 0;
     int32_t circleCentreY = 0;
@@ -28,8 +35,10 @@ struct CircleDetection {
 // Reads the three fisheyePaths and sets the detection results of
 // positioning. A picture that does not decode takes part as the picture the
 // decoded-picture slot then holds. Returns 0 when all three pictures were
-// read, else the number (1 to 3) of the first that was not.
-int detectFisheyeCircle();
+// read, else the number (1 to 3) of the first that was not. The three are
+// decoded side by side only when memoryForPictures holds all three. The
+// whole detection goes to found when it is given.
+int detectFisheyeCircle(uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
 
 // The detection on three pictures in memory; width and height are those of
 // p1, and p2 and p3 take part as if copied into pictures of that size

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/settings_record.h"
@@ -49,6 +50,31 @@ bool isPartArea(int workArea)
 }
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
+
+StitchValues currentStitchValues(Stitcher& stitcher)
+{
+    PanoramaProject& project = stitcher.project;
+    return {project.horizontalDistance, project.verticalDistance, project.angleSpan, project.loadScaleX,
+            project.loadScaleY};
+}
+
+void takeStitchValues(Stitcher& stitcher, const StitchValues& values)
+{
+    PanoramaProject& project = stitcher.project;
+    project.horizontalDistance = values.horizontalDistance;
+    project.verticalDistance = values.verticalDistance;
+    project.angleSpan = values.angleSpan;
+    project.loadScaleX = values.loadScaleX;
+    project.loadScaleY = values.loadScaleY;
+}
+
+// The Tools fields of the corrections: no rotation, the distances, nothing to fix.
+void showNeutralCorrections(Stitcher& stitcher)
+{
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
+    showDistancesInTools(stitcher);
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+}
 
 } // namespace
 
@@ -200,13 +226,10 @@ void resetCorrections(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.partRotation = {0.0f, 0.0f, 0.0f};
-    project.horizontalDistance = project.verticalDistance = 1.0f;
-    project.angleSpan = 1.0;
-    project.loadScaleX = project.loadScaleY = 1.0f;
+    project.committedStitch = StitchValues{};
+    takeStitchValues(stitcher, project.committedStitch);
     updateProjection(stitcher);
-    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
-    showDistancesInTools(stitcher);
-    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+    showNeutralCorrections(stitcher);
 }
 
 void undoPreview(Stitcher& stitcher)
@@ -215,7 +238,32 @@ void undoPreview(Stitcher& stitcher)
     callHook(uiHooks.repaintWindows);
     for (int part = 0; part < 3; ++part)
         copyPixelBuffer(project.partImage[part], project.partSource[part]);
+    // The values of the dropped previews go too, so that neither a save nor
+    // the next correction of another kind fixes what was undone.
+    project.partRotation = {0.0f, 0.0f, 0.0f};
+    takeStitchValues(stitcher, project.committedStitch);
+    updateProjection(stitcher);
+    showNeutralCorrections(stitcher);
+    project.partBrightness = {127, 127, 127};
+    syncBrightnessSliders(stitcher);
+    project.stageCode = project.previousStage = kStageNone;
     assemblePanorama(stitcher);
+}
+
+void showCorrectionsInTools(Stitcher& stitcher)
+{
+    PanoramaProject& project = stitcher.project;
+    char rotation[32];
+    const float degrees = isPartArea(project.workArea) ? project.partRotation[workAreaPart(project)] : 0.0f;
+    std::snprintf(rotation, sizeof rotation, "%.2f", degrees);
+    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string(rotation));
+    showDistancesInTools(stitcher);
+    const StitchValues& committed = project.committedStitch;
+    const bool stitchPending = project.horizontalDistance != committed.horizontalDistance ||
+                               project.verticalDistance != committed.verticalDistance ||
+                               project.angleSpan != committed.angleSpan;
+    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string(stitchPending ? "Ready" : "Stitch"));
+    callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string(project.multiMode ? "multi" : "single"));
 }
 
 void applyStoredRotation(Stitcher& stitcher)
@@ -244,6 +292,7 @@ void runSetLoadedSequence(Stitcher& stitcher)
     project.verticalDistance = usableStoredVerticalDistance(settings);
     project.horizontalDistance = usableStoredHorizontalDistance(settings);
     project.angleSpan = kTwoPi;
+    project.committedStitch = currentStitchValues(stitcher);
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);
         restitch(stitcher); // its preview has just assembled the panorama

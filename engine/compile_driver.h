@@ -59,8 +59,16 @@ void stitchFix(Stitcher& stitcher);
 void resetCorrections(Stitcher& stitcher);
 
 // Menu command Undo: the part images go back to their sources (every preview
-// since the last fix is dropped) and the panorama is reassembled.
+// since the last fix is dropped), the correction values go back to the
+// committed ones (no rotation, brightness levels 127 with the sliders, the
+// distances of the last fix or of the loaded set), nothing is left pending
+// and the panorama is reassembled.
 void undoPreview(Stitcher& stitcher);
+
+// The Tools fields of the corrections as the project holds them (a project
+// put back): the work area's rotation, the distances, "Ready" while a
+// distance preview waits, else "Stitch", and the single or multi switch.
+void showCorrectionsInTools(Stitcher& stitcher);
 
 // Part of the set-loaded sequence: when settings.autoRotateOn is set, part 1
 // takes settings.storedRotation and all three parts are turned by it (preview,

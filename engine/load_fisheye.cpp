@@ -21,7 +21,7 @@ int partForPicture(int pictureNumber)
 
 } // namespace
 
-bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictureNumber)
+bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictureNumber, const WarpPhotometry* photometry)
 {
     PanoramaProject& project = stitcher.project;
     callHook(uiHooks.repaintWindows);
@@ -42,6 +42,7 @@ bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictur
     job.mode = kWarpLoadScale;
     job.scaleX = project.loadScaleX;
     job.scaleY = project.loadScaleY;
+    job.photometry = photometry;
     warpImage(stitcher, job);
 
     copyPixelBuffer(project.partImage[part], project.partSource[part]);

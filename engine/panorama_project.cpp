@@ -33,8 +33,15 @@ void resetColourLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.colourLevels = {127, 127, 127};
-    for (int slider : {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel})
-        callHook(uiHooks.moveToolsSlider, slider, 127);
+    syncColourSliders(stitcher);
+}
+
+void syncColourSliders(Stitcher& stitcher)
+{
+    PanoramaProject& project = stitcher.project;
+    const int sliders[3] = {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel};
+    for (int k = 0; k < 3; ++k)
+        callHook(uiHooks.moveToolsSlider, sliders[k], static_cast<int>(project.colourLevels[k]));
 }
 
 void resetPanoramaState(Stitcher& stitcher)
@@ -68,6 +75,7 @@ void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictu
     resetColourLevels(stitcher);
     project.angleSpan = 1.0;
     project.verticalDistance = project.horizontalDistance = 1.0f;
+    project.committedStitch = StitchValues{};
 
     const int32_t n = pictureHeight;
     project.partWidth = n;

@@ -14,6 +14,14 @@ struct Stitcher;
 // Zero rows kept after the last row of the part buffers, the panorama and the mask.
 constexpr int32_t kSpareRows = 100;
 
+struct StitchValues {
+    float horizontalDistance = 1.0f;
+    float verticalDistance = 1.0f;
+    double angleSpan = 1.0;
+    float loadScaleX = 1.0f;
+    float loadScaleY = 1.0f;
+};
+
 struct PanoramaProject {
     int32_t partWidth = 0;      // N
     int32_t panoramaWidth = 0;  // 2N
@@ -50,6 +58,10 @@ struct PanoramaProject {
     float fisheyeScaleY = 0.0f;
     float loadScaleX = 1.0f;
     float loadScaleY = 1.0f;
+    // The stitch values of the committed state, which undo goes back to:
+    // neutral after every fix, the stored distances and the whole angle span
+    // between the loading of a set and its first stitch.
+    StitchValues committedStitch;
 
     std::array<int32_t, 3> partBrightness{127, 127, 127};
     std::array<int32_t, 3> colourLevels{127, 127, 127}; // red, green, blue
@@ -73,3 +85,5 @@ void preparePanorama(Stitcher& stitcher, int32_t pictureWidth, int32_t pictureHe
 void resetPanoramaState(Stitcher& stitcher);
 void clearAllBuffers(Stitcher& stitcher);
 void resetColourLevels(Stitcher& stitcher);
+// Moves the colour sliders of all Tools dialogs to the red, green and blue levels.
+void syncColourSliders(Stitcher& stitcher);

@@ -2,52 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <limits>
 
-#include <sys/resource.h>
-
+#include "common/memory_room.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
 
 namespace {
 
-constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
-
-// A "Name: value kB" line of /proc/meminfo, in bytes; 0 when absent.
-uint64_t memInfoBytes(const std::string& name)
+uint64_t heldBufferBytes(Stitcher& stitcher)
 {
-    std::ifstream info("/proc/meminfo");
-    std::string key;
-    uint64_t kilobytes = 0;
-    while (info >> key >> kilobytes) {
-        if (key == name + ":")
-            return kilobytes * 1024;
-        info.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 0;
-}
-
-// What the control group still lets the process have; unlimited without one.
-uint64_t controlGroupRoom()
-{
-    std::ifstream maximum("/sys/fs/cgroup/memory.max"), current("/sys/fs/cgroup/memory.current");
-    uint64_t limit = 0, used = 0;
-    if (!(maximum >> limit) || !(current >> used))
-        return kUnlimited;
-    return limit > used ? limit - used : 0;
-}
-
-uint64_t resourceLimit(int resource)
-{
-    rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return kUnlimited;
-    return limit.rlim_cur;
-}
-
-uint64_t heldBufferBytes(const PanoramaProject& project)
-{
+    PanoramaProject& project = stitcher.project;
     uint64_t pixels = project.panorama.pixels.capacity() + project.impositionMask.pixels.capacity() +
                       project.fisheyeFrame.pixels.capacity();
     for (int p = 0; p < 3; ++p)
@@ -78,9 +42,7 @@ uint64_t panoramaBufferBytes(int32_t partWidth)
 
 uint64_t memoryAvailableForSet(Stitcher& stitcher)
 {
-    uint64_t room = memInfoBytes("MemAvailable") + memInfoBytes("SwapFree");
-    room = std::min({room, controlGroupRoom(), resourceLimit(RLIMIT_AS), resourceLimit(RLIMIT_DATA)});
-    return room + heldBufferBytes(stitcher.project);
+    return memoryRoom() + heldBufferBytes(stitcher);
 }
 
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available)

@@ -47,9 +47,11 @@ int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
     put16(h + 26, 1);
     put16(h + 28, 32);
     // Pixel values are red * 65536 + green * 256 + blue: written little-endian
-    // they come out blue, green, red, fourth byte.
+    // they come out blue, green, red, fourth byte. The fourth byte is written
+    // 0 whatever the buffer holds there (the brightness offsets reach it too),
+    // since viewers that read it as alpha would show the picture see-through.
     uint8_t* out = h + kHeaderBytes;
     for (uint64_t i = 0; i < uint64_t(width) * uint64_t(height); ++i, out += 4)
-        put32(out, pixels[i]);
+        put32(out, pixels[i] & 0x00FFFFFFu);
     return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 // Writes width x height pixels (bottom row first, bytes blue, green, red and
-// the fourth byte as held). Returns 1 on success, 0 on failure, with the
+// a fourth byte of 0). Returns 1 on success, 0 on failure, with the
 // reason when one is asked for.
 int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
                  std::string* reason = nullptr);

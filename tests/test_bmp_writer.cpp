@@ -42,10 +42,13 @@ TEST(BmpWriter, PanoramaLayoutNadirRowFirst)
     EXPECT_EQ(le16(bytes, 26), 1);
     EXPECT_EQ(le16(bytes, 28), 32);
 
-    // The first pixel is the nadir row's first column: blue, green, red, the fourth byte as held.
-    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 58)), (std::vector<uint8_t>{200, 1, 1, 0xA0}));
+    // The first pixel is the nadir row's first column: blue, green, red, and
+    // 0 for the fourth byte, whatever the buffer held there.
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 58)), (std::vector<uint8_t>{200, 1, 1, 0}));
     const size_t lastPixel = bytes.size() - 4;
-    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + lastPixel, bytes.end())), (std::vector<uint8_t>{200, 24, 12, 0xA0}));
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + lastPixel, bytes.end())), (std::vector<uint8_t>{200, 24, 12, 0}));
+    for (size_t at = 54 + 3; at < bytes.size(); at += 4)
+        ASSERT_EQ(bytes[at], 0) << "byte " << at;
 }
 
 TEST(BmpWriter, FailedWriteReportsAndKeepsTheOldFile)

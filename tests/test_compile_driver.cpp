@@ -300,6 +300,62 @@ TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
     }
 }
 
+TEST_F(CompileDriverTest, UndoDropsThePreviewValuesSoNothingUndoneIsFixedLater)
+{
+    // Each preview, undone, then the two ways a pending correction gets
+    // fixed: a correction of another kind (automatic compile) and a save.
+    struct Case {
+        const char* preview;
+        std::function<void()> run;
+        int otherStage;
+    };
+    const Case cases[] = {
+        {"rotation", [this] { for (int i = 0; i < 5; ++i) rotatePart(2, 0.5f); }, kStageBrightness},
+        {"distance", [this] { for (int i = 0; i < 2; ++i) addHorizontalDistance(0.025f); }, kStageRotatePart2},
+        {"brightness", [this] { moveBrightnessSlider(2, 150); }, kStageRotatePart2},
+    };
+    for (const Case& c : cases) {
+        for (const int nextStage : {c.otherStage, int(kStageNone)}) {
+            load(64, {60, 110, 160});
+            std::vector<std::pair<int, int>> sliders;
+            uiHooks.moveToolsSlider = [&](int id, int position) { sliders.emplace_back(id, position); };
+            c.run();
+            undoPreview(stitcher);
+            EXPECT_EQ(project.partRotation, (std::array<float, 3>{0, 0, 0})) << c.preview;
+            EXPECT_EQ(project.horizontalDistance, 1.0f) << c.preview;
+            EXPECT_EQ(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127})) << c.preview;
+            EXPECT_EQ(lastText(ToolsId::rotationValue), "0.00") << c.preview;
+            EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.000") << c.preview;
+            ASSERT_GE(sliders.size(), 3u) << c.preview;
+            EXPECT_EQ(sliders.back(), std::make_pair(int(ToolsId::brightness3), 127)) << c.preview;
+
+            project.stageCode = nextStage;
+            stageSwitch(stitcher);
+            EXPECT_TRUE(cues.empty()) << c.preview << " then stage " << nextStage;
+            for (int part = 0; part < 3; ++part)
+                EXPECT_TRUE(sameArea(project.partSource[part], loaded[part]))
+                    << c.preview << " then stage " << nextStage << ", part " << part + 1;
+        }
+    }
+}
+
+TEST_F(CompileDriverTest, UndoBeforeTheFirstStitchKeepsTheLoadedSetsDistances)
+{
+    load(64);
+    settings.autoStitchOn = 0;
+    settings.storedHorizontalDistance = 1.1f;
+    settings.storedVerticalDistance = 0.9f;
+    runSetLoadedSequence(stitcher);
+    addHorizontalDistance(0.025f);
+    undoPreview(stitcher);
+    EXPECT_EQ(project.horizontalDistance, 1.1f);
+    EXPECT_EQ(project.verticalDistance, 0.9f);
+    EXPECT_NEAR(project.angleSpan, 2 * std::acos(-1.0), 1e-12);
+    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.100");
+    for (int part = 0; part < 3; ++part)
+        EXPECT_TRUE(sameArea(project.partImage[part], loaded[part])) << part;
+}
+
 TEST_F(CompileDriverTest, SetLoadedSequenceFollowsTheSettings)
 {
     // N above 400, so that the normalisation has a sample window.

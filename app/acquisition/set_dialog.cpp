@@ -7,12 +7,15 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "acquisition/current_picture.h"
 #include "acquisition/frame_cutting.h"
 #include "acquisition/set_naming.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "engine/kept_panorama.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -20,8 +23,6 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "platform/shell_services.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 int setDialogState = 0;
 int autoSetMode = 1;
@@ -225,6 +226,9 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
 // Steps 8 to 11: the paths, then the three pictures into their parts.
 int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
 {
+    if (owner.loadStarting)
+        owner.loadStarting();
+    KeptPanorama kept = keepPanorama(desktopStitcher());
     std::array<std::string, 3> paths;
     if (autoSetMode == 1) {
         const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
@@ -246,6 +250,9 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     playSoundCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
         if (!loadFisheyeIntoPart(desktopStitcher(), fisheyePaths[k], k + 1)) {
+            restorePanorama(desktopStitcher(), std::move(kept));
+            if (owner.loadAbandoned)
+                owner.loadAbandoned();
             callHook(uiHooks.repaintWindows);
             return 1;
         }

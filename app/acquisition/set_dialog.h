@@ -37,10 +37,15 @@ struct SetDialogOwner {
     PlatformWindow* window = nullptr;
     std::function<void()> orientationChanged; // the orientation menu marks
     std::function<void(const std::string&)> setCaption;
+    // Open was pressed and the set is about to replace the panorama; and the
+    // set was abandoned, the previous panorama being back in the engine.
+    std::function<void()> loadStarting;
+    std::function<void()> loadAbandoned;
 };
 
 // Shows the dialog and, on Open, loads the set. -1 when a set was loaded, 1
-// when the dialog was closed or the engine abandoned the set.
+// when the dialog was closed or the engine abandoned the set; an abandoned
+// set leaves the previous panorama as it was.
 int openFisheyeSetDialog(const SetDialogOwner& owner);
 // The dialog while it exists (tests and the main window's 402).
 PlatformWindow* fisheyeSetDialog();

@@ -1,7 +1,8 @@
 #include "app/shell/gui_state.h"
 
+
+#include "app/common/desktop_stitcher.h"
 #include "engine/engine_state.h"
-#include "engine/stitcher.h"
 #include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
 #include "app/shell/gui_hooks.h"
@@ -11,12 +12,6 @@
 #include "views/view_hooks.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
-
-Stitcher& desktopStitcher()
-{
-    static Stitcher stitcher;
-    return stitcher;
-}
 
 void resetGuiState()
 {

@@ -5,8 +5,3 @@
 // tooltip switch, logo converter's picture), starts a fresh desktop stitcher
 // and installs the windows' hooks again; the windows themselves stay as they are.
 void resetGuiState();
-
-struct Stitcher;
-
-// The panorama the desktop program works on: the windows' commands act on it.
-Stitcher& desktopStitcher();

@@ -2,17 +2,21 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
-#include "app/shell/main_window_ids.h"
+#include "app/common/desktop_stitcher.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
+#include "common/tools_ids.h"
 #include "engine/align_set.h"
 #include "engine/align_undo.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
+#include "engine/kept_panorama.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/sharpen.h"
 #include "engine/ui_hooks.h"
+#include "platform/controls.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
 #include "shell/program_info.h"
@@ -29,8 +33,7 @@
 #include "app/views/window_set.h"
 #include "app/views/zentra_window.h"
 #include "views/viewer_state.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
+#include "views/zentra_view.h"
 
 PlatformWindow* mainWindow = nullptr;
 bool mainWindowOpen = false;
@@ -54,6 +57,36 @@ void repaintTopWindows()
             window->repaint();
 }
 
+// What the windows show of the panorama a new set is to replace, put back
+// when the set is abandoned (the engine puts back the panorama itself).
+struct KeptViews {
+    QString caption;
+    std::string fisheyeSize;
+    std::string viewerZoom;
+    ZentraViewState zentra;
+    ViewerState viewer;
+};
+
+KeptViews keepViews()
+{
+    PlatformWindow* viewerTools = windowSet.toolsDialogs[kViewerIndex];
+    return {mainWindow->windowTitle(), controlText(mainWindow, MainId::fisheyeSize),
+            viewerTools ? controlText(viewerTools, ToolsId::zoomValue) : std::string(), zentraView, viewerState};
+}
+
+void restoreViews(const KeptViews& kept)
+{
+    mainWindow->setWindowTitle(kept.caption);
+    setControlText(mainWindow, MainId::fisheyeSize, kept.fisheyeSize);
+    zentraView = kept.zentra;
+    viewerState = kept.viewer;
+    if (PlatformWindow* viewerTools = windowSet.toolsDialogs[kViewerIndex])
+        setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
+    updateZentraScroll(true);
+    callHook(uiHooks.showPartValues);
+    refreshViews(desktopStitcher());
+}
+
 void openFisheyeSet()
 {
     if (dialogOpen.setDialog) {
@@ -69,15 +102,39 @@ void openFisheyeSet()
     owner.window = mainWindow;
     owner.orientationChanged = syncModeMenus;
     owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
+    KeptViews kept;
+    bool refused = false;
+    owner.loadStarting = [&kept, &refused] {
+        kept = keepViews();
+        const auto report = uiHooks.reportSetRefusal;
+        uiHooks.reportSetRefusal = [&refused, report](const std::string& message) {
+            refused = true;
+            callHook(report, message);
+        };
+    };
+    owner.loadAbandoned = [&kept, &refused] {
+        restoreViews(kept);
+        // A picture that was refused has been told already; before the first
+        // panorama there is nothing that stays.
+        if (!refused && uiHooks.viewsCreated)
+            messageBox(mainWindow, "The set was not opened: the panorama stays as it was.", "Load fisheye set",
+                       MessageButtons::ok, MessageIcon::information);
+    };
+    const auto reportRefusal = uiHooks.reportSetRefusal;
     const int result = openFisheyeSetDialog(owner);
+    uiHooks.reportSetRefusal = reportRefusal;
     if (result == 1) {
         desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
     } else if (result == -1) {
         dialogOpen.setDialog = false;
+        dropNadirLogo(desktopStitcher());
+        forgetAlignmentUndo(desktopStitcher());
         if (!uiHooks.viewsCreated)
             createViews();
         runSetLoadedSequence(desktopStitcher());
+        // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
+        refreshViews(desktopStitcher());
         playSoundCue("sound11", "mouse");
         if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->activateWindow();

@@ -8,6 +8,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/set_naming.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/assembly.h"
@@ -17,8 +18,6 @@
 #include "platform/cursors.h"
 #include "platform/shell_services.h"
 #include "shell/shell_state.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 namespace {
 

@@ -2,20 +2,20 @@
 
 #include <QPointer>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"
 #include "engine/ui_hooks.h"
+#include "engine/settings_save.h"
 #include "platform/shell_services.h"
 #include "shell/options_values.h"
 #include "shell/shell_state.h"
 #include "app/shell/main_window.h"
 #include "app/shell/options_ids.h"
 #include "views/view_hooks.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
     case OptionsId::save:
         readOptionsControls(dialog);
         syncModeMenus();
-        writeSettingsFile(SettingsWriteMode::overwrite);
+        saveSettingsFile(SettingsWriteMode::overwrite);
         updateFisheyeFolder();
         break;
     case OptionsId::currentPosition:

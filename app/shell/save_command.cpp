@@ -1,11 +1,11 @@
 #include "app/shell/save_command.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "engine/nadir_logo.h"
 #include "engine/save_panorama.h"
 #include "engine/ui_hooks.h"
 #include "app/output/file_dialog.h"
-#include "app/shell/gui_state.h"
 #include "platform/platform_window.h"
 #include "platform/shell_services.h"
 #include "views/viewer_state.h"

@@ -1,5 +1,6 @@
 #include "app/shell/user_settings_dialogs.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/nadir_logo.h"
@@ -10,8 +11,6 @@
 #include "app/shell/save_command.h"
 #include "shell/user_settings_file.h"
 #include "views/viewer_state.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 namespace {
 

@@ -4,16 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "views/tools_commands.h"
 #include "app/views/window_set.h"
 #include "app/views/tooltips.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 namespace {
 

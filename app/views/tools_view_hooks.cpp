@@ -1,5 +1,6 @@
 #include "app/views/tools_view_hooks.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/cursors.h"
@@ -8,8 +9,6 @@
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"
 #include "app/views/zentra_window.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 namespace {
 

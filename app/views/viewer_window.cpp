@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -14,8 +15,6 @@
 #include "platform/cursors.h"
 #include "app/views/window_set.h"
 #include "views/viewer_render.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/tools_ids.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
@@ -14,11 +15,9 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "shell/shell_state.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "app/views/window_set.h"
 #include "views/zentra_view.h"
-#include "app/shell/gui_state.h"
-#include "engine/stitcher.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
-#include "app/shell/main_window_ids.h"
+#include "app/common/desktop_stitcher.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
@@ -15,7 +16,6 @@
 #include "app/shell/main_window.h"
 #include "tests/app/gui_test_support.h"
 #include "tools/synth/synth_trial.h"
-#include "engine/stitcher.h"
 
 // "Auto align" at the end of the Tools menu on a set stitched with Auto Lock:
 // the panorama comes closer to the truth, and undo brings back the set as it

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "engine/assembly.h"
 #include "engine/nadir_logo.h"
@@ -18,7 +19,6 @@
 #include "app/shell/main_window.h"
 #include "app/shell/nadir_logo_dialog.h"
 #include "tests/app/gui_test_support.h"
-#include "engine/stitcher.h"
 
 namespace {
 

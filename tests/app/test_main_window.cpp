@@ -6,7 +6,8 @@
 #include <QTest>
 #include <set>
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/desktop_stitcher.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -18,7 +19,6 @@
 #include "app/shell/options_ids.h"
 #include "tests/app/gui_test_support.h"
 #include "views/viewer_state.h"
-#include "engine/stitcher.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT

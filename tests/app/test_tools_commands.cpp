@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "engine/assembly.h"
@@ -25,7 +26,6 @@
 #include "app/views/window_set.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
-#include "engine/stitcher.h"
 
 namespace {
 
@@ -281,8 +281,7 @@ private slots:
 
         // A page click arrives from the platform as page down, then end of tracking.
         slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QTest::qWait(20);
-        QCOMPARE(desktopStitcher().project.partBrightness[1], 127 + 5);
+        QTRY_COMPARE(desktopStitcher().project.partBrightness[1], 127 + 5);
         QVERIFY(desktopStitcher().project.partImage[1].pixels != image);
         for (int p = 1; p <= 3; ++p)
             QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 132);
@@ -371,17 +370,28 @@ private slots:
         QCOMPARE(desktopStitcher().project.workArea, int(kWorkAreaPart2));
         QVERIFY(seen.has("work area"));
         QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Zentra area #2"));
+        // Each part's own values, parts 2 and 3 told apart; part 1 has no offsets.
         desktopStitcher().project.part2X = 47;
         desktopStitcher().project.part2Y = 3;
-        desktopStitcher().project.partRotation[1] = 1.25f;
-        click(1, ToolsId::focusZentra);
-        QCOMPARE(text(1, ToolsId::xPosValue), QString("47"));
-        QCOMPARE(text(1, ToolsId::yPosValue), QString("3"));
-        QCOMPARE(text(1, ToolsId::rotationValue), QString("1.25"));
-        click(3, ToolsId::workArea1);
-        QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Zentra area #1"));
-        click(3, ToolsId::focusZentra);
-        QCOMPARE(text(3, ToolsId::xPosValue), QString("0"));
+        desktopStitcher().project.part3X = -12;
+        desktopStitcher().project.part3Y = 8;
+        desktopStitcher().project.partRotation = {0.75f, 1.25f, -2.5f};
+        const struct {
+            int button, dialog;
+            const char *title, *x, *y, *rotation;
+        } areas[] = {
+            {ToolsId::workArea2, 1, "Zentra area #2", "47", "3", "1.25"},
+            {ToolsId::workArea3, 2, "Zentra area #3", "-12", "8", "-2.50"},
+            {ToolsId::workArea1, 3, "Zentra area #1", "0", "0", "0.75"},
+        };
+        for (const auto& area : areas) {
+            click(area.dialog, area.button);
+            QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString(area.title));
+            click(area.dialog, ToolsId::focusZentra);
+            QCOMPARE(text(area.dialog, ToolsId::xPosValue), QString(area.x));
+            QCOMPARE(text(area.dialog, ToolsId::yPosValue), QString(area.y));
+            QCOMPARE(text(area.dialog, ToolsId::rotationValue), QString(area.rotation));
+        }
     }
 
     void pensAndTheirClearing()

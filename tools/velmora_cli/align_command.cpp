@@ -26,6 +26,8 @@ struct AlignRequest {
     std::string output;
 };
 
+// One flat object: frame and part values as the settings record keeps them,
+// the circle in pixels of picture 1 as shown, from its top-left corner.
 std::string alignmentJson(const SetAlignment& a)
 {
     const PartGeometry& g = a.geometry;
@@ -33,14 +35,17 @@ std::string alignmentJson(const SetAlignment& a)
     std::snprintf(line, sizeof line,
                   "{\"frameOffsetX\": %d, \"frameOffsetY\": %d, \"focus\": %.3f, \"horizontalDistance\": %.4f, "
                   "\"verticalDistance\": %.4f, \"part3Offset\": %d, \"part2Offset\": %d, \"part3X\": %d, "
-                  "\"part2X\": %d, \"partRotation\": [%.3f, %.3f, %.3f], \"partBrightness\": [%d, %d, %d], "
-                  "\"circleMeasured\": %s, \"circleCentre\": [%.2f, %.2f], \"circleDiameter\": %.2f, "
+                  "\"part2X\": %d, \"part1Rotation\": %.3f, \"part2Rotation\": %.3f, \"part3Rotation\": %.3f, "
+                  "\"part1Brightness\": %d, \"part2Brightness\": %d, \"part3Brightness\": %d, "
+                  "\"circleMeasured\": %s, \"circleCentreX\": %.2f, \"circleCentreY\": %.2f, "
+                  "\"circleDiameter\": %.2f, \"pictureWidth\": %d, \"pictureHeight\": %d, "
                   "\"overlapRmsBefore\": %.2f, \"overlapRmsAfter\": %.2f, \"searchSeconds\": %.3f}",
                   g.frameOffsetX, g.frameOffsetY, g.focus, g.horizontalDistance, g.verticalDistance,
                   settings.part3Offset, settings.part2Offset, g.part3X, g.part2X, g.partRotation[0],
                   g.partRotation[1], g.partRotation[2], a.partBrightness[0], a.partBrightness[1],
-                  a.partBrightness[2], a.rimMeasured ? "true" : "false", a.circleCentreX, a.circleCentreY,
-                  a.circleDiameter, a.startRms, a.endRms, a.searchSeconds);
+                  a.partBrightness[2], a.rimMeasured ? "true" : "false", a.circleCentreX,
+                  a.pictureHeight - a.circleCentreY, a.circleDiameter, a.pictureWidth, a.pictureHeight, a.startRms,
+                  a.endRms, a.searchSeconds);
     return line;
 }
 

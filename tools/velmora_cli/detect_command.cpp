@@ -9,6 +9,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
+#include "common/settings_record.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -20,25 +21,42 @@ struct DetectRequest {
     std::string settingsFile;
 };
 
+// The circle as image tools count: pixels of the first picture as it is shown
+// and cut (turned a quarter when portrait), from its top-left corner.
+std::string circleJson(const CircleDetection& found, int32_t orientation)
+{
+    const bool portrait = orientation == kPortrait;
+    const int32_t shownWidth = portrait ? found.height : found.width;
+    const int32_t shownHeight = portrait ? found.width : found.height;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"circleCentreX\": %d, \"circleCentreY\": %d, \"circleDiameter\": %d, \"detectedFocus\": %.3f, "
+                  "\"pictureWidth\": %d, \"pictureHeight\": %d}",
+                  found.circleCentreX, shownHeight - 1 - found.circleCentreY, found.diameter, found.detectedFocus,
+                  shownWidth, shownHeight);
+    return line;
+}
+
 int runDetect(const DetectRequest& request)
 {
-    const std::string& firstFile = request.firstFile;
-    const std::string& settingsFile = request.settingsFile;
-    const std::string setError = openCliSet(firstFile, settingsFile);
+    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
-    if (const int unread = detectFisheyeCircle()) {
+    CircleDetection found;
+    if (const int unread = detectFisheyeCircle(memoryRoom(), &found)) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
         loadPictureFile(path, &reason);
         return failWith("cannot read the picture " + path + ": " + reason);
     }
-
-    char line[128];
-    std::snprintf(line, sizeof line, "{\"circleCentreX\": %d, \"circleCentreY\": %d, \"detectedFocus\": %.3f}",
-                  positioning.circleCentreX, positioning.circleCentreY, positioning.detectedFocus);
-    std::cout << line << "\n";
-    return 0;
+    if (found.edgesFound == 0)
+        return failWith("no image circle found in the set " + request.firstFile +
+                        ": the pictures share no bright area on a dark surround");
+    if (found.acceptedTrials == 0)
+        return failWith("no image circle found in the set " + request.firstFile +
+                        ": the points found on its rim do not agree on one centre");
+    std::cout << circleJson(found, settings.orientation) << "\n";
+    return kExitDone;
 }
 
 } // namespace

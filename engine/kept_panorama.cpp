@@ -1,0 +1,37 @@
+#include "engine/kept_panorama.h"
+
+#include <utility>
+
+#include "acquisition/set_naming.h"
+#include "engine/brightness.h"
+#include "engine/compile_driver.h"
+#include "engine/nadir_logo.h"
+#include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
+
+KeptPanorama keepPanorama(Stitcher& stitcher)
+{
+    PanoramaProject& project = stitcher.project;
+    return {project, positioning, fisheyePaths};
+}
+
+void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
+{
+    PanoramaProject& project = stitcher.project;
+    project = std::move(kept.project);
+    positioning = std::move(kept.positioning);
+    fisheyePaths = std::move(kept.paths);
+    project.busyFlag = false;
+    callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);
+    showCorrectionsInTools(stitcher);
+    syncBrightnessSliders(stitcher);
+    syncColourSliders(stitcher);
+}
+
+void dropNadirLogo(Stitcher& stitcher)
+{
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
+    NadirStrip& nadirStrip = stitcher.nadirStrip;
+    nadirStrip = NadirStrip{};
+    nadirLogoPicture.chosen = false;
+}
