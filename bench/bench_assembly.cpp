@@ -73,6 +73,24 @@ BENCHMARK(BM_AssemblePanorama)
     ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The assembly with the multi-band blend of the three seams, for the seam
+// sizes 0.30 (the widest band) and 0.40.
+void BM_AssembleMultiBand(benchmark::State& state)
+{
+    Stitcher& stitcher = preparedStitcher();
+    PanoramaProject& project = stitcher.project;
+    setSeamSwitches(project, 0, 0, 0);
+    project.seamSize = state.range(0) == 30 ? 0.30f : 0.40f;
+    project.blendMode = kBlendMultiBand;
+    for (auto _ : state) {
+        assemblePanorama(stitcher);
+        benchmark::DoNotOptimize(project.panorama.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    project.blendMode = kBlendCrossFade;
+}
+BENCHMARK(BM_AssembleMultiBand)->ArgName("seamPercent")->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
+
 // The three plain copies alone, for comparison with the whole assembly.
 void BM_LayParts(benchmark::State& state)
 {

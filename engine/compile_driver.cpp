@@ -277,7 +277,7 @@ void applyStoredRotation(Stitcher& stitcher)
     transformStep(stitcher, project.workArea, true);
 }
 
-void enablePanoramaCommands(Stitcher& stitcher)
+void enablePanoramaCommands(Stitcher& /*stitcher*/)
 {
     callHook(uiHooks.enablePanoramaCommands);
 }

@@ -70,6 +70,7 @@ struct PanoramaProject {
     // Slope of the cross-fade band for the seam size; a size other than the
     // four offered keeps the slope of the previous recomposition.
     float seamSlope = 0.0f;
+    int32_t blendMode = kBlendCrossFade; // a BlendMode
     bool morphOn = false;
     bool gaussianOn = false;
     bool clearLogicOn = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "common/sound_cues.h"
@@ -10,6 +11,7 @@
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
 #include "output/bmp_writer.h"
+#include "output/camera_metadata.h"
 #include "imaging/jpeg_encoder.h"
 
 namespace {
@@ -37,9 +39,15 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
 {
     PanoramaProject& project = stitcher.project;
     const BusyStep busy(stitcher);
+    // The camera data of the set's first picture go with the panorama.
+    const CarriedMetadata carried =
+        fisheyePaths[0].empty() ? CarriedMetadata{}
+                                : readCarriedMetadata(fisheyePaths[0], project.panoramaWidth, project.panoramaHeight,
+                                                      CarriedOrientation::normal);
     // The encoder answers 0 for a written file.
     const bool written = 0 == writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
-                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere);
+                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
+                                     carried);
     playOkCueIf(written);
     return written;
 }

@@ -6,7 +6,8 @@
 struct Stitcher;
 
 // JPEG at the quality the settings give (60 + 5 x jpegQualityIndex), or the
-// given quality, marked as a 360-degree panorama for viewers that know it.
+// given quality, marked as a 360-degree panorama for viewers that know it,
+// with the camera data and colour profile of the set's first picture.
 // True when the file was written; false otherwise (an existing file of that
 // name is then kept), with the reason when one is asked for.
 bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, std::string* reason = nullptr);

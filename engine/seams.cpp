@@ -9,6 +9,7 @@
 
 #include "common/thread_pool.h"
 #include "engine/assembly.h"
+#include "engine/multiband_blend.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
@@ -215,8 +216,77 @@ bool blocksNeeded(const BlockMeans& blocks, int64_t row)
     return blocks.last >= blocks.first && row >= 9 && row <= blocks.n - 9;
 }
 
-void blendSeam(PanoramaProject& project, const SeamGeometry& g)
+// The multi-band recomposition of a seam's cross-fade band and a margin
+// beside it: for seam columns firstColumn .. firstColumn + columns - 1, one
+// row of pixels after the other from firstY on; empty when the band is.
+struct MultiBandSeam {
+    size_t firstColumn = 0;
+    int32_t columns = 0;
+    std::vector<uint32_t> pixels;
+};
+
+MultiBandSeam blendSeamMultiBand(Stitcher& stitcher, const SeamGeometry& g, const std::vector<SeamColumn>& columns, int64_t firstY,
+                                 int64_t lastY)
 {
+    PanoramaProject& project = stitcher.project;
+    MultiBandSeam result;
+    size_t bandBegin = columns.size(), bandEnd = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].band == Band::crossFade) {
+            bandBegin = std::min(bandBegin, i);
+            bandEnd = i + 1;
+        }
+    if (bandEnd <= bandBegin)
+        return result;
+    const int32_t bandColumns = static_cast<int32_t>(bandEnd - bandBegin);
+    const int32_t levels = multiBandLevels(bandColumns);
+    // The coarse levels reach a few times 2^levels columns beyond the line;
+    // the line keeps that far inside the band where the band allows it.
+    const size_t margin = size_t(3) << levels;
+    const size_t first = bandBegin > margin ? bandBegin - margin : 0;
+    const size_t last = std::min(columns.size(), bandEnd + margin);
+    const int32_t width = static_cast<int32_t>(last - first);
+    const int32_t height = static_cast<int32_t>(lastY - firstY + 1);
+    const int32_t keepOff = std::min(int32_t(1) << levels, bandColumns / 4);
+
+    // Left the part that shows at the seam's first columns.
+    const int64_t n = project.partWidth;
+    std::vector<uint32_t> left(size_t(width) * height), right(left.size());
+    parallelFor(height, kSeamRowsPerPiece, [&](int64_t begin, int64_t end) {
+        for (int64_t r = begin; r < end; ++r) {
+            const int64_t y = firstY + r;
+            const uint32_t* a = project.partImage[g.partA].data() + (y - g.rowOffsetA - 1) * n;
+            const uint32_t* b = project.partImage[g.partB].data() + (y - g.rowOffsetB - 1) * n;
+            uint32_t* l = left.data() + size_t(r) * width;
+            uint32_t* rr = right.data() + size_t(r) * width;
+            for (int32_t i = 0; i < width; ++i) {
+                const SeamColumn& column = columns[first + static_cast<size_t>(i)];
+                l[i] = g.rising ? a[column.readA] : b[column.readB];
+                rr[i] = g.rising ? b[column.readB] : a[column.readA];
+            }
+        }
+    });
+    SeamBlendInput input;
+    input.width = width;
+    input.height = height;
+    input.a = left.data();
+    input.b = right.data();
+    input.firstSeamColumn = static_cast<int32_t>(bandBegin - first) + keepOff;
+    input.lastSeamColumn = static_cast<int32_t>(bandEnd - first) - keepOff;
+    input.levels = levels;
+    result.firstColumn = first;
+    result.columns = width;
+    result.pixels.resize(left.size());
+    multiBandBlend(input, seamOfLeastDifference(input), result.pixels.data());
+    if (!g.rising) // the fourth byte is part A's, as in the cross-fade
+        for (size_t i = 0; i < left.size(); ++i)
+            result.pixels[i] = (result.pixels[i] & 0x00FFFFFFu) | (right[i] & 0xFF000000u);
+    return result;
+}
+
+void blendSeam(Stitcher& stitcher, const SeamGeometry& g)
+{
+    PanoramaProject& project = stitcher.project;
     updateSeamSlope(project);
     const int64_t n = project.partWidth;
     const int64_t pw = project.panoramaWidth;
@@ -258,6 +328,10 @@ void blendSeam(PanoramaProject& project, const SeamGeometry& g)
             }
         }
     }
+
+    const MultiBandSeam multiBand = project.blendMode == kBlendMultiBand && !morph
+                                        ? blendSeamMultiBand(stitcher, g, columns, firstY, lastY)
+                                        : MultiBandSeam{};
 
     BlockMeans preparedA, preparedB;
     if (gaussian) {
@@ -308,6 +382,10 @@ void blendSeam(PanoramaProject& project, const SeamGeometry& g)
                         }
                     }
                 }
+                if (!multiBand.pixels.empty())
+                    std::memcpy(out.data() + multiBand.firstColumn,
+                                multiBand.pixels.data() + static_cast<size_t>(y - firstY) * multiBand.columns,
+                                static_cast<size_t>(multiBand.columns) * sizeof(uint32_t));
                 if (clearLogic)
                     for (size_t i = 0; i < columns.size(); ++i) {
                         const uint32_t entry = mask[i];
@@ -358,7 +436,7 @@ void blendSeam13(Stitcher& stitcher)
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part3Y;
     setSharedRows(g, n);
-    blendSeam(project, g);
+    blendSeam(stitcher, g);
 }
 
 void blendSeam21(Stitcher& stitcher)
@@ -381,7 +459,7 @@ void blendSeam21(Stitcher& stitcher)
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part2Y;
     setSharedRows(g, n);
-    blendSeam(project, g);
+    blendSeam(stitcher, g);
 }
 
 void blendSeam32(Stitcher& stitcher)
@@ -404,7 +482,7 @@ void blendSeam32(Stitcher& stitcher)
     g.rowOffsetA = project.part2Y;
     g.rowOffsetB = project.part3Y;
     setSharedRows(g, n);
-    blendSeam(project, g);
+    blendSeam(stitcher, g);
 }
 
 void blendSeams(Stitcher& stitcher)

@@ -324,7 +324,14 @@ int openFisheyeSetDialog(const SetDialogOwner& owner)
     PlatformWindow* window = createSetDialog(owner);
     dialog = window;
     fillFisheyeList(window, kListMode);
-    if (lastListIndex >= 1) {
+    QListWidget* list = listOf(window);
+    const QList<QListWidgetItem*> given =
+        list && !owner.selectItem.empty()
+            ? list->findItems(QString::fromStdString(owner.selectItem), Qt::MatchFixedString | Qt::MatchCaseSensitive)
+            : QList<QListWidgetItem*>();
+    if (!given.isEmpty()) {
+        selectRow(window, list->row(given.front()));
+    } else if (lastListIndex >= 1) {
         clearPreviewPicture();
         selectRow(window, lastListIndex - 1);
     } else {

@@ -34,6 +34,8 @@
 #include "app/views/zentra_window.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 PlatformWindow* mainWindow = nullptr;
 bool mainWindowOpen = false;
@@ -87,7 +89,33 @@ void restoreViews(const KeptViews& kept)
     refreshViews(desktopStitcher());
 }
 
-void openFisheyeSet()
+
+void showInfoBox()
+{
+    if (dialogOpen.infoBox)
+        return;
+    dialogOpen.infoBox = true;
+    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
+    dialogOpen.infoBox = false;
+}
+
+void mainNotify(TooltipRequest& request)
+{
+    if (desktopStitcher().project.busyFlag)
+        return;
+    mainTooltipText(request, mainWindow);
+}
+
+void mainClose()
+{
+    if (desktopStitcher().project.busyFlag || dialogOpen.exitConfirm)
+        return;
+    confirmExit();
+}
+
+} // namespace
+
+void openFisheyeSet(const std::string& selectItem)
 {
     if (dialogOpen.setDialog) {
         raiseSetDialog();
@@ -100,6 +128,7 @@ void openFisheyeSet()
     playSoundCue("sound4", "name");
     SetDialogOwner owner;
     owner.window = mainWindow;
+    owner.selectItem = selectItem;
     owner.orientationChanged = syncModeMenus;
     owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
     KeptViews kept;
@@ -140,31 +169,6 @@ void openFisheyeSet()
             zentra->activateWindow();
     }
 }
-
-void showInfoBox()
-{
-    if (dialogOpen.infoBox)
-        return;
-    dialogOpen.infoBox = true;
-    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
-    dialogOpen.infoBox = false;
-}
-
-void mainNotify(TooltipRequest& request)
-{
-    if (desktopStitcher().project.busyFlag)
-        return;
-    mainTooltipText(request, mainWindow);
-}
-
-void mainClose()
-{
-    if (desktopStitcher().project.busyFlag || dialogOpen.exitConfirm)
-        return;
-    confirmExit();
-}
-
-} // namespace
 
 const std::vector<MenuLine>& mainMenuTable()
 {

@@ -45,13 +45,17 @@ void writeSet(const QString& folder, const QString& name, int tint)
     }
 }
 
-// Menu 402 on the first file of the folder, Open pressed at once.
-void openSetIn(const QString& folder)
+// Menu 402 on the first file of the folder, Open pressed at once (after the
+// file given is deleted, when one is: gone between the preview and Open).
+void openSetIn(const QString& folder, const QString& deletedAfterPreview = QString())
 {
     fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
-    actOnNextWindow("fisheyeSetDialog",
-                    [](QWidget* dialog) { static_cast<PlatformWindow*>(dialog)->command(setdlg::kOpen, kClicked); });
+    actOnNextWindow("fisheyeSetDialog", [deletedAfterPreview](QWidget* dialog) {
+        if (!deletedAfterPreview.isEmpty())
+            QFile::remove(deletedAfterPreview);
+        static_cast<PlatformWindow*>(dialog)->command(setdlg::kOpen, kClicked);
+    });
     mainCommand(MenuId::openFisheyes, 0);
 }
 
@@ -89,6 +93,8 @@ private slots:
         QVERIFY(QDir(sets.path()).mkpath("first") && QDir(sets.path()).mkpath("second"));
         writeSet(sets.path() + "/first", "lake", 0);
         writeSet(sets.path() + "/second", "hill", 120);
+        QVERIFY(QDir(sets.path()).mkpath("gone"));
+        writeSet(sets.path() + "/gone", "gone", 60);
         // A set whose first picture is no picture.
         QVERIFY(QDir(sets.path()).mkpath("junk"));
         QFile junk(sets.path() + "/junk/junk0001.jpg");
@@ -164,14 +170,19 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("positioningClosed");
         QTest::addColumn<QString>("message"); // a part of it
-        QTest::newRow("positioning closed") << "second" << true << "stays as it was";
-        QTest::newRow("unreadable first picture") << "junk" << false << "junk0001.jpg";
+        QTest::addColumn<QString>("deletedAfterPreview");
+        QTest::newRow("positioning closed") << "second" << true << "stays as it was" << "";
+        QTest::newRow("unreadable first picture") << "junk" << false << "junk0001.jpg" << "";
+        QTest::newRow("member deleted after the preview")
+            << "gone" << false << "cannot read the picture " + sets.path() + "/gone/gone0003.jpg: No such file"
+            << "gone0003.jpg";
     }
     void anAbandonedSetKeepsThePanorama()
     {
         QFETCH(QString, folder);
         QFETCH(bool, positioningClosed);
         QFETCH(QString, message);
+        QFETCH(QString, deletedAfterPreview);
         openSetIn(sets.path() + "/first");
         const PixelStore panorama = desktopStitcher().project.panorama.pixels;
         const int32_t width = desktopStitcher().project.panoramaWidth;
@@ -183,7 +194,8 @@ private slots:
             uiHooks.runPositioningDialog = [] { return -1; };
         SeenMessageBox seen;
         answerNextMessageBox(QMessageBox::Ok, &seen);
-        openSetIn(sets.path() + "/" + folder);
+        openSetIn(sets.path() + "/" + folder,
+                  deletedAfterPreview.isEmpty() ? QString() : sets.path() + "/" + folder + "/" + deletedAfterPreview);
         QVERIFY2(seen.text.contains(message), qPrintable(seen.text));
 
         QCOMPARE(desktopStitcher().project.panoramaWidth, width);

@@ -17,6 +17,7 @@
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
+#include "shell/blend_choice.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "app/shell/options_dialog.h"
@@ -24,6 +25,7 @@
 #include "app/shell/save_command.h"
 #include "app/shell/user_settings_dialogs.h"
 #include "tests/app/gui_test_support.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -231,6 +233,33 @@ private slots:
         QVERIFY(controlChecked(dialog, OptionsId::autoLock));
         dialog->command(OptionsId::ok, kClicked);
         QCOMPARE(recordBytes(settings), stored);
+    }
+
+    void blendChoiceIsKeptBesideTheSettingsRecord()
+    {
+        PlatformWindow* dialog = buildOptionsDialog(mainWindow);
+        QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::blend)), QString("Cross-fade"));
+        selectItem(dialog, OptionsId::blend, 1);
+        dialog->command(OptionsId::save, kClicked);
+        QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendMultiBand));
+        QCOMPARE(fileBytes(path("Velmora.blend")), QByteArray("multiband\n"));
+        QCOMPARE(fileBytes(path("Velmora.INI")).size(), qsizetype(kSettingsRecordSize));
+        QCOMPARE(readBlendChoice(settingsFolder), kBlendMultiBand);
+
+        // "Default" takes the cross-fade back at once; the file keeps the
+        // saved choice until the next "Save".
+        dialog->command(OptionsId::defaults, kClicked);
+        QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendCrossFade));
+        QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::blend)), QString("Cross-fade"));
+        dialog->command(OptionsId::cancel, kClicked);
+        QTest::qWait(10);
+        QCOMPARE(fileBytes(path("Velmora.blend")), QByteArray("multiband\n"));
+
+        // Anything else in the file is the cross-fade.
+        writeFile(path("Velmora.blend"), QByteArray("pyramid\n"));
+        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
+        QFile::remove(path("Velmora.blend"));
+        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
     }
 
     void userSettingsFilesKeepEveryByte()
