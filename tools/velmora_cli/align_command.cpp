@@ -18,6 +18,7 @@
 #include "engine/align_set.h"
 #include "engine/rig/rig_align.h"
 #include "engine/rig/rig_start.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -151,7 +152,7 @@ std::string alignmentJson(const SetAlignment& a)
     return line;
 }
 
-int runAlign(const AlignRequest& request)
+int runAlign(Stitcher& stitcher, const AlignRequest& request)
 {
     const std::string& output = request.output;
     if (request.shots != 0) {
@@ -163,22 +164,34 @@ int runAlign(const AlignRequest& request)
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
+    if (!output.empty()) {
+        std::vector<std::string> inputs(fisheyePaths.begin(), fisheyePaths.end());
+        inputs.push_back(request.settingsFile);
+        const std::string input = sameFileAmong(output, inputs);
+        if (!input.empty())
+            return failWith("refusing to write " + output + " over the input " + input +
+                            ": the aligned settings need a name of their own");
+        const std::string refusal = atomicWriteRefusal(output);
+        if (!refusal.empty())
+            return failWith("cannot write " + output + ": " + refusal);
+    }
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {
-        const std::string refusal = loadSetPicture(k);
+        const std::string refusal = loadSetPicture(stitcher, k);
         if (!refusal.empty())
             return failWith(refusal);
     }
     currentPicture.release();
 
     SetAlignment alignment;
-    if (!alignSet(&alignment))
+    if (!alignSet(stitcher, &alignment))
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
         const auto record = encodeSettings(settings);
-        if (!writeFileAtomically(output, record.data(), record.size()))
-            return failWith("cannot write " + output);
+        std::string reason;
+        if (!writeFileAtomically(output, record.data(), record.size(), &reason))
+            return failWith("cannot write " + output + ": " + reason);
     }
     std::cout << alignmentJson(alignment) << "\n";
     return 0;
@@ -197,5 +210,8 @@ CommandRun addAlignCommand(CLI::App& cli)
     command->add_option("--shots", request->shots, "align a general set of K shots (2 to 8) and print its lens and poses")
         ->type_name("K")
         ->check(CLI::Range(kFewestShots, kMostShots));
-    return [request] { return runAlign(*request); };
+    return [request] {
+        Stitcher stitcher;
+        return runAlign(stitcher, *request);
+    };
 }
