@@ -20,6 +20,7 @@
 #include "engine/align_set.h"
 #include "engine/rig/rig_geometry_json.h"
 #include "engine/rig/rig_set.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -48,7 +49,7 @@ std::string lowerCased(std::string text)
 // The general path: K pictures by the running-number rule, their start
 // geometry and the alignment, printed (and written to -o) as the geometry
 // file that stitch --geometry reads.
-int runRigAlign(const AlignRequest& request, int shots)
+int runRigAlign(Stitcher& stitcher, const AlignRequest& request, int shots)
 {
     const std::string settingsError = loadCliSettings(request.settingsFile);
     if (!settingsError.empty())
@@ -69,7 +70,7 @@ int runRigAlign(const AlignRequest& request, int shots)
     }
     std::string reason;
     RigPictures set;
-    if (!readRigPictures(paths, set, reason))
+    if (!readRigPictures(stitcher, paths, set, reason))
         return failWith(reason);
     RigSetOptions options;
     options.align = true;
@@ -107,7 +108,7 @@ std::string alignmentJson(const SetAlignment& a)
     return line;
 }
 
-int runAlign(const AlignRequest& request)
+int runAlign(Stitcher& stitcher, const AlignRequest& request)
 {
     const std::string& output = request.output;
     // A geometry file, or a set of --shots, is aligned the general way; a
@@ -116,27 +117,39 @@ int runAlign(const AlignRequest& request)
     if (request.shots != 0 || geometryFile) {
         if (!output.empty() && !geometryFile)
             return refuseUsage("-o with --shots writes a geometry file: give it a name ending in .json");
-        return runRigAlign(request, request.shots != 0 ? request.shots : kDefaultShots);
+        return runRigAlign(stitcher, request, request.shots != 0 ? request.shots : kDefaultShots);
     }
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
+    if (!output.empty()) {
+        std::vector<std::string> inputs(fisheyePaths.begin(), fisheyePaths.end());
+        inputs.push_back(request.settingsFile);
+        const std::string input = sameFileAmong(output, inputs);
+        if (!input.empty())
+            return failWith("refusing to write " + output + " over the input " + input +
+                            ": the aligned settings need a name of their own");
+        const std::string refusal = atomicWriteRefusal(output);
+        if (!refusal.empty())
+            return failWith("cannot write " + output + ": " + refusal);
+    }
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {
-        const std::string refusal = loadSetPicture(k);
+        const std::string refusal = loadSetPicture(stitcher, k);
         if (!refusal.empty())
             return failWith(refusal);
     }
     currentPicture.release();
 
     SetAlignment alignment;
-    if (!alignSet(&alignment))
+    if (!alignSet(stitcher, &alignment))
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
         const auto record = encodeSettings(settings);
-        if (!writeFileAtomically(output, record.data(), record.size()))
-            return failWith("cannot write " + output);
+        std::string reason;
+        if (!writeFileAtomically(output, record.data(), record.size(), &reason))
+            return failWith("cannot write " + output + ": " + reason);
     }
     std::cout << alignmentJson(alignment) << "\n";
     return 0;
@@ -158,5 +171,8 @@ CommandRun addAlignCommand(CLI::App& cli)
                         "align a general set of K shots (2 to 8) and print its lens, poses and matches")
         ->type_name("K")
         ->check(CLI::Range(kFewestShots, kMostShots));
-    return [request] { return runAlign(*request); };
+    return [request] {
+        Stitcher stitcher;
+        return runAlign(stitcher, *request);
+    };
 }
