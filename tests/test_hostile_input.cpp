@@ -17,6 +17,7 @@
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "engine/set_limits.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "imaging/jpeg_encoder.h"
 #include "tests/synth_fixture.h"
@@ -117,7 +118,8 @@ TEST(SetLimits, MemoryAndShape)
                                                                   << refusal;
     }
     // The machine this runs on gives a small set what it needs.
-    EXPECT_GT(memoryAvailableForSet(), panoramaBufferBytes(512));
+    Stitcher stitcher;
+    EXPECT_GT(memoryAvailableForSet(stitcher), panoramaBufferBytes(512));
 }
 
 TEST_F(HostileInputTest, ConvertAndLogoSayWhy)

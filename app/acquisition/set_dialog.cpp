@@ -12,6 +12,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/frame_cutting.h"
 #include "acquisition/set_naming.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/kept_panorama.h"
@@ -227,7 +228,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
 {
     if (owner.loadStarting)
         owner.loadStarting();
-    KeptPanorama kept = keepPanorama();
+    KeptPanorama kept = keepPanorama(desktopStitcher());
     std::array<std::string, 3> paths;
     if (autoSetMode == 1) {
         const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
@@ -244,12 +245,12 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     window->hide();
     window->deleteLater();
     processPendingMessages();
-    project.busyFlag = 1;
-    clearAllBuffers();
+    desktopStitcher().project.busyFlag = 1;
+    clearAllBuffers(desktopStitcher());
     playSoundCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
-        if (!loadFisheyeIntoPart(fisheyePaths[k], k + 1)) {
-            restorePanorama(std::move(kept));
+        if (!loadFisheyeIntoPart(desktopStitcher(), fisheyePaths[k], k + 1)) {
+            restorePanorama(desktopStitcher(), std::move(kept));
             if (owner.loadAbandoned)
                 owner.loadAbandoned();
             callHook(uiHooks.repaintWindows);
@@ -257,8 +258,8 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
         }
     }
     playSoundCue("sound6", "ok");
-    project.stageCode = 0;
-    project.previousStage = 0;
+    desktopStitcher().project.stageCode = 0;
+    desktopStitcher().project.previousStage = 0;
     return -1;
 }
 

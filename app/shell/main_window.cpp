@@ -2,6 +2,7 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -33,6 +34,8 @@
 #include "app/views/zentra_window.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 PlatformWindow* mainWindow = nullptr;
 bool mainWindowOpen = false;
@@ -83,7 +86,7 @@ void restoreViews(const KeptViews& kept)
         setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
     updateZentraScroll(true);
     callHook(uiHooks.showPartValues);
-    refreshViews();
+    refreshViews(desktopStitcher());
 }
 
 
@@ -98,14 +101,14 @@ void showInfoBox()
 
 void mainNotify(TooltipRequest& request)
 {
-    if (project.busyFlag)
+    if (desktopStitcher().project.busyFlag)
         return;
     mainTooltipText(request, mainWindow);
 }
 
 void mainClose()
 {
-    if (project.busyFlag || dialogOpen.exitConfirm)
+    if (desktopStitcher().project.busyFlag || dialogOpen.exitConfirm)
         return;
     confirmExit();
 }
@@ -150,17 +153,17 @@ void openFisheyeSet(const std::string& selectItem)
     const int result = openFisheyeSetDialog(owner);
     uiHooks.reportSetRefusal = reportRefusal;
     if (result == 1) {
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
     } else if (result == -1) {
         dialogOpen.setDialog = false;
-        dropNadirLogo();
-        forgetAlignmentUndo();
+        dropNadirLogo(desktopStitcher());
+        forgetAlignmentUndo(desktopStitcher());
         if (!uiHooks.viewsCreated)
             createViews();
-        runSetLoadedSequence();
+        runSetLoadedSequence(desktopStitcher());
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
-        refreshViews();
+        refreshViews(desktopStitcher());
         playSoundCue("sound11", "mouse");
         if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->activateWindow();
@@ -386,7 +389,7 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
-    if (project.busyFlag)
+    if (desktopStitcher().project.busyFlag)
         return;
     playSoundCue("sound11", "mouse");
     switch (id) {
@@ -401,14 +404,14 @@ void mainCommand(int id, int)
     case MenuId::info: showInfoBox(); break;
     case MenuId::save:
         mainWindow->repaint();
-        project.stageCode = kStageNone;
-        stageSwitch();
+        desktopStitcher().project.stageCode = kStageNone;
+        stageSwitch(desktopStitcher());
         saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoAlignment())
-            undoPreview();
+        if (!undoAlignment(desktopStitcher()))
+            undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
         if (!dialogOpen.logoDialog)
@@ -452,23 +455,23 @@ void mainCommand(int id, int)
         startProgram(programFolder() + "nadirix");
         break;
     case MenuId::sharpen:
-        sharpenPanorama();
-        refreshViews();
+        sharpenPanorama(desktopStitcher());
+        refreshViews(desktopStitcher());
         break;
     case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
-        project.gaussianOn = !project.gaussianOn;
+        desktopStitcher().project.gaussianOn = !desktopStitcher().project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);
-        assemblePanorama();
+        assemblePanorama(desktopStitcher());
         break;
     case MenuId::autoAlign:
         // Undone in one step, like a correction, while nothing else changed the parts.
-        keepStateBeforeAlignment();
-        if (alignSet())
-            noteStateAfterAlignment();
+        keepStateBeforeAlignment(desktopStitcher());
+        if (alignSet(desktopStitcher()))
+            noteStateAfterAlignment(desktopStitcher());
         else
-            forgetAlignmentUndo();
+            forgetAlignmentUndo(desktopStitcher());
         break;
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);

@@ -1,5 +1,6 @@
 #include "app/shell/save_command.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "engine/nadir_logo.h"
 #include "engine/save_panorama.h"
@@ -37,13 +38,13 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
     if (!chosen.confirmed || name.empty())
         return;
     callHook(uiHooks.repaintMainWindow);
-    refreshViews();
+    refreshViews(desktopStitcher());
 
     bool written = false;
     std::string reason;
     switch (panoramaFormatOf(name)) {
-    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason); break;
-    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason); break;
+    case PanoramaFormat::jpeg: written = savePanoramaJpeg(desktopStitcher(), name, &reason); break;
+    case PanoramaFormat::bmp: written = savePanoramaBmp(desktopStitcher(), name, &reason); break;
     case PanoramaFormat::none:
         messageBox(owner, "Nothing was saved: " + name + "\nA panorama is saved as JPEG when its name ends in \".jpg\""
                    " and as BMP when it ends in \".bmp\".", kSaveTitle, MessageButtons::ok, MessageIcon::exclamation);

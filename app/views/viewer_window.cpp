@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -24,7 +25,7 @@ constexpr int kToolsStop = ToolsId::stopMotion;
 
 bool busy()
 {
-    return project.busyFlag == 1;
+    return desktopStitcher().project.busyFlag == 1;
 }
 
 int keyCode(int qtKey)
@@ -122,7 +123,7 @@ private:
     {
         if (viewerImage.pixels.empty())
             return;
-        if (renderViewer(viewerState, viewerImage, viewerTables, project.panorama))
+        if (renderViewer(viewerState, viewerImage, viewerTables, desktopStitcher().project.panorama))
             if (PlatformWindow* tools = windowSet.toolsDialogs[kViewerIndex])
                 setControlText(tools, kZoomField, viewerZoomText(viewerState.fovDegrees));
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "app/common/menu_ids.h"
@@ -183,8 +184,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, deletedAfterPreview);
         openSetIn(sets.path() + "/first");
-        const PixelStore panorama = project.panorama.pixels;
-        const int32_t width = project.panoramaWidth;
+        const PixelStore panorama = desktopStitcher().project.panorama.pixels;
+        const int32_t width = desktopStitcher().project.panoramaWidth;
         const QString caption = mainWindow->windowTitle();
         QVERIFY(caption.contains("lake0001.jpg"));
         const std::string sizeText = controlText(mainWindow, MainId::fisheyeSize);
@@ -197,15 +198,15 @@ private slots:
                   deletedAfterPreview.isEmpty() ? QString() : sets.path() + "/" + folder + "/" + deletedAfterPreview);
         QVERIFY2(seen.text.contains(message), qPrintable(seen.text));
 
-        QCOMPARE(project.panoramaWidth, width);
-        QVERIFY(project.panorama.pixels == panorama);
+        QCOMPARE(desktopStitcher().project.panoramaWidth, width);
+        QVERIFY(desktopStitcher().project.panorama.pixels == panorama);
         QCOMPARE(mainWindow->windowTitle(), caption);
         QCOMPARE(controlText(mainWindow, MainId::fisheyeSize), sizeText);
         QVERIFY(menuItemEnabled(mainWindow, MenuId::save));
-        QVERIFY(!project.busyFlag);
+        QVERIFY(!desktopStitcher().project.busyFlag);
         // And it is that panorama that is saved, not a black one.
         const QByteArray kept = fileBytes(savePanorama("kept.bmp"));
-        QCOMPARE(kept.size(), 54 + 4 * width * project.panoramaHeight);
+        QCOMPARE(kept.size(), 54 + 4 * width * desktopStitcher().project.panoramaHeight);
         QVERIFY(kept.mid(54).count('\0') < kept.size() / 2);
     }
 
@@ -220,15 +221,15 @@ private slots:
         const std::vector<uint32_t> firstFrame = viewerImage.pixels;
 
         // A logo strip laid on the first panorama.
-        nadirLogoPicture.chosen = true;
-        nadirStrip.width = project.panoramaWidth;
-        nadirStrip.bytes.assign(size_t(4) * project.panoramaWidth * 4, 0xFF);
+        desktopStitcher().nadirLogoPicture.chosen = true;
+        desktopStitcher().nadirStrip.width = desktopStitcher().project.panoramaWidth;
+        desktopStitcher().nadirStrip.bytes.assign(size_t(4) * desktopStitcher().project.panoramaWidth * 4, 0xFF);
 
         openSetIn(sets.path() + "/second");
         QVERIFY(mainWindow->windowTitle().contains("hill0001.jpg"));
-        QVERIFY(nadirStrip.bytes.empty());
-        QVERIFY(!nadirLogoPicture.chosen);
-        QVERIFY(project.panorama.pixels[0] != 0xFFFFFFFFu);
+        QVERIFY(desktopStitcher().nadirStrip.bytes.empty());
+        QVERIFY(!desktopStitcher().nadirLogoPicture.chosen);
+        QVERIFY(desktopStitcher().project.panorama.pixels[0] != 0xFFFFFFFFu);
         // The frame on the screen is the new panorama's, without a click.
         QVERIFY(viewerImage.pixels != firstFrame);
         const std::vector<uint32_t> shown = viewerImage.pixels;
