@@ -40,12 +40,22 @@ void initPlatform()
     // are written and read with a decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DialogStyle);
-    // A small sans-serif font, narrowed so that the texts fit the layouts' boxes.
+    // The layouts and their fixed colours were drawn for one light palette and
+    // one small font: both are kept whatever the desktop sets, so that a dark
+    // theme does not put light texts on the light backgrounds and a larger
+    // desktop font or screen resolution does not cut the texts off. The size
+    // is in pixels (8 points at 96 dpi), which a scale factor still scales.
+    QApplication::setPalette(QApplication::style()->standardPalette());
     QFont font("DejaVu Sans");
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
+    font.setPixelSize(11);
     font.setStretch(QFont::SemiCondensed);
     QApplication::setFont(font);
+    // A desktop theme may give some kinds of widgets fonts of their own.
+    for (const char* kind : {"QWidget", "QLabel", "QAbstractButton", "QPushButton", "QCheckBox", "QRadioButton",
+                             "QComboBox", "QAbstractItemView", "QListView", "QTreeView", "QHeaderView", "QLineEdit",
+                             "QGroupBox", "QMenu", "QMenuBar", "QToolTip", "QMessageBox", "QTipLabel"})
+        QApplication::setFont(font, kind);
 }
 
 void closePlatform()

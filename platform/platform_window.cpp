@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 
 #include "platform/dialog_units.h"
@@ -35,7 +38,7 @@ Qt::WindowFlags flagsOf(unsigned style)
 } // namespace
 
 PlatformWindow::PlatformWindow(QWidget* owner, const WindowLayout& layout)
-    : QWidget(owner, flagsOf(layout.style)), client_(new QWidget(this))
+    : QWidget(owner, flagsOf(layout.style)), client_(new QWidget(this)), escapeCloses_(layout.dialog)
 {
     setWindowTitle(QString::fromStdString(layout.caption));
     if (layout.icon)
@@ -82,10 +85,14 @@ void PlatformWindow::setClientSize(QSize size)
 {
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     const QSize whole(size.width(), size.height() + menuHeight);
+    if (scroller_)
+        client_->setFixedSize(size);
     if (minimumSize() == maximumSize())
         setFixedSize(whole);
     else
         resize(whole);
+    if (isVisible())
+        keepOnScreen();
 }
 
 void PlatformWindow::placeWindow(QPoint position, QSize size)
@@ -95,6 +102,71 @@ void PlatformWindow::placeWindow(QPoint position, QSize size)
     else
         resize(size);
     move(position);
+    keepOnScreen();
+}
+
+int PlatformWindow::frameBottom() const
+{
+    return pos().y() + height() + frameMarginsOf(this).top() + frameMarginsOf(this).bottom() - 1;
+}
+
+int PlatformWindow::frameRight() const
+{
+    return pos().x() + width() + frameMarginsOf(this).left() + frameMarginsOf(this).right() - 1;
+}
+
+void PlatformWindow::keepOnScreen()
+{
+    const QRect area = availableArea(this);
+    if (area.isEmpty())
+        return;
+    const QMargins frame = frameMarginsOf(this);
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize wanted = size();
+    if (wanted.width() > room.width() || wanted.height() > room.height()) {
+        if (minimumSize() == maximumSize()) {
+            const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+            scrollClient(QSize(wanted.width(), wanted.height() - menuHeight));
+            // The bar that scrolls one way takes room that the other way keeps.
+            const int bar = scroller_->verticalScrollBar()->sizeHint().width();
+            QSize fitted = wanted.boundedTo(room);
+            if (fitted.height() < wanted.height())
+                fitted.setWidth(std::min(room.width(), fitted.width() + bar));
+            if (fitted.width() < wanted.width())
+                fitted.setHeight(std::min(room.height(), fitted.height() + bar));
+            setFixedSize(fitted);
+        } else {
+            resize(wanted.boundedTo(room));
+        }
+    }
+    const QRect whole(pos(), QSize(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom()));
+    const QPoint inside = placeInside(whole, area);
+    if (inside != pos())
+        move(inside);
+}
+
+// The client keeps the size its controls were laid out for and scrolls in
+// the window's smaller area.
+void PlatformWindow::scrollClient(QSize natural)
+{
+    if (scroller_)
+        return;
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(false);
+    scroller_->viewport()->setBackgroundRole(QPalette::Window);
+    scroller_->setWidget(client_);
+    client_->setFixedSize(natural);
+    scroller_->show();
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    scroller_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+}
+
+void PlatformWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        keepOnScreen();
 }
 
 void PlatformWindow::placeFrameAt(QPoint position)
@@ -121,6 +193,7 @@ void PlatformWindow::followFramePlacement()
     placingFrame_ = false;
     if (frameGeometry().topLeft() != wantedFramePosition_)
         move(wantedFramePosition_);
+    keepOnScreen();
     if (onFramePlaced)
         onFramePlaced();
 }
@@ -130,12 +203,19 @@ void PlatformWindow::resizeEvent(QResizeEvent* event)
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     if (menuBar_)
         menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    if (scroller_)
+        scroller_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    else
+        client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
     QWidget::resizeEvent(event);
 }
 
 void PlatformWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && escapeCloses_) {
+        close();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && defaultButton != 0 && control(defaultButton) && control(defaultButton)->isEnabled()) {
         command(defaultButton, kClicked);

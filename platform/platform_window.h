@@ -11,6 +11,7 @@
 #include "common/control_codes.h"
 
 class QMenuBar;
+class QScrollArea;
 class QPainter;
 class QTimer;
 
@@ -40,6 +41,7 @@ struct WindowLayout {
     Colour backColour = kNoColour;
     const char* icon = nullptr; // icon resource name
     bool centred = false;       // centred on the screen instead of placed at x, y
+    bool dialog = false;        // Escape closes it, as its close box does
 };
 
 // The id of controls that are never addressed (frames, decorations): the
@@ -71,6 +73,15 @@ public:
     // position, as soon as the window manager has framed it; then onFramePlaced runs.
     void placeFrameAt(QPoint position);
     std::function<void()> onFramePlaced;
+    // Keeps the frame inside the screen's available area: the window moves as
+    // little as needed, and one too large for the area is made smaller, a
+    // window of fixed size then scrolling its controls. Runs whenever the
+    // window is shown, placed or given a new client size.
+    void keepOnScreen();
+    // The frame's bottom edge and right edge as they are or, before the
+    // window manager has framed the window, as they will be.
+    int frameBottom() const;
+    int frameRight() const;
 
     void addControl(int id, QWidget* control);
     QWidget* control(int id) const;
@@ -102,13 +113,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void finishMessage();
     void followFramePlacement();
+    void scrollClient(QSize natural);
 
     QWidget* client_;
+    QScrollArea* scroller_ = nullptr; // holds the client once it scrolls
+    bool escapeCloses_ = false;
     QMenuBar* menuBar_ = nullptr;
     std::map<int, QWidget*> controls_;
     std::map<int, QTimer*> timers_;

@@ -49,6 +49,9 @@ public:
             if (windowSet.activeWindowIndex != 0)
                 toolsSwitch(windowSet.toolsDialogs[p], windowSet.toolsDialogs[windowSet.activeWindowIndex]);
             windowSet.activeWindowIndex = p;
+        } else if (type == QEvent::WindowActivate && !windowSet.toolsDialogs[p]->isVisible()) {
+            // Its close box hid it: the window brings it back.
+            toolsSwitch(windowSet.toolsDialogs[p], nullptr);
         }
         return false;
     }
@@ -78,10 +81,12 @@ void toolsSwitch(PlatformWindow* dialog, PlatformWindow* previous)
 {
     if (previous)
         previous->hide();
-    // Below the main window's frame, which is taller here than the 40 pixels planned for it.
+    // Below the main window's frame, which is taller here than the 40 pixels
+    // planned for it (known before the window manager has framed it, so that
+    // the dialog does not move once it has).
     int top = kToolsTop;
     if (const PlatformWindow* main = windowSet.topWindows[kMainIndex])
-        top = std::max(top, main->frameGeometry().bottom() + 1);
+        top = std::max(top, main->frameBottom() + 1);
     dialog->placeWindow(QPoint(0, top), QSize(kToolsWidth, kToolsHeight));
     dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->show();
