@@ -6,7 +6,10 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_tiff_reader fuzz_jpeg_decode fuzz_settings_stitch fuzz_logo fuzz_set_naming
+# A single allocation of this size from a fuzzed input is a finding.
+FUZZ_MALLOC_LIMIT_MB ?= 256
+FUZZ_TARGETS := fuzz_tiff_reader fuzz_jpeg_decode fuzz_settings_stitch fuzz_logo fuzz_set_naming \
+                fuzz_view_panorama fuzz_picture_set
 CMAKE_FLAGS ?=
 PREFIX    ?= /usr/local
 DESTDIR   ?=
@@ -15,7 +18,8 @@ PACKAGES := build-essential cmake pkg-config \
             qt6-base-dev libxcb1-dev libturbojpeg0-dev libjpeg62-turbo-dev libsdl2-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev \
             clang libclang-rt-14-dev \
-            fonts-dejavu-core xvfb xauth desktop-file-utils exiv2 libcli11-dev
+            fonts-dejavu-core xvfb xauth desktop-file-utils exiv2 libcli11-dev \
+            libexiv2-dev liblensfun-dev liblensfun-data-v1 libopencv-dev libceres-dev
 
 .PHONY: all deps build test test-asan fuzz run bench clean install uninstall
 
@@ -63,7 +67,9 @@ test-asan: deps
 
 # The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
 # each run for FUZZ_SECONDS from its seed corpus and its regression inputs,
-# which it runs first. New inputs it finds stay in $(FUZZ_DIR)/corpus.
+# which it runs first; an input that makes one allocation of
+# FUZZ_MALLOC_LIMIT_MB or more fails the run. New inputs it finds stay in
+# $(FUZZ_DIR)/corpus.
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
@@ -74,6 +80,7 @@ fuzz: deps
 	  for d in tests/fuzz/corpus/$$t tests/fuzz/regression/$$t; do [ -d $$d ] && inputs="$$inputs $$d"; done; \
 	  echo "$$t: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -malloc_limit_mb=$(FUZZ_MALLOC_LIMIT_MB) \
 	    -print_final_stats=1 $$inputs > $(FUZZ_DIR)/$$t.log 2>&1 || { tail -40 $(FUZZ_DIR)/$$t.log; exit 1; }; \
 	  grep -E "stat::number_of_executed_units" $(FUZZ_DIR)/$$t.log; \
 	done

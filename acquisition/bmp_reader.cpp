@@ -23,30 +23,38 @@ uint16_t get16(const uint8_t* at)
 
 } // namespace
 
-bool readBmpFile(const std::string& path, PixelBuffer& picture)
+bool readBmpFile(const std::string& path, PixelBuffer& picture, std::string* reason)
 {
     std::vector<uint8_t> file;
-    if (!readFileBytes(path.c_str(), file) || file.size() < kFileHeaderBytes + kMinInfoBytes)
+    return readFileBytes(path.c_str(), file, reason) && readBmpBytes(file, picture, reason);
+}
+
+bool readBmpBytes(const std::vector<uint8_t>& file, PixelBuffer& picture, std::string* reason)
+{
+    const auto refuse = [&](const std::string& text) {
+        if (reason)
+            *reason = text;
         return false;
+    };
     const uint8_t* h = file.data();
-    if (h[0] != 'B' || h[1] != 'M')
-        return false;
+    if (file.size() < kFileHeaderBytes + kMinInfoBytes || h[0] != 'B' || h[1] != 'M')
+        return refuse("not a BMP picture");
     const uint32_t offset = get32(h + 10);
     const uint32_t infoBytes = get32(h + 14);
     const int32_t width = static_cast<int32_t>(get32(h + 18));
     const int32_t rawHeight = static_cast<int32_t>(get32(h + 22));
     const uint16_t bits = get16(h + 28);
     if (infoBytes < kMinInfoBytes || get32(h + 30) != kUncompressed || (bits != 24 && bits != 32))
-        return false;
+        return refuse("unsupported BMP: only uncompressed 24-bit and 32-bit pictures are read");
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN)
-        return false;
+        return refuse("damaged BMP: no picture size");
     const bool topDown = rawHeight < 0;
     const int32_t height = topDown ? -rawHeight : rawHeight;
     if (uint64_t(width) * uint64_t(height) > kMaxPicturePixels)
-        return false;
+        return refuse("picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     const uint64_t stride = (uint64_t(width) * bits / 8 + 3) / 4 * 4;
     if (offset < kFileHeaderBytes + infoBytes || offset > file.size() || (file.size() - offset) / stride < uint64_t(height))
-        return false;
+        return refuse("truncated BMP: its pixel rows run past the end of the file");
 
     PixelBuffer read;
     read.allocate(width, height);

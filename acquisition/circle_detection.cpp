@@ -358,14 +358,14 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
     return circleFromTrialRows(set, orientation);
 }
 
-int detectFisheyeCircle(CircleDetection* found)
+int detectFisheyeCircle(uint64_t memoryForPictures, CircleDetection* found)
 {
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:
     // as the last picture that did decode, or as the slot's picture.
     int unread = 0;
     TrialRowSet set;
-    if (decodeSetPictures(fisheyePaths)) {
+    if (decodeSetPictures(fisheyePaths, memoryForPictures)) {
         const PixelBuffer* held = &currentPicture;
         for (size_t k = 0; k < 3; ++k) {
             if (setPictures[k].decoded)

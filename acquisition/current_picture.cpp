@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "acquisition/tiff_library_reader.h"
 #include "imaging/decode_picture.h"
 #include "acquisition/tiff_reader.h"
 #include "common/settings_record.h"
@@ -71,12 +72,30 @@ bool loadPictureFile(const std::string& path, std::string* reason)
     return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(bytes, reason);
 }
 
-bool decodeSetPictures(const std::array<std::string, 3>& paths)
+bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height)
+{
+    const std::string trimmed = trimBlanks(path);
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(trimmed.c_str(), bytes))
+        return false;
+    return isTiffName(trimmed) ? readTiffSize(bytes, width, height)
+                               : readJpegSize(bytes.data(), bytes.size(), width, height);
+}
+
+bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryForPictures)
 {
     releaseSetPictures();
-    for (const std::string& path : paths)
+    uint64_t pictureBytes = 0;
+    for (const std::string& path : paths) {
+        int32_t width = 0, height = 0;
         if (isTiffName(trimBlanks(path)))
             return false;
+        if (readDeclaredSize(path, width, height))
+            pictureBytes += uint64_t(width) * uint64_t(height) * sizeof(uint32_t);
+    }
+    // Otherwise they are decoded one after the other, one held at a time.
+    if (pictureBytes > memoryForPictures)
+        return false;
     parallelFor(3, 1, [&](int64_t begin, int64_t end) {
         for (int64_t k = begin; k < end; ++k) {
             SetPicture& entry = setPictures[static_cast<size_t>(k)];

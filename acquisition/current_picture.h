@@ -36,8 +36,14 @@ struct SetPicture {
 extern std::array<SetPicture, 3> setPictures;
 
 // Decodes the three files when none of them is a TIFF (whose reader writes
-// currentPicture itself); returns whether it did. Earlier entries are dropped.
-bool decodeSetPictures(const std::array<std::string, 3>& paths);
+// currentPicture itself) and the pictures their headers declare fit in
+// memoryForPictures together; returns whether it did. Earlier entries are
+// dropped.
+bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryForPictures);
+
+// The size of the picture a file's header declares (JPEG or TIFF, chosen as
+// loadPictureFile does), without decoding it; false when it cannot be read.
+bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height);
 
 // The first entry for the trimmed path, when there is one: currentPicture
 // takes its picture when it decoded and stays as it is when it did not, and

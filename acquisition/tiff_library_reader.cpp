@@ -72,8 +72,23 @@ struct OptionsFreer {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-// libtiff allocates at most this much at once (a strip or tile buffer).
-constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(1) << 30;
+// libtiff, and this reader for a strip or tile, allocate at most this much
+// at once.
+constexpr uint64_t kMaxLibraryAllocation = uint64_t(1) << 30;
+// The most a picture's pixel may take in a strip or tile: four 16-bit samples.
+constexpr uint64_t kMostUnitBytesPerPixel = 8;
+// Tiles come in multiples of 16 pixels; tiles up to this side are usual
+// whatever the picture's size, beyond it a tile must not exceed the picture.
+constexpr uint32_t kTileMultiple = 16;
+constexpr uint32_t kUsualTileSide = 1024;
+
+// The most one allocation for a picture of at most maxPixels may take.
+uint64_t largestAllocation(uint64_t maxPixels)
+{
+    return std::min(kMaxLibraryAllocation, std::max<uint64_t>(maxPixels, 1) * kMostUnitBytesPerPixel);
+}
+
+uint64_t roundUpToTiles(uint32_t side) { return (uint64_t(side) + kTileMultiple - 1) / kTileMultiple * kTileMultiple; }
 
 std::string photometricName(uint16_t photometric)
 {
@@ -118,6 +133,8 @@ struct TiffShape {
     bool grey = false, whiteIsZero = false;
     bool tiled = false;
     uint32_t unitWidth = 0, unitHeight = 0;
+    bool throughRgba = false; // other colour spaces, through libtiff's RGBA reading
+    uint64_t maxUnitBytes = 0;
 };
 
 // Fills shape; returns the reason the file is not taken, or "".
@@ -135,6 +152,7 @@ std::string describeTiff(TIFF* tiff, uint64_t fileSize, uint64_t maxPixels, Tiff
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &shape.planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    shape.maxUnitBytes = largestAllocation(maxPixels);
     if (!TIFFIsCODECConfigured(compression)) {
         const TIFFCodec* codec = TIFFFindCODEC(compression);
         return "compressed TIFF (" + (codec ? std::string(codec->name) : "compression " + std::to_string(compression)) +
@@ -156,9 +174,15 @@ std::string describeTiff(TIFF* tiff, uint64_t fileSize, uint64_t maxPixels, Tiff
         shape.grey = true;
         shape.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
     } else if (photometric != PHOTOMETRIC_RGB) {
-        return "unsupported TIFF layout: " + photometricName(photometric);
+        // Palette, CMYK, YCbCr, Lab and the like: libtiff turns them into RGB
+        // when it knows how, else the picture is refused with its reason.
+        char why[1024] = "";
+        if (!TIFFRGBAImageOK(tiff, why))
+            return "unsupported TIFF layout: " + photometricName(photometric) +
+                   (why[0] ? std::string(" (") + why + ")" : std::string());
+        shape.throughRgba = true;
     }
-    if (shape.samples < (shape.grey ? 1 : 3))
+    if (!shape.throughRgba && shape.samples < (shape.grey ? 1 : 3))
         return "unsupported TIFF layout: samples per pixel " + std::to_string(shape.samples);
 
     shape.tiled = TIFFIsTiled(tiff) != 0;
@@ -172,6 +196,16 @@ std::string describeTiff(TIFF* tiff, uint64_t fileSize, uint64_t maxPixels, Tiff
     }
     if (shape.unitWidth == 0 || shape.unitHeight == 0)
         return "unsupported TIFF layout: strips or tiles of no size";
+    // A tile far beyond the picture is a damaged directory, not a buffer to make.
+    if (shape.tiled && (shape.unitWidth > std::max<uint64_t>(roundUpToTiles(shape.width), kUsualTileSide) ||
+                        shape.unitHeight > std::max<uint64_t>(roundUpToTiles(shape.height), kUsualTileSide)))
+        return "damaged TIFF: tiles of " + std::to_string(shape.unitWidth) + " x " + std::to_string(shape.unitHeight) +
+               " pixels for a picture of " + std::to_string(shape.width) + " x " + std::to_string(shape.height);
+    const tmsize_t unitBytes = shape.tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+    if (unitBytes > 0 && uint64_t(unitBytes) > shape.maxUnitBytes)
+        return std::string("unsupported TIFF layout: ") + (shape.tiled ? "tiles" : "strips") + " of " +
+               std::to_string(uint64_t(unitBytes)) + " bytes (at most " + std::to_string(shape.maxUnitBytes) +
+               " are read at once)";
     // Every strip or tile must lie in the file before the picture is sized.
     const uint32_t units = shape.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     for (uint32_t i = 0; i < units; ++i) {
@@ -184,10 +218,23 @@ std::string describeTiff(TIFF* tiff, uint64_t fileSize, uint64_t maxPixels, Tiff
     return std::string();
 }
 
+// Through libtiff's RGBA reading, bottom row first; its 0xAABBGGRR pixels
+// become the store's red, green and blue.
+bool readRgbaPixels(TIFF* tiff, const TiffShape& shape, PixelStore& pixels)
+{
+    if (!TIFFReadRGBAImageOriented(tiff, shape.width, shape.height, pixels.data(), ORIENTATION_BOTLEFT, 0))
+        return false;
+    for (uint32_t& p : pixels)
+        p = packPixel(uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p)));
+    return true;
+}
+
 bool readPixels(TIFF* tiff, const TiffShape& shape, PixelStore& pixels)
 {
+    if (shape.throughRgba)
+        return readRgbaPixels(tiff, shape, pixels);
     const tmsize_t unitBytes = shape.tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
-    if (unitBytes <= 0)
+    if (unitBytes <= 0 || uint64_t(unitBytes) > shape.maxUnitBytes)
         return false;
     const uint64_t bytesPerSample = shape.bits / 8;
     const bool separate = shape.planar == PLANARCONFIG_SEPARATE;
@@ -231,24 +278,44 @@ bool readPixels(TIFF* tiff, const TiffShape& shape, PixelStore& pixels)
     return true;
 }
 
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// libtiff reading the bytes in memory, allocating at most largestAllocation
+// at once, its first error message kept in libraryError.
+TiffHandle openTiff(MemoryStream& stream, uint64_t largestAllocation, std::string& libraryError)
+{
+    std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepFirstError, &libraryError);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), dropWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(largestAllocation));
+    return TiffHandle(TIFFClientOpenExt("picture", "r", &stream, readStream, writeStream, seekStream, closeStream,
+                                        streamSize, mapStream, unmapStream, options.get()));
+}
+
 } // namespace
+
+bool readTiffSize(const std::vector<uint8_t>& file, int32_t& width, int32_t& height)
+{
+    std::string libraryError;
+    MemoryStream stream{&file};
+    const TiffHandle tiff = openTiff(stream, kMaxLibraryAllocation, libraryError);
+    uint32_t w = 0, h = 0;
+    if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &h) ||
+        w == 0 || h == 0 || w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX))
+        return false;
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
 
 bool readTiffWithLibrary(const std::vector<uint8_t>& file, PixelBuffer& picture, std::string& reason,
                          uint64_t maxPixels)
 {
     std::string libraryError;
-    std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
-    if (!options) {
-        reason = "out of memory";
-        return false;
-    }
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepFirstError, &libraryError);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), dropWarning, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
     MemoryStream stream{&file};
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("picture", "r", &stream, readStream, writeStream,
-                                                             seekStream, closeStream, streamSize, mapStream,
-                                                             unmapStream, options.get()));
+    const TiffHandle tiff = openTiff(stream, largestAllocation(maxPixels), libraryError);
     if (!tiff) {
         reason = "damaged TIFF" + (libraryError.empty() ? std::string() : ": " + libraryError);
         return false;

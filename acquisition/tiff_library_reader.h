@@ -15,3 +15,7 @@
 // pictures of more than maxPixels pixels).
 bool readTiffWithLibrary(const std::vector<uint8_t>& file, PixelBuffer& picture, std::string& reason,
                          uint64_t maxPixels);
+
+// The picture size a TIFF's first directory declares, read through libtiff
+// without its pixels; false when there is none.
+bool readTiffSize(const std::vector<uint8_t>& file, int32_t& width, int32_t& height);

@@ -96,7 +96,7 @@ OwnTiff readOwnTiff(const std::vector<uint8_t>& file, PixelBuffer& picture, std:
         return OwnTiff::refused;
 
     uint64_t width = 0, height = 0, stripStart = 0;
-    bool readablePixels = true, ownKind = true;
+    bool ownKind = true;
     uint32_t subfileType = 1;
     for (uint16_t e = 0; e < entries; ++e) {
         const uint64_t entry = directory + 2 + uint64_t(e) * 12;
@@ -122,8 +122,9 @@ OwnTiff readOwnTiff(const std::vector<uint8_t>& file, PixelBuffer& picture, std:
             ownKind = ownKind && value == 1;
             break;
         case kPhotometric:
-            if (value < 1 || value > 3)
-                readablePixels = false;
+            // Interpretations 1 to 3 are read as RGB triples here; other
+            // colour spaces are libtiff's to convert or to refuse.
+            ownKind = ownKind && value >= 1 && value <= 3;
             break;
         case kStripOffsets:
             // Several strips: the value is the offset of their table.
@@ -154,15 +155,13 @@ OwnTiff readOwnTiff(const std::vector<uint8_t>& file, PixelBuffer& picture, std:
         return OwnTiff::refused;
     }
     const uint64_t rowBytes = 3 * width;
-    if (readablePixels && !tiff.has(stripStart, rowBytes * height)) {
+    if (!tiff.has(stripStart, rowBytes * height)) {
         reason = "truncated TIFF: its pixel rows run past the end of the file";
         return OwnTiff::refused;
     }
 
     reason.clear();
     picture.allocate(static_cast<int32_t>(width), static_cast<int32_t>(height));
-    if (!readablePixels)
-        return OwnTiff::read;
     for (uint64_t r = 0; r < height; ++r) {
         const uint8_t* triple = tiff.at(stripStart + r * rowBytes);
         uint32_t* out = picture.data() + (height - 1 - r) * width;

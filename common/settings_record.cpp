@@ -1,5 +1,6 @@
 #include "common/settings_record.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -66,11 +67,6 @@ private:
     const uint8_t* in_;
 };
 
-std::string settingsFilePath()
-{
-    return withTrailingSlash(settingsFolder) + kSettingsFileName;
-}
-
 } // namespace
 
 std::array<uint8_t, kSettingsRecordSize> encodeSettings(const SettingsRecord& r)
@@ -92,8 +88,8 @@ std::array<uint8_t, kSettingsRecordSize> encodeSettings(const SettingsRecord& r)
     w.i32(r.savedOffsetX);
     w.i32(r.savedOffsetY);
     w.f32(r.savedFocus);
-    w.bytes(r.loadFolder.data(), kTextFieldSize);
-    w.bytes(r.saveFolder.data(), kTextFieldSize);
+    w.bytes(r.loadFolder.field.data(), kTextFieldSize);
+    w.bytes(r.saveFolder.field.data(), kTextFieldSize);
     w.i32(r.soundOff);
     w.i32(r.autoLock);
     w.i32(r.autoNormaliseOn);
@@ -121,8 +117,8 @@ SettingsRecord decodeSettings(const uint8_t* bytes)
     r.savedOffsetX = in.i32();
     r.savedOffsetY = in.i32();
     r.savedFocus = in.f32();
-    in.bytes(r.loadFolder.data(), kTextFieldSize);
-    in.bytes(r.saveFolder.data(), kTextFieldSize);
+    in.bytes(r.loadFolder.field.data(), kTextFieldSize);
+    in.bytes(r.saveFolder.field.data(), kTextFieldSize);
     r.soundOff = in.i32();
     r.autoLock = in.i32();
     r.autoNormaliseOn = in.i32();
@@ -143,6 +139,19 @@ void storeText(TextField& field, const std::string& text)
     const size_t length = std::min(text.size(), kTextFieldSize - 1);
     std::memcpy(field.data(), text.data(), length);
     field[length] = 0;
+}
+
+std::string textOf(const FolderText& folder)
+{
+    const std::string field = textOf(folder.field);
+    return folder.whole.size() > field.size() && folder.whole.compare(0, field.size(), field) == 0 ? folder.whole
+                                                                                                   : field;
+}
+
+void storeText(FolderText& folder, const std::string& text)
+{
+    storeText(folder.field, text);
+    folder.whole = text.size() >= kTextFieldSize ? text : std::string();
 }
 
 std::string trimBlanks(const std::string& text)
@@ -175,41 +184,33 @@ void initDefaultSettings()
     storeText(defaultSettings.saveFolder, currentFolder());
 }
 
+std::string settingsFilePath()
+{
+    return withTrailingSlash(settingsFolder) + kSettingsFileName;
+}
+
 void loadSettingsFile()
 {
     initDefaultSettings();
     settings = defaultSettings;
+    settingsFolder = settingsFolderToUse();
+    const std::string path = settingsFilePath();
     std::error_code error;
-    const std::filesystem::path path = kSettingsFileName;
     if (std::filesystem::is_regular_file(path, error)) {
         const auto length = std::filesystem::file_size(path, error);
-        if (!error && length == kSettingsRecordSize) {
-            std::array<uint8_t, kSettingsRecordSize> bytes{};
-            if (FILE* file = std::fopen(kSettingsFileName, "rb")) {
-                if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size())
-                    settings = decodeSettings(bytes.data());
-                std::fclose(file);
-            }
-        } else if (!error) {
+        if (!error && length == kSettingsRecordSize)
+            readSettingsRecord(path, settings);
+        else if (!error)
             std::filesystem::remove(path, error);
-        }
     }
     updateFisheyeFolder();
 }
 
-void writeSettingsFile(SettingsWriteMode mode)
+std::string writeSettingsFile(SettingsWriteMode mode)
 {
-    const std::string path = settingsFilePath();
-    FILE* file = nullptr;
-    if (mode == SettingsWriteMode::truncate)
-        file = std::fopen(path.c_str(), "wb");
-    else if (!(file = std::fopen(path.c_str(), "r+b")))
-        file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
-    const auto bytes = encodeSettings(settings);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    std::error_code error;
+    std::filesystem::create_directories(settingsFolder, error);
+    return writeSettingsRecord(settingsFilePath(), settings, mode);
 }
 
 void resetSettingsToDefaults()

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/out_of_memory.h"
+
 // bytes of zeroed memory, or nullptr when there is none.
 void* allocateZeroedBytes(size_t bytes);
 // Gives back what allocateZeroedBytes(bytes) returned.
@@ -35,7 +37,7 @@ struct ZeroedPageAllocator {
             throw std::bad_array_new_length();
         void* store = allocateZeroedBytes(n * sizeof(T));
         if (!store)
-            throw std::bad_alloc();
+            throw OutOfMemory(n * sizeof(T));
         return static_cast<T*>(store);
     }
     void deallocate(T* store, size_t n) noexcept { releaseZeroedBytes(store, n * sizeof(T)); }

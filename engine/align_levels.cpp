@@ -56,8 +56,8 @@ std::array<int32_t, 3> overlapMatchingLevels()
         {1, 0, rightStart + 1, p2 + n - 1, p2 - 1, rightStart, project.part2Y, 0},
     };
     // Equations offset[A] - offset[B] = mean[B] - mean[A], one per overlap,
-    // and the offsets' sum kept at 3: least squares on the 3 x 3 normal system.
-    double a[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, b[3] = {3, 3, 3};
+    // and the offsets' sum kept at 0: least squares on the 3 x 3 normal system.
+    double a[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, b[3] = {0, 0, 0};
     for (Overlap& o : overlaps) {
         int64_t from = 0, to = -1;
         middle(o.first, o.last, from, to);
@@ -75,7 +75,7 @@ std::array<int32_t, 3> overlapMatchingLevels()
                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     };
     const double d = det(a);
-    std::array<int32_t, 3> levels{127, 127, 127};
+    std::array<int32_t, 3> levels{128, 128, 128};
     if (std::fabs(d) < 1e-12)
         return levels;
     for (int k = 0; k < 3; ++k) {

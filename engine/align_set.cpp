@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "acquisition/circle_rim.h"
 #include "acquisition/current_picture.h"
@@ -12,6 +13,7 @@
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "engine/align_levels.h"
+#include "engine/align_photometry.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/busy_step.h"
@@ -24,8 +26,15 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-// Rotations smaller than this (degrees) are not worth a warp.
-constexpr float kLeastRotation = 0.005f;
+// A rotation that moves no pixel of the part, its corners included, by this
+// much is not worth a warp: it would only soften the part.
+constexpr double kLeastRotationShift = 0.5; // pixels
+
+bool rotationMovesPixels(float degrees, int32_t n)
+{
+    const double cornerRadius = (n - 1) / std::sqrt(2.0);
+    return std::fabs(degrees) * (M_PI / 180) * cornerRadius >= kLeastRotationShift;
+}
 
 bool readShownPictures(std::array<PixelBuffer, 3>& pictures)
 {
@@ -101,6 +110,16 @@ bool findSetAlignment(SetAlignment& alignment)
     alignment.geometry = found.geometry;
     alignment.startRms = found.startRms;
     alignment.endRms = found.endRms;
+
+    const auto photometryBegan = std::chrono::steady_clock::now();
+    alignment.circle = {cx, cy, diameter};
+    const std::vector<PhotometricPair> pairs =
+        partOverlapPairs(input.pictures, alignment.geometry, alignment.circle);
+    alignment.photometry = fitPhotometry(pairs, 3);
+    alignment.photometryFitted = alignment.photometry.pairsUsed > 0;
+    alignment.pictureHeight = first.height;
+    alignment.photometrySeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - photometryBegan).count();
     return true;
 }
 
@@ -119,11 +138,16 @@ void applySetAlignment(SetAlignment& alignment)
     settings.part3Offset = storedOffsetFor(g.part3X, n / 6);
     settings.part2Offset = storedOffsetFor(g.part2X, n - n / 6);
 
-    // The set again, cut at the new offsets and loaded at the new focus.
+    // The set again, cut at the new offsets and loaded at the new focus, each
+    // picture divided by its exposure, white balance and the lens's fall-off.
     project.stageCode = project.previousStage = kStageNone;
     positioning.positioningDone = 1;
-    for (int k = 1; k <= 3; ++k)
-        loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
+    for (int k = 1; k <= 3; ++k) {
+        const WarpPhotometry correction =
+            loadStepPhotometry(alignment.photometry, k - 1, g, alignment.circle, alignment.pictureHeight);
+        loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k,
+                            alignment.photometryFitted ? &correction : nullptr);
+    }
     currentPicture.release();
 
     project.part2X = g.part2X;
@@ -132,17 +156,22 @@ void applySetAlignment(SetAlignment& alignment)
     project.horizontalDistance = g.horizontalDistance;
     project.verticalDistance = g.verticalDistance;
     project.angleSpan = kTwoPi;
-    updateProjection();
+    // The preview first, as after loading: the rows at the zenith and the
+    // nadir, whose stencils the full stitch cannot place, keep its pixels
+    // instead of the loaded frame's black corners.
+    restitch();
     stitchFix();
 
     for (int part = 0; part < 3; ++part) {
-        if (std::fabs(g.partRotation[static_cast<size_t>(part)]) < kLeastRotation)
+        if (!rotationMovesPixels(g.partRotation[static_cast<size_t>(part)], project.partWidth))
             continue;
         project.partRotation[static_cast<size_t>(part)] = g.partRotation[static_cast<size_t>(part)];
         transformStep(kWorkAreaPart1 + part, false);
     }
+    if (settings.autoNormaliseOn != 0)
+        normaliseBrightness(1);
 
-    // The levels as a pending brightness correction, shown on the sliders.
+    // What the correction left, as a pending brightness correction on the sliders.
     alignment.partBrightness = overlapMatchingLevels();
     project.partBrightness = alignment.partBrightness;
     for (int k = 1; k <= 3; ++k)

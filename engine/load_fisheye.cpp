@@ -20,7 +20,7 @@ int partForPicture(int pictureNumber)
 
 } // namespace
 
-bool loadFisheyeIntoPart(const std::string& path, int pictureNumber)
+bool loadFisheyeIntoPart(const std::string& path, int pictureNumber, const WarpPhotometry* photometry)
 {
     callHook(uiHooks.repaintWindows);
     if (!positionFisheye(trimBlanks(path), pictureNumber)) {
@@ -40,6 +40,7 @@ bool loadFisheyeIntoPart(const std::string& path, int pictureNumber)
     job.mode = kWarpLoadScale;
     job.scaleX = project.loadScaleX;
     job.scaleY = project.loadScaleY;
+    job.photometry = photometry;
     warpImage(job);
 
     copyPixelBuffer(project.partImage[part], project.partSource[part]);

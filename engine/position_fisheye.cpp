@@ -1,7 +1,6 @@
 #include "engine/position_fisheye.h"
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 #include <utility>
 
 #include "acquisition/circle_detection.h"
@@ -32,12 +31,26 @@ int positionWithoutDialog()
 bool positionFisheye(const std::string& path, int /*pictureNumber*/)
 {
     const std::string trimmed = trimBlanks(path);
-    std::error_code error;
-    if (trimmed.empty() || !std::filesystem::is_regular_file(trimmed, error))
-        return true;
 
-    if (positioning.positioningDone == 0)
-        positioning.unreadablePicture = detectFisheyeCircle();
+    if (positioning.positioningDone == 0) {
+        // The size the first picture declares is judged before anything is
+        // decoded; the set's three are decoded at once only beside the
+        // panorama's buffers.
+        const uint64_t total = memoryAvailableForSet();
+        uint64_t forPictures = total;
+        int32_t declaredWidth = 0, declaredHeight = 0;
+        if (readDeclaredSize(trimmed, declaredWidth, declaredHeight)) {
+            const uint64_t onePicture = uint64_t(declaredWidth) * uint64_t(declaredHeight) * sizeof(uint32_t);
+            const std::string refusal =
+                setSizeRefusal(declaredWidth, declaredHeight, total - std::min(total, onePicture));
+            if (!refusal.empty()) {
+                callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + refusal);
+                return false;
+            }
+            forPictures = total - std::min(total, panoramaBufferBytes(declaredHeight));
+        }
+        positioning.unreadablePicture = detectFisheyeCircle(forPictures);
+    }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
     std::string reason;

@@ -2,48 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <limits>
 
-#include <sys/resource.h>
-
+#include "common/memory_room.h"
 #include "engine/panorama_project.h"
 
 namespace {
-
-constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
-
-// A "Name: value kB" line of /proc/meminfo, in bytes; 0 when absent.
-uint64_t memInfoBytes(const std::string& name)
-{
-    std::ifstream info("/proc/meminfo");
-    std::string key;
-    uint64_t kilobytes = 0;
-    while (info >> key >> kilobytes) {
-        if (key == name + ":")
-            return kilobytes * 1024;
-        info.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 0;
-}
-
-// What the control group still lets the process have; unlimited without one.
-uint64_t controlGroupRoom()
-{
-    std::ifstream maximum("/sys/fs/cgroup/memory.max"), current("/sys/fs/cgroup/memory.current");
-    uint64_t limit = 0, used = 0;
-    if (!(maximum >> limit) || !(current >> used))
-        return kUnlimited;
-    return limit > used ? limit - used : 0;
-}
-
-uint64_t resourceLimit(int resource)
-{
-    rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return kUnlimited;
-    return limit.rlim_cur;
-}
 
 uint64_t heldBufferBytes()
 {
@@ -77,9 +40,7 @@ uint64_t panoramaBufferBytes(int32_t partWidth)
 
 uint64_t memoryAvailableForSet()
 {
-    uint64_t room = memInfoBytes("MemAvailable") + memInfoBytes("SwapFree");
-    room = std::min({room, controlGroupRoom(), resourceLimit(RLIMIT_AS), resourceLimit(RLIMIT_DATA)});
-    return room + heldBufferBytes();
+    return memoryRoom() + heldBufferBytes();
 }
 
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available)

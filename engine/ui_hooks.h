@@ -60,6 +60,9 @@ struct UiHooks {
     // A fisheye set was refused; the message names the picture and the reason.
     std::function<void(const std::string& message)> reportSetRefusal;
 
+    // A file could not be saved; the message names it and the reason.
+    std::function<void(const std::string& message)> reportSaveFailure;
+
     // Enable the main window's menu items and toolbar buttons that need a panorama.
     std::function<void()> enablePanoramaCommands;
 

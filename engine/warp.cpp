@@ -174,11 +174,11 @@ struct WideRows {
 // The interpolated pixel over the 4 x 4 stencil whose bottom-left pixel is
 // `stencil`, for the fractions (fx, fy) in lanes 0 and 1 of `fraction`.
 template <class Rows>
-inline uint32_t cubicSample(const uint32_t* stencil, ptrdiff_t stride, __m128 fraction, uint32_t previous)
+inline __m128 cubicSum(const uint32_t* stencil, ptrdiff_t stride, __m128 fraction)
 {
     __m128 term[4];
     Rows::terms(stencil, stride, cubicWeights(fraction), term);
-    return toPixel(_mm_add_ps(_mm_add_ps(_mm_add_ps(term[0], term[1]), term[2]), term[3]), previous);
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(term[0], term[1]), term[2]), term[3]);
 }
 
 // Everything a row of the warp needs, fixed before the first row. Rows only
@@ -202,6 +202,7 @@ struct WarpPlan {
     int32_t mirrorStart = 0;
     double scaleX = 0.0, scaleY = 0.0;
     double cosPhi = 0.0, sinPhi = 0.0;
+    const WarpPhotometry* photometry = nullptr;
 };
 
 // Per-row scratch: the source offsets (u, v) of the row's pixels.
@@ -293,27 +294,47 @@ inline bool locate(const WarpPlan& plan, double u, double v, const uint32_t*& st
     return true;
 }
 
-template <class Rows>
+// Channel factors of the photometric correction at the source offset (u, v).
+inline __m128 correctionFactors(const WarpPlan& plan, double u, double v)
+{
+    const WarpPhotometry& p = *plan.photometry;
+    const double ex = plan.cxs + u - p.centreX, ey = plan.cys + v - p.centreY;
+    const double radius = std::min(1.0, std::sqrt(ex * ex + ey * ey) / p.radius);
+    const float f = static_cast<float>(1.0 / std::max(kLeastFallOff, p.vignetting.at(radius)));
+    return _mm_set_ps(1.0f, p.gain[2] * f, p.gain[1] * f, p.gain[0] * f);
+}
+
+template <class Rows, bool corrected>
 inline void sampleRowWith(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
 {
     for (int32_t x = 0; x < columns; ++x) {
         const uint32_t* stencil;
         __m128 fraction;
-        if (locate(plan, u[x], v[x], stencil, fraction))
-            row[x] = cubicSample<Rows>(stencil, plan.sourceStride, fraction, row[x]);
+        if (!locate(plan, u[x], v[x], stencil, fraction))
+            continue;
+        __m128 sum = cubicSum<Rows>(stencil, plan.sourceStride, fraction);
+        if constexpr (corrected)
+            sum = _mm_mul_ps(sum, correctionFactors(plan, u[x], v[x]));
+        row[x] = toPixel(sum, row[x]);
     }
 }
 
 void sampleRow(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
 {
-    sampleRowWith<NarrowRows>(plan, u, v, columns, row);
+    if (plan.photometry)
+        sampleRowWith<NarrowRows, true>(plan, u, v, columns, row);
+    else
+        sampleRowWith<NarrowRows, false>(plan, u, v, columns, row);
 }
 
 // Everything the wide form calls is compiled into it with 256-bit vectors.
 __attribute__((target("avx2"), flatten)) void sampleRowWide(const WarpPlan& plan, const double* u, const double* v,
                                                             int32_t columns, uint32_t* row)
 {
-    sampleRowWith<WideRows>(plan, u, v, columns, row);
+    if (plan.photometry)
+        sampleRowWith<WideRows, true>(plan, u, v, columns, row);
+    else
+        sampleRowWith<WideRows, false>(plan, u, v, columns, row);
 }
 
 // One destination row; depends on nothing but the plan and y.
@@ -474,6 +495,7 @@ void warpImage(WarpJob& job)
     plan.cys = job.sourceHeight / 2.0 - 0.5;
     plan.lastColumn = job.sourceWidth - 3.0;
     plan.lastRow = job.sourceHeight - 3.0;
+    plan.photometry = job.photometry;
 
     // A source under 4 x 4 pixels has no stencil inside it.
     const bool active = knownMode(plan.mode) && plan.width > 0 && job.sourceWidth >= 4 && job.sourceHeight >= 4 &&

@@ -3,12 +3,24 @@
 // position by the mapping the job's mode selects and interpolated there with
 // a 4 x 4 cubic kernel.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "common/pixel_buffer.h"
 #include "engine/engine_codes.h"
+#include "engine/rig/rig_photometry.h"
+
+// A brightness and colour correction made on the way: every sampled channel
+// is multiplied by its gain and divided by the lens's fall-off at the source
+// position's distance from the image circle's centre.
+struct WarpPhotometry {
+    std::array<float, 3> gain{1.0f, 1.0f, 1.0f}; // blue, green, red
+    double centreX = 0, centreY = 0; // circle centre in the source, 0-based pixel centres
+    double radius = 1;               // circle radius in source pixels
+    Vignetting vignetting;
+};
 
 struct WarpJob {
     // kWarpStitch: the stitch projection with the current projection values;
@@ -29,6 +41,7 @@ struct WarpJob {
     float scaleX = 1.0f; // the two scale modes
     float scaleY = 1.0f;
     float rotationDegrees = 0.0f; // rotation mode
+    const WarpPhotometry* photometry = nullptr; // none: the samples as they are
 };
 
 // A job whose destination and source are two whole buffers of the same size,

@@ -1,11 +1,14 @@
 #include "imaging/decode_picture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <turbojpeg.h>
 
 namespace {
@@ -32,29 +35,44 @@ void cmykToPixels(PixelStore& pixels)
     }
 }
 
+constexpr uint8_t kEndOfImage = 0xD9;
+
+bool endsWithEndMarker(const uint8_t* bytes, size_t count)
+{
+    return count >= 4 && bytes[count - 2] == 0xFF && bytes[count - 1] == kEndOfImage;
+}
+
 } // namespace
 
 bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
                         PixelStore& out, int32_t& width, int32_t& height,
                         std::string* reason, uint64_t maxPixels)
 {
-    if (!bytes || count == 0)
-        return refuse(reason, "empty file");
-    if (count < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return refuse(reason, "not a JPEG picture");
     if (count > static_cast<size_t>(~0ul))
         return refuse(reason, "picture too large");
+    int32_t w = 0, h = 0;
+    if (!readJpegSize(bytes, count, w, h, reason))
+        return false;
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels)
+        return refuse(reason, "picture too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    // A file that lacks only its closing marker holds the whole picture: it
+    // is decoded with the marker added. A scan cut short still warns and is
+    // refused.
+    std::vector<uint8_t> closed;
+    if (!endsWithEndMarker(bytes, count)) {
+        closed.reserve(count + 2);
+        closed.assign(bytes, bytes + count);
+        closed.insert(closed.end(), {0xFF, kEndOfImage});
+        bytes = closed.data();
+        count = closed.size();
+    }
     TjHandle handle(tjInitDecompress());
     if (!handle)
         return refuse(reason, "out of memory");
-    int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(count), &w, &h,
-                            &subsampling, &colourspace) != 0)
+    int subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(count), &w, &h, &subsampling,
+                            &colourspace) != 0)
         return refuse(reason, std::string("truncated or damaged JPEG: ") + tjGetErrorStr2(handle.get()));
-    if (w <= 0 || h <= 0)
-        return refuse(reason, "truncated or damaged JPEG: no picture size");
-    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels)
-        return refuse(reason, "picture too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
     PixelStore decoded(static_cast<size_t>(w) * static_cast<size_t>(h));
     const int flags = order == RowOrder::bottomUp ? TJFLAG_BOTTOMUP : 0;
@@ -75,16 +93,44 @@ bool decodePictureBytes(const uint8_t* bytes, size_t count, RowOrder order,
     return true;
 }
 
+bool readJpegSize(const uint8_t* bytes, size_t count, int32_t& width, int32_t& height, std::string* reason)
+{
+    if (!bytes || count == 0)
+        return refuse(reason, "empty file");
+    if (count < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return refuse(reason, "not a JPEG picture");
+    TjHandle handle(tjInitDecompress());
+    if (!handle)
+        return refuse(reason, "out of memory");
+    int w = 0, h = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(std::min<size_t>(count, ~0ul)), &w, &h,
+                            &subsampling, &colourspace) != 0)
+        return refuse(reason, std::string("truncated or damaged JPEG: ") + tjGetErrorStr2(handle.get()));
+    if (w <= 0 || h <= 0)
+        return refuse(reason, "truncated or damaged JPEG: no picture size");
+    width = w;
+    height = h;
+    return true;
+}
+
 bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, size_t capacity,
                    int32_t& width, int32_t& height, int32_t maxRows, std::string* reason)
 {
+    // The declared size is checked before anything is decoded.
+    int32_t w = 0, h = 0;
+    if (!readJpegSize(bytes.data(), bytes.size(), w, h, reason))
+        return false;
+    const auto tooLarge = [&] {
+        return refuse(reason, "picture too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    };
+    if (!destination || uint64_t(w) * uint64_t(h) > capacity || h > maxRows)
+        return tooLarge();
     // Decoding into a scratch store keeps the caller's store untouched on failure.
     PixelStore decoded;
-    int32_t w = 0, h = 0;
-    if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::topDown, decoded, w, h, reason))
+    if (!decodePictureBytes(bytes.data(), bytes.size(), RowOrder::topDown, decoded, w, h, reason, capacity))
         return false;
-    if (!destination || decoded.size() > capacity || h > maxRows)
-        return refuse(reason, "picture too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    if (decoded.size() > capacity || h > maxRows)
+        return tooLarge();
     std::memcpy(destination, decoded.data(), decoded.size() * 4);
     width = w;
     height = h;
@@ -93,19 +139,36 @@ bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, siz
 
 bool readFileBytes(const char* path, std::vector<uint8_t>& bytes, std::string* reason)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // Opening without blocking keeps a FIFO or a device from stalling the
+    // program; what was opened is then checked to be a regular file.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return refuse(reason, std::strerror(errno));
     struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        std::fclose(file);
-        return refuse(reason, S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file");
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool folder = S_ISDIR(status.st_mode);
+        close(fd);
+        return refuse(reason, folder ? "a folder, not a file" : "not a regular file");
     }
-    std::vector<uint8_t> data(static_cast<size_t>(status.st_size));
-    const bool ok = std::fread(data.data(), 1, data.size(), file) == data.size();
-    const int error = errno;
-    std::fclose(file);
-    if (!ok)
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    if (size > kMaxFileBytes) {
+        close(fd);
+        return refuse(reason, "file too large: " + std::to_string(size) + " bytes");
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    size_t got = 0;
+    int error = 0;
+    while (got < data.size()) {
+        const ssize_t n = read(fd, data.data() + got, data.size() - got);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+    }
+    close(fd);
+    if (got != data.size())
         return refuse(reason, error ? std::strerror(error) : "the file changed while it was read");
     bytes.swap(data);
     return true;

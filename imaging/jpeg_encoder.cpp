@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/out_of_memory.h"
 #include "imaging/atomic_file.h"
 #include "imaging/jpeg_internals.h"
 #include "imaging/photo_sphere_xmp.h"
@@ -144,8 +145,8 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
         if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, file))
             return refuse("no picture to write");
         return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 0 : 1;
-    } catch (const std::bad_alloc&) {
-        return refuse("out of memory");
+    } catch (const std::bad_alloc& failure) {
+        return refuse(outOfMemoryMessage("encoding the JPEG", failure));
     }
 }
 

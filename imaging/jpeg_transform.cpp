@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "imaging/jpeg_blocks.h"
 #include "imaging/jpeg_internals.h"
@@ -180,7 +181,7 @@ int16_t* allocateStore(size_t count)
     if (store == nullptr)
         store = std::malloc(bytes);
     if (store == nullptr)
-        throw std::bad_alloc();
+        throw OutOfMemory(bytes);
     return static_cast<int16_t*>(store);
 }
 

@@ -16,6 +16,11 @@ constexpr int32_t kStripQuality = 80;
 
 int32_t nearestInt(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
+std::string inadmissibleSize(int32_t width, int32_t height)
+{
+    return " Inadmissible size of the image: " + std::to_string(width) + "x" + std::to_string(height);
+}
+
 } // namespace
 
 std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure)
@@ -25,6 +30,13 @@ std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* deco
     int32_t width = 0, height = 0;
     if (decodeFailure)
         decodeFailure->clear();
+    // A logo larger than 500 x 500 is refused from its header: nothing of it
+    // is decoded, whatever size it declares.
+    if (readJpegSize(bytes.data(), bytes.size(), width, height) && (width > kLogoSide || height > kLogoSide)) {
+        logoSource.pictureWidth = logoSource.pictureHeight = 0; // nothing to show
+        logoSource.width = logoSource.height = kInadmissibleSide;
+        return inadmissibleSize(width, height);
+    }
     if (!decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height,
                        static_cast<int32_t>(kLogoSourceRows), decodeFailure))
         return " Cannot read the image";
@@ -32,10 +44,8 @@ std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* deco
     logoSource.pictureHeight = logoSource.height = height;
     if (logoSource.width == kLogoSide && logoSource.height == kLogoSide)
         return std::string();
-    const std::string status = " Inadmissible size of the image: " + std::to_string(logoSource.width) + "x" +
-                               std::to_string(logoSource.height);
     logoSource.width = logoSource.height = kInadmissibleSide;
-    return status;
+    return inadmissibleSize(width, height);
 }
 
 LogoStrip buildLogoStrip()

@@ -75,10 +75,14 @@ std::vector<uint8_t> storedZlib(const std::vector<uint8_t>& raw)
 
 } // namespace
 
-int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height)
+int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                 std::string* reason)
 {
-    if (!pixels || width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPixels)
+    if (!pixels || width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPixels) {
+        if (reason)
+            *reason = "no picture of a size PNG files take";
         return 0;
+    }
     // Each row: filter byte 0, then red, green, blue; PNG rows go top down.
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
@@ -100,5 +104,5 @@ int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
     putChunk(file, "IHDR", header);
     putChunk(file, "IDAT", storedZlib(raw));
     putChunk(file, "IEND", {});
-    return writeFileAtomically(fileName, file.data(), file.size()) ? 1 : 0;
+    return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 1 : 0;
 }

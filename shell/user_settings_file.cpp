@@ -8,34 +8,13 @@
 #include "common/settings_record.h"
 #include "engine/part_offsets.h"
 
-namespace {
-
-bool fail(std::string* reason, int error)
-{
-    if (reason)
-        *reason = std::strerror(error);
-    return false;
-}
-
-} // namespace
-
 bool saveUserSettingsFile(const std::string& path, std::string* reason)
 {
     storePartOffsetsInSettings();
-    FILE* file = std::fopen(path.c_str(), "r+b");
-    if (!file && errno == ENOENT)
-        file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return fail(reason, errno);
-    const auto bytes = encodeSettings(settings);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        const int error = errno;
-        std::fclose(file);
-        return fail(reason, error);
-    }
-    if (std::fclose(file) != 0)
-        return fail(reason, errno);
-    return true;
+    const std::string failure = writeSettingsRecord(path, settings, SettingsWriteMode::overwrite);
+    if (reason)
+        *reason = failure;
+    return failure.empty();
 }
 
 UserSettingsLoad loadUserSettingsFile(const std::string& path)
@@ -67,6 +46,7 @@ UserSettingsLoad loadUserSettingsFile(const std::string& path)
         return load;
     }
     settings = decodeSettings(bytes.data());
+    readWholeFolders(path, settings);
     updateFisheyeFolder();
     load.outcome = UserSettingsRead::loaded;
     return load;

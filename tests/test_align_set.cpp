@@ -117,10 +117,13 @@ TEST_F(AlignSetTest, EvensOutPicturesExposedDifferently)
                 100 * after.seamStep[0], 100 * after.seamStep[1], 100 * after.seamStep[2]);
     for (int seam = 0; seam < 3; ++seam)
         EXPECT_LT(after.seamStep[static_cast<size_t>(seam)], 0.015) << seam; // reached 0.2 to 0.9 %
-    // Picture 1 (part 1) is the brightest, picture 2 (part 3) the darkest:
-    // part 1 is darkened (level above 127), part 3 brightened.
-    EXPECT_GT(alignment.partBrightness[0], 127);
-    EXPECT_LT(alignment.partBrightness[2], 127);
+    // Picture 1 is the brightest, picture 2 the darkest; the load step
+    // divides that out, so the levels have almost nothing left to do.
+    ASSERT_TRUE(alignment.photometryFitted);
+    EXPECT_GT(alignment.photometry.shots[0].exposure, alignment.photometry.shots[2].exposure);
+    EXPECT_GT(alignment.photometry.shots[2].exposure, alignment.photometry.shots[1].exposure);
+    for (int32_t level : alignment.partBrightness)
+        EXPECT_NEAR(level, 128, 1);
 }
 
 TEST_F(AlignSetTest, FindsTheSameGeometryWithAnyNumberOfThreads)

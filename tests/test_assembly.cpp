@@ -83,8 +83,10 @@ TEST_F(AssemblyTest, Parts2And3AreClippedToColumnsFrom2AndToThePanorama)
                 ASSERT_EQ(project.panorama.at(x, y), expected) << where << ": " << x << "," << y;
             }
         }
-        // Nothing spills into the spare rows.
-        EXPECT_EQ(project.panorama.at(1, 25), kSentinel) << where;
+        // Nothing spills into the spare rows, in any column.
+        for (int y = 25; y <= 24 + kSpareRows; ++y)
+            for (int x = 1; x <= 48; ++x)
+                ASSERT_EQ(project.panorama.at(x, y), kSentinel) << where << ": spare " << x << "," << y;
     }
 }
 

@@ -1,11 +1,14 @@
 // What every velmora-cli command does with --help, misuse and failure: the
 // exit status and which stream gets what.
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/settings_record.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -106,4 +109,28 @@ TEST(CliConventions, VersionIsTheProjectsOneVersion)
         EXPECT_NE(header.find(std::string("\"Velmora ") + VELMORA_VERSION + "\""), std::string::npos)
             << page << ": " << header;
     }
+}
+
+// Without --settings a command reads ./Velmora.INI, else the user's settings
+// file; --verbose says which, and nothing is said without it.
+TEST(CliConventions, VerboseSaysWhichSettingsFileIsUsed)
+{
+    ScratchFolder folder, config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const std::string userFile = config.file("velmora/Velmora.INI");
+    const auto saysSettings = [&](const std::string& expected) {
+        const CommandResult result = runCli(folder.path(), "detect a0001.jpg --verbose");
+        EXPECT_NE(result.errors.find(expected), std::string::npos) << result.errors;
+        EXPECT_EQ(runCli(folder.path(), "detect a0001.jpg").errors.find(expected), std::string::npos);
+    };
+    saysSettings("no settings file at " + userFile);
+
+    std::filesystem::create_directories(config.file("velmora"));
+    const auto record = encodeSettings(SettingsRecord{});
+    writeBytes(userFile, std::vector<uint8_t>(record.begin(), record.end()));
+    saysSettings("settings from " + userFile);
+
+    writeBytes(folder.file(kSettingsFileName), std::vector<uint8_t>(record.begin(), record.end()));
+    saysSettings("settings from " + folder.path().string() + "/" + kSettingsFileName);
+    unsetenv("XDG_CONFIG_HOME");
 }

@@ -218,16 +218,23 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
     EXPECT_EQ(project.fisheyeFrame.pixels, PixelStore(300 * 300, 0u));
 }
 
-TEST_F(PositioningTest, MissingPathChangesNothing)
+// A member gone since it was chosen (deleted between the set dialog's
+// preview and Open) refuses the set with the reason and cuts nothing.
+TEST_F(PositioningTest, MissingPictureIsRefusedWithTheReason)
 {
     project.partWidth = 2;
     project.fisheyeFrame.allocate(2, 2);
     project.fisheyeFrame.pixels = {1, 2, 3, 4};
-    for (const std::string path : {"", "   ", "/nonexistent/fish0001.jpg"}) {
-        EXPECT_TRUE(positionFisheye(path, 1));
-        EXPECT_EQ(positioning.positioningDone, 0);
+    std::string refusal;
+    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    for (const int done : {0, 1}) {
+        positioning.positioningDone = done;
+        refusal.clear();
+        EXPECT_FALSE(positionFisheye("/nonexistent/fish0001.jpg", 1 + 2 * done));
+        EXPECT_EQ(refusal, "cannot read the picture /nonexistent/fish0001.jpg: No such file or directory");
         EXPECT_EQ(project.fisheyeFrame.pixels, (PixelStore{1, 2, 3, 4}));
     }
+    uiHooks.reportSetRefusal = nullptr;
 }
 
 TEST_F(PositioningTest, DialogHookShowsThePictureAndCanCancel)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include "imaging/jpeg_encoder.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
+#include "tests/tiff_writing.h"
+#include "views/viewer_render.h"
 
 namespace fs = std::filesystem;
 
@@ -38,38 +41,16 @@ void writeSet(const fs::path& folder, const std::string& stem, const std::string
         writeBytes((folder / (stem + "000" + std::to_string(k) + extension)).string(), bytes);
 }
 
-// An uncompressed 24-bit TIFF whose directory says width x height with the
-// given photometric interpretation and no pixel rows at all.
-std::vector<uint8_t> rowlessTiff(uint32_t width, uint32_t height, uint16_t photometric)
-{
-    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto u16 = [&b](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    const uint32_t entries[][4] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, 8 + 2 + 7 * 12 + 4},
-                                   {259, 3, 1, 1},     {262, 3, 1, photometric}, {273, 4, 1, 0},
-                                   {284, 3, 1, 1}};
-    u16(7);
-    for (const auto& e : entries) {
-        u16(e[0]);
-        u16(e[1]);
-        u32(e[2]);
-        e[1] == 4 || e[2] == 3 ? u32(e[3]) : (u16(e[3]), u16(0));
-    }
-    u32(0);
-    u16(8), u16(8), u16(8);
-    return b;
-}
-
 class HostileInputTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
 
     // Runs velmora-cli and checks the refusal: exit 1, one line naming why,
     // and no new file in the folder.
-    void expectRefusal(const std::string& arguments, const std::string& why)
+    void expectRefusal(const std::string& arguments, const std::string& why, const std::string& launcher = "")
     {
         const size_t before = std::distance(fs::directory_iterator(folder.path()), {});
-        const CommandResult result = runCli(folder.path(), arguments);
+        const CommandResult result = runCli(folder.path(), arguments, launcher);
         EXPECT_EQ(result.status, 1) << arguments;
         EXPECT_NE(result.errors.find(why), std::string::npos) << arguments << ": " << result.errors;
         EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
@@ -87,7 +68,7 @@ TEST_F(HostileInputTest, SetsWhosePanoramaCannotBeMadeAreRefusedBeforeTheBuffers
     writeBytes(folder.file("cut0002.tif"), readBytes(folder.file("cut0001.tif")));
     writeBytes(folder.file("cut0003.tif"), readBytes(folder.file("cut0001.tif")));
     expectRefusal("stitch cut0001.tif -o out.jpg",
-                  "cannot read the picture cut0001.tif: truncated TIFF: its pixel rows run past the end of the file");
+                  "cannot take the picture cut0001.tif: a picture of 12 x 65560 pixels is too large");
 
     writeSet(folder.path(), "tall", ".jpg", flatJpeg(1, 60000));
     expectRefusal("stitch tall0001.jpg -o out.jpg",
@@ -114,20 +95,38 @@ TEST(SetLimits, MemoryAndShape)
     EXPECT_EQ(setSizeRefusal(2048, 1536, panoramaBufferBytes(1536) - 1),
               "a picture of 2048 x 1536 pixels is too large for this machine: its panorama of 3072 x 1536 pixels "
               "would need 110 MB of memory, and 110 MB can be had");
-    EXPECT_EQ(setSizeRefusal(400, 100, ~0ull), "");
-    EXPECT_NE(setSizeRefusal(401, 100, ~0ull), "");
-    EXPECT_EQ(setSizeRefusal(16, 16, ~0ull), "");
-    EXPECT_NE(setSizeRefusal(16, 15, ~0ull), "");
-    EXPECT_NE(setSizeRefusal(kMaxPartWidth, kMaxPartWidth + 1, ~0ull), "");
+    // The shape limits, each on both sides of its boundary.
+    const struct {
+        int32_t width, height;
+        const char* why; // what the refusal says; "" when the set is taken
+    } shapes[] = {
+        {400, 100, ""},
+        {401, 100, "more than 4 times as wide as high"},
+        {100, 400, ""},
+        {100, 401, "more than 4 times as high as wide"},
+        {16, 16, ""},
+        {16, 15, "too small to hold an image circle"},
+        {kMaxPartWidth, kMaxPartWidth + 1, "is too large"},
+    };
+    for (const auto& shape : shapes) {
+        const std::string refusal = setSizeRefusal(shape.width, shape.height, ~0ull);
+        if (*shape.why == '\0')
+            EXPECT_EQ(refusal, "") << shape.width << " x " << shape.height;
+        else
+            EXPECT_NE(refusal.find(shape.why), std::string::npos) << shape.width << " x " << shape.height << ": "
+                                                                  << refusal;
+    }
     // The machine this runs on gives a small set what it needs.
     EXPECT_GT(memoryAvailableForSet(), panoramaBufferBytes(512));
 }
 
 TEST_F(HostileInputTest, ConvertAndLogoSayWhy)
 {
-    // PhotometricInterpretation 5 reads as black, 65535 pixels wide: more than
-    // JPEG readers take, so nothing is written.
-    writeBytes(folder.file("wide.tif"), rowlessTiff(65535, 2, 5));
+    // 65535 pixels wide: more than JPEG readers take, so nothing is written.
+    LibraryTiff wide;
+    wide.width = 65535;
+    wide.height = 2;
+    ASSERT_TRUE(writeLibraryTiff(folder.file("wide.tif"), wide));
     expectRefusal("convert wide.tif wide.jpg",
                   "cannot write wide.jpg: a picture of 65535 x 2 pixels is too large for JPEG readers");
 
@@ -155,6 +154,7 @@ TEST(SettingsValues, ValuesTheirUsesCannotTakeGiveTheDefaults)
         {9, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 7},
         {-2, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, -2},
         {8, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 8},
+        {-3, usableJpegQualityIndex, &SettingsRecord::jpegQualityIndex, 7},
         {kMax, usablePart3Offset, &SettingsRecord::part3Offset, 0},
         {-150, usablePart3Offset, &SettingsRecord::part3Offset, -150},
         {kMin, usablePart2Offset, &SettingsRecord::part2Offset, 0},
@@ -163,6 +163,8 @@ TEST(SettingsValues, ValuesTheirUsesCannotTakeGiveTheDefaults)
         {-40, usableSavedOffsetY, &SettingsRecord::savedOffsetY, -40},
         {4, usableSeamIndex, &SettingsRecord::seamIndex, 1},
         {3, usableSeamIndex, &SettingsRecord::seamIndex, 3},
+        {0, usableSeamIndex, &SettingsRecord::seamIndex, 0},
+        {-1, usableSeamIndex, &SettingsRecord::seamIndex, 1},
     };
     for (const Case& c : integers) {
         SettingsRecord r;
@@ -246,4 +248,99 @@ TEST(AtomicFile, NextSaveRemovesStaleTemporariesOfItsTarget)
     for (const auto& name : kept)
         EXPECT_TRUE(fs::exists(folder.file(name))) << name;
     EXPECT_TRUE(fs::is_directory(folder.path() / ("out.jpg.unfinished-" + dead + "-folder")));
+}
+
+// Inputs that are no regular files are refused at once with the reason; a
+// FIFO never blocks a command (each run is bounded by a timeout).
+TEST_F(HostileInputTest, InputsThatAreNoFilesAreRefusedWithoutBlocking)
+{
+    for (const char* name : {"fifo.jpg", "fifo.bmp", "fifo.ini", "pipe0001.jpg"})
+        ASSERT_EQ(mkfifo(folder.file(name).c_str(), 0600), 0) << name;
+    writeBytes(folder.file("pipe0002.jpg"), flatJpeg(64, 48));
+    writeBytes(folder.file("pipe0003.jpg"), flatJpeg(64, 48));
+    writeSet(folder.path(), "dir", ".jpg", flatJpeg(64, 48));
+    fs::remove(folder.path() / "dir0002.jpg");
+    fs::create_directory(folder.path() / "dir0002.jpg");
+    writeSet(folder.path(), "loop", ".jpg", flatJpeg(64, 48));
+    fs::remove(folder.path() / "loop0003.jpg");
+    fs::create_symlink("loop0003.jpg", folder.path() / "loop0003.jpg");
+    writeSet(folder.path(), "gone", ".jpg", flatJpeg(64, 48));
+    fs::remove(folder.path() / "gone0002.jpg");
+    struct Case { const char* arguments; const char* message; };
+    const Case cases[] = {
+        {"convert fifo.jpg out.bmp", "cannot read the picture fifo.jpg: not a regular file"},
+        {"view fifo.bmp -o view.png", "cannot read the panorama fifo.bmp: not a regular file"},
+        {"logo fifo.jpg strip.jpg", "cannot read fifo.jpg: not a regular file"},
+        {"stitch gone0001.jpg -o out.jpg --settings fifo.ini",
+         "cannot read the settings file fifo.ini: not a regular file"},
+        {"stitch pipe0001.jpg -o out.jpg", "cannot read the set member pipe0001.jpg: not a regular file"},
+        {"stitch dir0001.jpg -o out.jpg", "cannot read the set member dir0002.jpg: a folder, not a file"},
+        {"stitch loop0001.jpg -o out.jpg", "cannot read the set member loop0003.jpg: Too many levels of symbolic links"},
+        {"stitch gone0001.jpg -o out.jpg", "cannot read the set member gone0002.jpg: No such file or directory"},
+    };
+    for (const Case& c : cases)
+        expectRefusal(c.arguments, c.message, "timeout 20");
+}
+
+// Every refusal says why.
+TEST_F(HostileInputTest, RefusalsNameTheirReason)
+{
+    writeBytes(folder.file("short.ini"), std::vector<uint8_t>(100, 0));
+    writeBytes(folder.file("pano.jpg"), flatJpeg(64, 32));
+    writeBytes(folder.file("notes.jpg"), {'n', 'o', 't', 'e', 's', '\n'});
+    writeBytes(folder.file("odd0001.jpg"), flatJpeg(64, 48));
+    writeBytes(folder.file("odd0002.jpg"), flatJpeg(64, 48));
+    writeBytes(folder.file("odd0003.jpg"), flatJpeg(48, 64));
+    writeSet(folder.path(), "flat", ".jpg", flatJpeg(64, 48));
+    struct Case { const char* arguments; const char* message; };
+    const Case cases[] = {
+        {"view nothing.jpg -o view.png", "cannot read the panorama nothing.jpg: No such file or directory"},
+        {"view notes.jpg -o view.png", "cannot read the panorama notes.jpg: not a JPEG picture"},
+        {"view pano.jpg -o nowhere/view.png", "cannot write nowhere/view.png: No such file or directory"},
+        {"stitch flat0001.jpg -o out.jpg --settings nothing.ini",
+         "cannot read the settings file nothing.ini: No such file or directory"},
+        {"stitch flat0001.jpg -o out.jpg --settings short.ini",
+         "cannot read the settings file short.ini: not a settings file (100 bytes, 608 expected)"},
+        {"stitch flat0001.jpg -o out.jpg --logo nothing.jpg",
+         "cannot read the logo strip nothing.jpg: No such file or directory"},
+        {"stitch flat0001.jpg -o out.jpg --logo notes.jpg", "cannot read the logo strip notes.jpg: not a JPEG picture"},
+        {"stitch odd0001.jpg -o out.jpg",
+         "the pictures of a set must be of one size: odd0003.jpg is 48 x 64 pixels, odd0001.jpg 64 x 48"},
+        {"align odd0001.jpg", "the pictures of a set must be of one size"},
+        {"synth --size 64x48 --out notes.jpg", "cannot create folder notes.jpg: a file of that name is in the way"},
+    };
+    for (const Case& c : cases)
+        expectRefusal(c.arguments, c.message);
+
+    // A Velmora.INI of the wrong size is not taken, and the user is told.
+    writeBytes(folder.file("Velmora.INI"), std::vector<uint8_t>(7, 0));
+    const CommandResult converted = runCli(folder.path(), "stitch flat0001.jpg -o out.jpg --logo notes.jpg");
+    EXPECT_NE(converted.errors.find("Velmora.INI is ignored, the defaults apply: not a settings file "
+                                    "(7 bytes, 608 expected)\n"),
+              std::string::npos)
+        << converted.errors;
+}
+
+// A panorama wider than the viewer's angles take is refused before its
+// buffer is made (it was a signed overflow in the viewer's tables).
+TEST_F(HostileInputTest, ViewOfAPanoramaTooWideIsRefused)
+{
+    const uint32_t width = uint32_t(kWidestViewerPanorama) + 1;
+    const uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bmp(54 + size_t(rowBytes), 0);
+    const auto put32 = [&bmp](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, 1);
+    bmp[26] = 1, bmp[28] = 24;
+    writeBytes(folder.file("wide.bmp"), bmp);
+    expectRefusal("view wide.bmp -o view.png",
+                  "cannot read the panorama wide.bmp: a panorama 8388608 pixels wide is wider than the viewer "
+                  "takes (8388607 pixels)");
 }

@@ -86,15 +86,36 @@ TEST(LogoStrip, RefusedPictureKeepsThePreviousOne)
 {
     ASSERT_EQ(loadLogoPicture(flatJpeg(500, 500, 10, 20, 30)), "");
     const std::vector<uint32_t> before = logoSource.pixels;
-    struct Case { std::vector<uint8_t> bytes; const char* what; };
+    EXPECT_EQ(loadLogoPicture({1, 2, 3}), " Cannot read the image");
+    EXPECT_EQ(logoSource.width, 500);
+    EXPECT_EQ(logoSource.height, 500);
+    EXPECT_TRUE(logoSource.pixels == before);
+}
+
+// A logo larger than 500 x 500 either way is refused from its header, so the
+// size it declares costs nothing: 8 x 20001 overruns the buffer's rows, the
+// 16384 x 16384 header (83 bytes) would take 1 GB decoded.
+TEST(LogoStrip, LargerLogosAreRefusedFromTheirHeader)
+{
+    ASSERT_EQ(loadLogoPicture(flatJpeg(500, 500, 10, 20, 30)), "");
+    const std::vector<uint32_t> before = logoSource.pixels;
+    std::vector<uint8_t> huge = flatJpeg(16, 16, 0, 0, 0);
+    for (size_t i = 0; i + 8 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) { // the frame header: height, then width
+            huge[i + 5] = huge[i + 7] = 0x40;
+            huge[i + 6] = huge[i + 8] = 0x00;
+            break;
+        }
+    struct Case { std::vector<uint8_t> bytes; const char* status; };
     const Case cases[] = {
-        {{1, 2, 3}, "bytes that do not decode"},
-        {flatJpeg(8, static_cast<int>(kLogoSourceRows) + 1, 0, 0, 0), "more rows than the buffer holds"},
+        {flatJpeg(8, static_cast<int>(kLogoSourceRows) + 1, 0, 0, 0), " Inadmissible size of the image: 8x20001"},
+        {huge, " Inadmissible size of the image: 16384x16384"},
+        {flatJpeg(501, 500, 0, 0, 0), " Inadmissible size of the image: 501x500"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(loadLogoPicture(c.bytes), " Cannot read the image") << c.what;
-        EXPECT_EQ(logoSource.width, 500) << c.what;
-        EXPECT_EQ(logoSource.height, 500) << c.what;
-        EXPECT_TRUE(logoSource.pixels == before) << c.what;
+        EXPECT_EQ(loadLogoPicture(c.bytes), c.status);
+        EXPECT_EQ(logoSource.width, 480) << c.status;       // nothing to convert
+        EXPECT_EQ(logoSource.pictureWidth, 0) << c.status; // nothing to show
+        EXPECT_TRUE(logoSource.pixels == before) << c.status;
     }
 }

@@ -193,14 +193,34 @@ TEST_F(PictureReadersTest, RefusedTiffsLeaveThePreviousPictureAndSayWhy)
     expectPreviousPicture();
 }
 
-TEST_F(PictureReadersTest, TiffWithUnreadablePhotometricIsBlack)
+// A TIFF in another colour space is never read as a black picture: libtiff
+// converts what it knows, the rest is refused with the reason.
+TEST_F(PictureReadersTest, TiffOfAnotherColourSpaceIsConvertedOrRefused)
 {
     TiffLayout layout;
-    layout.photometric = 6;
-    EXPECT_EQ(readTiffPicture(save("ycc.tif", makeTiff(layout))), 1);
-    EXPECT_EQ(currentPicture.width, 3);
-    EXPECT_EQ(currentPicture.height, 2);
-    EXPECT_EQ(currentPicture.pixels, PixelStore(6, 0u));
+    layout.photometric = 6; // YCbCr, stored as if it were RGB triples
+    std::string reason;
+    EXPECT_EQ(readTiffPicture(save("ycc.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_EQ(reason, "damaged TIFF: Invalid td_samplesperpixel value");
+    expectPreviousPicture();
+
+    LibraryTiff cmyk;
+    cmyk.samples = 4;
+    cmyk.photometric = PHOTOMETRIC_SEPARATED;
+    cmyk.compression = COMPRESSION_LZW;
+    ASSERT_TRUE(writeLibraryTiff(folder.file("cmyk.tif"), cmyk));
+    ASSERT_EQ(readTiffPicture(folder.file("cmyk.tif"), &reason), 1) << reason;
+    ASSERT_EQ(currentPicture.width, int32_t(cmyk.width));
+    ASSERT_EQ(currentPicture.height, int32_t(cmyk.height));
+    for (uint32_t y = 0; y < cmyk.height; ++y)
+        for (uint32_t x = 0; x < cmyk.width; ++x) {
+            // Ink c of 255 - K: colour = (255 - ink) x (255 - K) / 255.
+            const int k = 255 - tiffSampleByte(x, y, 3);
+            const auto colour = [&](int c) { return k * (255 - tiffSampleByte(x, y, c)) / 255; };
+            ASSERT_EQ(currentPicture.pixels[(cmyk.height - 1 - y) * cmyk.width + x],
+                      packPixel(colour(0), colour(1), colour(2)))
+                << x << "," << y;
+        }
 }
 
 // Rows missing from the file are found before the picture is sized, so a
@@ -224,6 +244,46 @@ TEST_F(PictureReadersTest, TiffWhoseRowsAreMissingIsRefusedBeforeItIsSized)
         std::string(VELMORA_SOURCE_DIR) + "/tests/fuzz/regression/fuzz_tiff_reader/rows_missing_65560.tif";
     EXPECT_EQ(readTiffPicture(regression, &reason), 0);
     EXPECT_EQ(reason, "truncated TIFF: its pixel rows run past the end of the file");
+    expectPreviousPicture();
+}
+
+// Strips and tiles are bounded by the picture before their buffer is made:
+// 1.7 KB declaring 65520 x 65520 tiles for 64 x 48 pixels asked for 12.9 GB.
+TEST_F(PictureReadersTest, TilesFarBeyondThePictureAreRefused)
+{
+    std::string reason;
+    EXPECT_EQ(readTiffPicture(std::string(VELMORA_SOURCE_DIR) +
+                                  "/tests/fuzz/regression/fuzz_tiff_reader/tiles_65520_for_64x48.tif",
+                              &reason),
+              0);
+    EXPECT_EQ(reason, "damaged TIFF: tiles of 65520 x 65520 pixels for a picture of 64 x 48");
+    expectPreviousPicture();
+
+    // Usual tiles larger than a small picture are read.
+    LibraryTiff small;
+    small.tileSide = 256;
+    small.width = 20;
+    small.height = 10;
+    ASSERT_TRUE(writeLibraryTiff(folder.file("small.tif"), small));
+    EXPECT_EQ(readTiffPicture(folder.file("small.tif"), &reason), 1) << reason;
+    EXPECT_EQ(currentPicture.width, 20);
+}
+
+// A JPEG that lacks only its end marker holds the whole picture and decodes;
+// one cut in its scan is still refused.
+TEST_F(PictureReadersTest, JpegWithoutItsEndMarkerDecodes)
+{
+    const std::vector<uint8_t> whole = makeJpeg(32, 24);
+    ASSERT_TRUE(decodePicture(whole));
+    const PixelStore expected = currentPicture.pixels;
+    givePreviousPicture();
+    std::string reason;
+    EXPECT_TRUE(decodePicture(std::vector<uint8_t>(whole.begin(), whole.end() - 2), &reason)) << reason;
+    EXPECT_EQ(currentPicture.pixels, expected);
+
+    givePreviousPicture();
+    EXPECT_FALSE(decodePicture(std::vector<uint8_t>(whole.begin(), whole.end() - 40), &reason));
+    EXPECT_EQ(reason.rfind("truncated or damaged JPEG: ", 0), 0u) << reason;
     expectPreviousPicture();
 }
 
@@ -356,8 +416,7 @@ TEST_F(PictureReadersTest, TiffsNeitherReaderTakesAreRefusedWithTheReason)
     std::vector<Case> cases(4);
     cases[0] = {"12 bits", {}, "unsupported TIFF depth: 12 bits per sample (8 and 16 are read)"};
     cases[0].layout.bits = 12;
-    cases[1] = {"CMYK", {}, "unsupported TIFF layout: CMYK"};
-    cases[1].layout.samples = 4;
+    cases[1] = {"CMYK of three inks", {}, "unsupported TIFF layout: CMYK (Sorry, can not handle separated image with Samples/pixel=3)"};
     cases[1].layout.photometric = PHOTOMETRIC_SEPARATED;
     cases[1].layout.compression = COMPRESSION_LZW;
     cases[2] = {"two samples of grey", {}, "unsupported TIFF layout: samples per pixel 2"};

@@ -23,9 +23,23 @@ protected:
     ScratchFolder folder;
     CurrentDirectory inFolder{folder.path()};
     std::string iniPath = folder.file(kSettingsFileName);
+    // The user's settings folder of these tests, never the real one.
+    ScratchFolder config;
+    std::string userIniPath = config.file("velmora/Velmora.INI");
 
-    void SetUp() override { settingsFolder = folder.path().string(); }
+    void SetUp() override
+    {
+        settingsFolder = folder.path().string();
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 };
+
+void writeRecord(const std::string& path, const SettingsRecord& record)
+{
+    const auto bytes = encodeSettings(record);
+    writeBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
 
 } // namespace
 
@@ -125,6 +139,7 @@ TEST_F(SettingsFileTest, NoFileMeansDefaultsAndNoFileCreated)
 {
     loadSettingsFile();
     EXPECT_FALSE(std::filesystem::exists(iniPath));
+    EXPECT_FALSE(std::filesystem::exists(userIniPath));
     EXPECT_EQ(textOf(settings.loadFolder), currentFolder());
     EXPECT_EQ(fisheyeFolder, currentFolder());
 }
@@ -145,7 +160,8 @@ TEST_F(SettingsFileTest, ExactLengthFileIsReadAsItIs)
 
 TEST_F(SettingsFileTest, WriteModesTruncateOrKeepTheTail)
 {
-    loadSettingsFile();
+    initDefaultSettings();
+    settings = defaultSettings;
     settings.seamIndex = 2;
     std::vector<uint8_t> longer(700, 0x55);
     writeBytes(iniPath, longer);
@@ -169,6 +185,95 @@ TEST_F(SettingsFileTest, SettingsGoToTheSettingsFolderWhateverTheCurrentDirector
     writeSettingsFile();
     EXPECT_TRUE(std::filesystem::exists(iniPath));
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file(kSettingsFileName)));
+}
+
+// ./Velmora.INI when there is one (a setup kept beside its pictures), else the
+// user's settings folder; a save goes back where the settings came from.
+TEST_F(SettingsFileTest, TheCurrentFoldersFileElseTheUsersSettingsFolder)
+{
+    SettingsRecord user;
+    user.seamIndex = 3;
+    std::filesystem::create_directories(config.file("velmora"));
+    writeRecord(userIniPath, user);
+    loadSettingsFile();
+    EXPECT_EQ(settings.seamIndex, 3);
+    EXPECT_EQ(settingsFilePath(), userIniPath);
+    settings.seamIndex = 0;
+    EXPECT_EQ(writeSettingsFile(), "");
+    EXPECT_EQ(le32(&readBytes(userIniPath)[0x014]), 0u);
+    EXPECT_FALSE(std::filesystem::exists(iniPath));
+
+    SettingsRecord local;
+    local.seamIndex = 2;
+    writeRecord(iniPath, local);
+    loadSettingsFile();
+    EXPECT_EQ(settings.seamIndex, 2);
+    settings.seamIndex = 1;
+    EXPECT_EQ(writeSettingsFile(), "");
+    EXPECT_EQ(le32(&readBytes(iniPath)[0x014]), 1u);
+    EXPECT_EQ(le32(&readBytes(userIniPath)[0x014]), 0u);
+}
+
+TEST_F(SettingsFileTest, UsersSettingsFolderFollowsXdgConfigHome)
+{
+    EXPECT_EQ(userSettingsFolder(), config.path().string() + "/velmora/");
+    // The folder is made by the first save.
+    loadSettingsFile();
+    EXPECT_EQ(writeSettingsFile(), "");
+    EXPECT_EQ(std::filesystem::file_size(userIniPath), 608u);
+
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    for (const char* ignored : {"", "relative/config"}) {
+        setenv("XDG_CONFIG_HOME", ignored, 1);
+        setenv("HOME", "/home/someone", 1);
+        EXPECT_EQ(userSettingsFolder(), "/home/someone/.config/velmora/") << ignored;
+    }
+    setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(SettingsFileTest, AFailedSaveSaysWhy)
+{
+    writeBytes(folder.file("plain-file"), {1});
+    settingsFolder = folder.file("plain-file/velmora");
+    const std::string reason = writeSettingsFile();
+    EXPECT_NE(reason, "");
+    EXPECT_NE(reason.find("directory"), std::string::npos) << reason;
+}
+
+// Folders longer than the record's 259-byte fields keep their whole text in a
+// file beside the record; the record itself stays 608 bytes, cut as before.
+TEST_F(SettingsFileTest, LongFoldersSurviveASaveAndALoad)
+{
+    const std::string deep = "/" + std::string(300, 'd') + "/" + std::string(250, 'e') + "/";
+    const std::string shorter = "/" + std::string(270, 's') + "/";
+    initDefaultSettings();
+    settings = defaultSettings;
+    storeText(settings.loadFolder, deep);
+    storeText(settings.saveFolder, shorter);
+    ASSERT_EQ(writeSettingsFile(SettingsWriteMode::truncate), "");
+    const auto bytes = readBytes(iniPath);
+    ASSERT_EQ(bytes.size(), 608u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[0x03C])), deep.substr(0, 259));
+
+    loadSettingsFile();
+    EXPECT_EQ(textOf(settings.loadFolder), deep);
+    EXPECT_EQ(textOf(settings.saveFolder), shorter);
+    EXPECT_EQ(fisheyeFolder, deep);
+
+    // A program that rewrote the record's field without the whole text: the field holds.
+    SettingsRecord changed = settings;
+    storeText(changed.loadFolder.field, "/other/");
+    const auto changedBytes = encodeSettings(changed);
+    writeBytes(iniPath, std::vector<uint8_t>(changedBytes.begin(), changedBytes.end()));
+    loadSettingsFile();
+    EXPECT_EQ(textOf(settings.loadFolder), "/other/");
+    EXPECT_EQ(textOf(settings.saveFolder), shorter);
+
+    // Short folders again: the file beside the record goes.
+    storeText(settings.loadFolder, "/a/");
+    storeText(settings.saveFolder, "/b/");
+    ASSERT_EQ(writeSettingsFile(), "");
+    EXPECT_FALSE(std::filesystem::exists(iniPath + ".folders"));
 }
 
 TEST(SettingsRecord, ResetCopiesTheDefaults)

@@ -55,11 +55,11 @@ std::vector<uint8_t> compressRgbJpeg(const std::vector<uint8_t>& rgb, int w, int
     return bytes;
 }
 
-CommandResult runCli(const std::filesystem::path& folder, const std::string& arguments)
+CommandResult runCli(const std::filesystem::path& folder, const std::string& arguments, const std::string& launcher)
 {
     // stderr goes to a file beside the folder, so the folder's contents stay as the command left them.
     const std::filesystem::path errorsFile = folder.string() + ".stderr";
-    const std::string command = "cd '" + folder.string() + "' && '" VELMORA_CLI "' " + arguments + " 2>'" +
+    const std::string command = "cd '" + folder.string() + "' && " + launcher + " '" VELMORA_CLI "' " + arguments + " 2>'" +
                                 errorsFile.string() + "'";
     CommandResult result;
     FILE* pipe = popen(command.c_str(), "r");

@@ -43,6 +43,8 @@ struct CommandResult {
     std::string errors; // standard error
 };
 
-// Runs velmora-cli with the given arguments in the given folder. The folder
-// holds no extra file afterwards.
-CommandResult runCli(const std::filesystem::path& folder, const std::string& arguments);
+// Runs velmora-cli with the given arguments in the given folder, started
+// through launcher when one is given ("timeout 20", "prlimit --as=N"). The
+// folder holds no extra file afterwards.
+CommandResult runCli(const std::filesystem::path& folder, const std::string& arguments,
+                     const std::string& launcher = "");

@@ -367,6 +367,33 @@ TEST(SynthCommand, WritesTheTruthAsBmpOrNotAtAll)
     EXPECT_EQ(fileCount(scratch.file("b")), 4u);
 }
 
+TEST(SynthCommand, WritesAGeneralSetWithItsTrueGeometry)
+{
+    ScratchFolder scratch;
+    const std::string folder = scratch.file("rig");
+    ASSERT_EQ(runSynth("--shots 4 --projection stereographic --fov 192 --abc 0,-0.02,0 --yaw 0,91,182,268 "
+                       "--pitch 1,0,-1,0 --roll 0,2,0,-2 --sizes 96x64,120x80,96x64,100x90 --supersampling 1 "
+                       "--out " + quoted(folder) + " --name rig0009.jpg"),
+              0);
+    const int32_t sizes[4][2] = {{96, 64}, {120, 80}, {96, 64}, {100, 90}};
+    const char* const names[4] = {"rig0009.jpg", "rig0010.jpg", "rig0011.jpg", "rig0012.jpg"};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(loadPictureFile(folder + "/" + names[k])) << names[k];
+        EXPECT_EQ(currentPicture.width, sizes[k][0]);
+        EXPECT_EQ(currentPicture.height, sizes[k][1]);
+        // The circle sits in the middle of each picture: bright there, black in the corner.
+        EXPECT_GT(pixelGreen(topDown(currentPicture, sizes[k][0] / 2, sizes[k][1] / 2)), 20) << names[k];
+        EXPECT_LE(pixelGreen(topDown(currentPicture, 1, 1)), 24) << names[k];
+    }
+    const std::vector<uint8_t> text = readBytes(folder + "/rig0009_params.txt");
+    const std::string parameters(text.begin(), text.end());
+    for (const char* line : {"lens = stereographic", "field_of_view = 192.0000", "radial_correction = 0.0000 -0.0200 0.0000",
+                             "shots = 4", "picture2 = rig0010.jpg   size 120 x 80, circle 60.0000 40.0000 30.9440, "
+                             "pose 91.0000 0.0000 2.0000"})
+        EXPECT_NE(parameters.find(line), std::string::npos) << line;
+    EXPECT_EQ(fileCount(folder), 6u);
+}
+
 TEST(SynthCommand, RejectsBadRequestsWithoutWritingAnything)
 {
     ScratchFolder scratch;
@@ -376,7 +403,10 @@ TEST(SynthCommand, RejectsBadRequestsWithoutWritingAnything)
                                   "--name my.set0001.jpg", "--name abcd01x1.jpg", "--size 0x0",
                                   "--size 100000x10", "--size 32", "--quality 0", "--diameter -3",
                                   "--fov 0", "--exposure 1,2", "--supersampling 9", "--truth synth0002.jpg",
-                                  "--truth t.png", "--frobnicate 1", "--quality", "a.jpg b.jpg"}) {
+                                  "--truth t.png", "--frobnicate 1", "--quality", "a.jpg b.jpg", "--shots 9",
+                                  "--shots 1", "--projection fisheye", "--shots 3 --yaw 0,120",
+                                  "--sizes 32x24,32x24", "--abc 0,0", "--projection orthographic --fov 190",
+                                  "--abc 0,-1,0"}) {
         EXPECT_EQ(runSynth(base + bad), 2) << bad;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("x"))) << bad;
     }

@@ -18,6 +18,7 @@
 #include "engine/part_offsets.h"
 #include "engine/seams.h"
 #include "engine/ui_hooks.h"
+#include "engine/settings_save.h"
 #include "views/view_hooks.h"
 #include "views/zentra_view.h"
 
@@ -198,7 +199,7 @@ void saveTuning()
     settings.storedHorizontalDistance = project.horizontalDistance;
     settings.storedVerticalDistance = project.verticalDistance;
     callHook(viewHooks.syncModeMenus);
-    writeSettingsFile(SettingsWriteMode::overwrite);
+    saveSettingsFile(SettingsWriteMode::overwrite);
 }
 
 void fixBrightnessLevels()

@@ -24,7 +24,11 @@ struct ViewerTables {
 
 extern ViewerTables viewerTables;
 
-// Rebuilt for every panorama width.
+// The widest panorama the viewer's angles take: a whole turn, 256 x the
+// width in 1/256 pixel, stays within 32 bits.
+constexpr int32_t kWidestViewerPanorama = INT32_MAX / 256;
+
+// Rebuilt for every panorama width (1 to kWidestViewerPanorama).
 void buildViewerTables(ViewerTables& tables, int32_t panoramaWidth);
 
 // The angle of the vector (a, b) from the a axis towards b, in 1/256 pixel.

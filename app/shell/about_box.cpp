@@ -5,7 +5,7 @@
 
 #include "platform/link_box.h"
 #include "shell/program_info.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/shell/gui_hooks.h"
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -103,6 +103,9 @@ void installGuiHooks()
     uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
     uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
     uiHooks.reportSetRefusal = [](const std::string& message) {
+        messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
+    };
+    uiHooks.reportSaveFailure = [](const std::string& message) {
         messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
     };
     uiHooks.repaintMainWindow = [] {

@@ -2,7 +2,7 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"

@@ -8,6 +8,7 @@
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"
 #include "engine/ui_hooks.h"
+#include "engine/settings_save.h"
 #include "platform/shell_services.h"
 #include "shell/options_values.h"
 #include "shell/shell_state.h"
@@ -103,7 +104,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
     case OptionsId::save:
         readOptionsControls(dialog);
         syncModeMenus();
-        writeSettingsFile(SettingsWriteMode::overwrite);
+        saveSettingsFile(SettingsWriteMode::overwrite);
         updateFisheyeFolder();
         break;
     case OptionsId::currentPosition:

@@ -7,7 +7,7 @@
 #include "common/settings_record.h"
 #include "platform/shell_services.h"
 #include "shell/shell_state.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "app/shell/gui_hooks.h"
 #include "app/shell/main_window.h"
 #include "app/shell/splash_screen.h"
@@ -44,7 +44,6 @@ int runStitcher()
     }
     measureDisplay();
     allocateViewerImage(viewerImage);
-    settingsFolder = currentFolder();
 
     createMainWindow();
     runModalLoop([] { return mainWindowOpen; });

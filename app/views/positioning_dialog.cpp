@@ -17,6 +17,7 @@
 #include "platform/cursors.h"
 #include "platform/shell_services.h"
 #include "app/views/tooltips.h"
+#include "engine/settings_save.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void positioningCommand(PlatformWindow* window, int id)
         settings.savedOffsetX = positioning.frameOffsetX;
         settings.savedOffsetY = positioning.frameOffsetY;
         settings.savedFocus = positioning.workingFocus;
-        writeSettingsFile(SettingsWriteMode::truncate);
+        saveSettingsFile(SettingsWriteMode::truncate);
         break;
     case P::focusStep1:
     case P::focusStep1 + 1:

@@ -8,7 +8,7 @@
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "views/tools_commands.h"
 #include "app/views/window_set.h"
 #include "app/views/tooltips.h"

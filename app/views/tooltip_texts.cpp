@@ -3,7 +3,7 @@
 #include <map>
 
 #include "app/views/positioning_ids.h"
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/tools_ids.h"
 
 bool tooltipsEnabled = true;

@@ -15,7 +15,7 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "shell/shell_state.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "app/views/window_set.h"
 #include "views/tools_commands.h"
 #include "views/zentra_view.h"

@@ -28,6 +28,9 @@ struct RigAlignResult {
     RigAlignMethod method = RigAlignMethod::features;
     std::vector<RigOverlapMatches> overlaps;
     double residualPixels = 0; // root mean square reprojection error of the matches
+    // The photometric search's measure instead: one minus the correlation of
+    // the overlaps' grey samples, averaged over the overlaps.
+    double greyResidual = 0;
 };
 
 // Aligns the shots (pictures bottom row first, as the readers give them) from

@@ -1,14 +1,18 @@
-// The GUI tests: QTest classes run one after the other on the offscreen platform.
+// The GUI tests on the offscreen platform: velmora_gui_tests CLASS [QTest
+// options] runs one test class, as ctest does for each in parallel; without a
+// class name every class runs, one after the other.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <string>
 
 #include "app/output/file_dialog.h"
 #include "platform/platform_init.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "tests/app/gui_test_support.h"
 
 namespace {
@@ -94,16 +98,31 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv)
 {
+    // A first argument that is no option names the class; QTest sees the rest.
+    std::string onlyClass;
+    if (argc > 1 && argv[1][0] != '-') {
+        onlyClass = argv[1];
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        argv[--argc] = nullptr;
+    }
     defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication application(argc, argv);
     initPlatform();
     loadCursors();
-    int failures = 0;
+    int failures = 0, classesRun = 0;
     for (const GuiTestFactory& factory : guiTests()) {
         QObject* test = factory();
-        failures += QTest::qExec(test, argc, argv);
+        if (onlyClass.empty() || onlyClass == test->metaObject()->className()) {
+            ++classesRun;
+            failures += QTest::qExec(test, argc, argv);
+        }
         delete test;
     }
     closePlatform();
+    if (classesRun == 0) {
+        std::fprintf(stderr, "velmora_gui_tests: no test class %s\n", onlyClass.c_str());
+        return 1;
+    }
     return failures == 0 ? 0 : 1;
 }

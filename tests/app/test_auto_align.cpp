@@ -4,7 +4,7 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"

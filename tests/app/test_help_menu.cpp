@@ -4,10 +4,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QTest>
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "platform/shell_services.h"
 #include "shell/help_documents.h"
 #include "app/shell/gui_state.h"
@@ -57,7 +58,10 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 5000);
                 QVERIFY2(seen[0].startsWith("Help: ") && seen[0].contains("velmora.pdf"), qPrintable(seen[0]));
             } else {
-                QTest::qWait(500);
+                // The opener is done once its process is gone; only then could a box come.
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    QApplication::instance()->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty(),
+                    5000);
                 QVERIFY2(seen.isEmpty(), qPrintable(seen.join("\n")));
             }
         }

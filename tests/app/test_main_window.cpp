@@ -6,7 +6,7 @@
 #include <QTest>
 #include <set>
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"

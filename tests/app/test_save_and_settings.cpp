@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -8,7 +9,7 @@
 
 #include <sys/resource.h>
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
@@ -235,8 +236,9 @@ private slots:
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::part3Offset)), QString("0"));
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::horizontalDistance)), QString("1.000"));
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::jpegQuality)), QString("95"));
+        const QPointer<PlatformWindow> cancelled = dialog;
         dialog->command(OptionsId::cancel, kClicked);
-        QTest::qWait(10);
+        QTRY_VERIFY(cancelled.isNull());
         QCOMPARE(recordBytes(settings), recordBytes(defaultSettings));
 
         // The file fills a new dialog with what was saved.

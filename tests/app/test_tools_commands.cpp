@@ -280,8 +280,7 @@ private slots:
 
         // A page click arrives from the platform as page down, then end of tracking.
         slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QTest::qWait(20);
-        QCOMPARE(project.partBrightness[1], 127 + 5);
+        QTRY_COMPARE(project.partBrightness[1], 127 + 5);
         QVERIFY(project.partImage[1].pixels != image);
         for (int p = 1; p <= 3; ++p)
             QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 132);
@@ -370,17 +369,28 @@ private slots:
         QCOMPARE(project.workArea, int(kWorkAreaPart2));
         QVERIFY(seen.has("work area"));
         QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Zentra area #2"));
+        // Each part's own values, parts 2 and 3 told apart; part 1 has no offsets.
         project.part2X = 47;
         project.part2Y = 3;
-        project.partRotation[1] = 1.25f;
-        click(1, ToolsId::focusZentra);
-        QCOMPARE(text(1, ToolsId::xPosValue), QString("47"));
-        QCOMPARE(text(1, ToolsId::yPosValue), QString("3"));
-        QCOMPARE(text(1, ToolsId::rotationValue), QString("1.25"));
-        click(3, ToolsId::workArea1);
-        QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Zentra area #1"));
-        click(3, ToolsId::focusZentra);
-        QCOMPARE(text(3, ToolsId::xPosValue), QString("0"));
+        project.part3X = -12;
+        project.part3Y = 8;
+        project.partRotation = {0.75f, 1.25f, -2.5f};
+        const struct {
+            int button, dialog;
+            const char *title, *x, *y, *rotation;
+        } areas[] = {
+            {ToolsId::workArea2, 1, "Zentra area #2", "47", "3", "1.25"},
+            {ToolsId::workArea3, 2, "Zentra area #3", "-12", "8", "-2.50"},
+            {ToolsId::workArea1, 3, "Zentra area #1", "0", "0", "0.75"},
+        };
+        for (const auto& area : areas) {
+            click(area.dialog, area.button);
+            QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString(area.title));
+            click(area.dialog, ToolsId::focusZentra);
+            QCOMPARE(text(area.dialog, ToolsId::xPosValue), QString(area.x));
+            QCOMPARE(text(area.dialog, ToolsId::yPosValue), QString(area.y));
+            QCOMPARE(text(area.dialog, ToolsId::rotationValue), QString(area.rotation));
+        }
     }
 
     void pensAndTheirClearing()

@@ -7,14 +7,14 @@
 #include <QTest>
 #include <set>
 
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/dialog_units.h"
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "tests/app/gui_test_support.h"

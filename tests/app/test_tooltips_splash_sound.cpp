@@ -4,10 +4,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <cstdlib>
+#include <functional>
 
 #include "app/views/positioning_ids.h"
-#include "app/shell/main_window_ids.h"
+#include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "common/sound_cues.h"
@@ -117,6 +119,27 @@ private:
         };
         soundOutput.stop = [&spy] { ++spy.stops; };
     }
+    // Runs action from within the splash's modal loop as soon as the splash shows.
+    static void whenSplashShows(QTimer& poll, std::function<void()> action)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [&poll, action] {
+            if (splashWindow && splashWindow->isVisible()) {
+                poll.stop();
+                action();
+            }
+        });
+        poll.start(10);
+    }
+    // Milliseconds of a PCM wave file's data.
+    static int waveMilliseconds(const QByteArray& wave)
+    {
+        if (wave.size() < 44)
+            return 0;
+        const auto* header = reinterpret_cast<const uchar*>(wave.constData());
+        const quint32 byteRate = qFromLittleEndian<quint32>(header + 28);
+        const quint32 dataBytes = qFromLittleEndian<quint32>(header + 40);
+        return byteRate == 0 ? 0 : int(quint64(dataBytes) * 1000 / byteRate);
+    }
 
 private slots:
     void init() { resetGuiState(); }
@@ -127,8 +150,8 @@ private slots:
         Spy spy;
         spyOnSounds(spy);
         settings.soundOff = 1; // the splash loop plays all the same
-        QTimer::singleShot(300, [] {
-            QVERIFY(splashWindow && splashWindow->isVisible());
+        QTimer poll;
+        whenSplashShows(poll, [] {
             QCOMPARE(splashWindow->windowTitle(), QString("Korvane Velmora Stitcher"));
             QVERIFY(splashWindow->hasWindowTimer(kSplashTimer));
             QCOMPARE(splash.display.width, 320); // the title picture decoded
@@ -145,7 +168,8 @@ private slots:
     {
         Spy spy;
         spyOnSounds(spy);
-        QTimer::singleShot(200, [] { splashWindow->close(); });
+        QTimer poll;
+        whenSplashShows(poll, [] { splashWindow->close(); });
         QCOMPARE(runSplashScreen(), SplashOutcome::closed);
         QCOMPARE(spy.stops, 0);
     }
@@ -156,13 +180,17 @@ private slots:
         const QByteArray surf = resourceBytes("sound0", "ocean0");
         QVERIFY(click.startsWith("RIFF") && surf.startsWith("RIFF"));
 
+        // A looped sound plays on past its end: the click lasts 60 ms.
+        const int clickLength = waveMilliseconds(click);
+        QVERIFY(clickLength > 0 && clickLength < 200);
+        playWave(click, SoundMode::looped);
+        QTest::qWait(3 * clickLength);
+        QVERIFY(wavePlaying());
+        // A new sound cuts off the loop, and plays once.
         playWave(surf, SoundMode::looped);
         QVERIFY(wavePlaying());
-        QTest::qWait(300);
-        QVERIFY(wavePlaying());
-        playWave(click, SoundMode::asynchronous); // cuts off the loop
-        QTest::qWait(400);
-        QVERIFY(!wavePlaying());
+        playWave(click, SoundMode::asynchronous);
+        QTRY_VERIFY_WITH_TIMEOUT(!wavePlaying(), 2000);
 
         QElapsedTimer clock;
         clock.start();

@@ -6,6 +6,7 @@
 
 #include "common/settings_record.h"
 #include "common/thread_pool.h"
+#include "tools/synth/synth_rig.h"
 
 namespace {
 
@@ -190,6 +191,41 @@ void renderSynthTruth(const SynthScene& scene, int32_t height, const SynthQualit
                     sum = sum + sceneRadiance(scene, directionOf((rx + (si + 0.5) / s) * step, elevation));
             }
             row[rx] = encodePixel(sum * (1.0 / (s * s)));
+        }
+    });
+}
+
+void renderRigPicture(const SynthScene& scene, const RigGeometry& geometry, int32_t k, double exposure,
+                      const SynthQuality& quality, PixelBuffer& out)
+{
+    const RigShot& shot = geometry.shots[static_cast<size_t>(k)];
+    out.allocate(shot.width, shot.height);
+    const RigRotation toWorld = cameraToWorld(shot.pose);
+    const double radius = shot.circle.radius;
+    const int32_t s = quality.supersampling;
+    const double gain = std::pow(2.0, exposure) / (s * s);
+    const double reach = radius + 0.7072;
+
+    forEachRow(shot.height, [&](int32_t py) {
+        RowNoise random(quality.seed, k + 1, py);
+        uint32_t* row = &out.at(1, shot.height - py);
+        for (int32_t px = 0; px < shot.width; ++px) {
+            if (std::hypot(px + 0.5 - shot.circle.centreX, py + 0.5 - shot.circle.centreY) > reach)
+                continue; // black, as allocated
+            LinearColour sum;
+            bool covered = false;
+            for (int32_t sj = 0; sj < s; ++sj)
+                for (int32_t si = 0; si < s; ++si) {
+                    const double x = px + (si + 0.5) / s, y = py + (sj + 0.5) / s;
+                    RigVector d;
+                    if (std::hypot(x - shot.circle.centreX, y - shot.circle.centreY) > radius ||
+                        !pictureToWorld(geometry.lens, shot, toWorld, x, y, d))
+                        continue;
+                    covered = true;
+                    sum = sum + sceneRadiance(scene, Vec3{d.x, d.y, d.z});
+                }
+            if (covered)
+                row[px] = encodePixel(sum * gain, quality.noise, &random);
         }
     });
 }

@@ -33,9 +33,9 @@ bool isPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// A first name the set dialog lists and numbers as meant: one ".jpg" at the
-// end, four digits right before it, more than four characters before the dot.
-bool isFirstName(const std::string& name)
+} // namespace
+
+bool isSynthFirstName(const std::string& name)
 {
     if (!isPlainFileName(name) || name.size() < 9 || ending(name) != ".jpg")
         return false;
@@ -44,6 +44,8 @@ bool isFirstName(const std::string& name)
     return std::all_of(name.end() - 8, name.end() - 4, [](unsigned char c) { return std::isdigit(c); });
 }
 
+namespace {
+
 std::string stemOf(const std::string& name) { return name.substr(0, name.size() - 4); }
 
 std::string truthNameOf(const SynthSetOptions& o)
@@ -51,9 +53,9 @@ std::string truthNameOf(const SynthSetOptions& o)
     return o.truthName.empty() ? stemOf(o.firstName) + "_truth.jpg" : o.truthName;
 }
 
-bool writeTextFile(const std::string& path, const std::string& text)
+bool writeTextFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &reason);
 }
 
 std::string describe(const SynthSetOptions& o, const SynthSetFiles& files, int32_t truthHeight)
@@ -73,6 +75,16 @@ std::string describe(const SynthSetOptions& o, const SynthSetFiles& files, int32
     for (int k = 0; k < 3; ++k)
         t << "picture" << k + 1 << " = " << std::filesystem::path(files.pictures[k]).filename().string()
           << "   heading " << kSynthHeadings[k] << " degrees, exposure " << o.exposure[k] << " EV\n";
+    if (o.photometry.any()) {
+        for (int k = 0; k < 3; ++k) {
+            const ShotGains g = synthShotGains(o.photometry, k);
+            t << "picture" << k + 1 << "_gains = exposure " << g.exposure << ", white balance red "
+              << g.whiteBalance[0] << " blue " << g.whiteBalance[2] << "   (on the code values)\n";
+        }
+        const Vignetting v = synthVignetting(o.photometry.vignetting);
+        t << "vignetting = " << o.photometry.vignetting << "   (fall-off 1 + " << v.k1 << " r^2 + " << v.k2
+          << " r^4, r = 1 on the circle's rim)\n";
+    }
     t << "noise = " << o.quality.noise << " (standard deviation, 8-bit levels), seed " << o.quality.seed << "\n";
     t << "supersampling = " << o.quality.supersampling << " x " << o.quality.supersampling << "\n";
     t << "jpeg_quality = " << o.jpegQuality << ", chroma " << (o.chroma420 ? "4:2:0" : "4:4:4") << "\n";
@@ -123,9 +135,12 @@ std::string checkSynthSetOptions(const SynthSetOptions& o)
     for (double e : o.exposure)
         if (!(std::fabs(e) <= 10))
             return "exposure must be -10 to 10 EV";
+    const std::string photometry = checkSynthPhotometry(o.photometry);
+    if (!photometry.empty())
+        return photometry;
     if (o.jpegQuality < 1 || o.jpegQuality > 100)
         return "JPEG quality must be 1 to 100";
-    if (!isFirstName(o.firstName))
+    if (!isSynthFirstName(o.firstName))
         return "first name must be a file name like name0001.jpg: more than four characters before "
                "\".jpg\", the last four of them digits";
     if (o.writeTruth) {
@@ -142,8 +157,10 @@ std::string checkSynthSetOptions(const SynthSetOptions& o)
     return "";
 }
 
-bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420)
+bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420,
+                    std::string& reason)
 {
+    reason = "out of memory";
     tjhandle handle = tjInitCompress();
     if (!handle)
         return false;
@@ -153,7 +170,9 @@ bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t
         tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.data()), picture.width,
                     static_cast<int>(picture.rowBytes()), picture.height, TJPF_BGRX, &jpeg, &size,
                     chroma420 ? TJSAMP_420 : TJSAMP_444, quality, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0;
-    const bool written = encoded && writeFileAtomically(path, jpeg, size);
+    if (!encoded)
+        reason = tjGetErrorStr2(handle);
+    const bool written = encoded && writeFileAtomically(path, jpeg, size, &reason);
     tjFree(jpeg);
     tjDestroy(handle);
     return written;
@@ -168,29 +187,33 @@ std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& o, Syn
     const std::filesystem::path folder = o.folder.empty() ? "." : o.folder;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error))
-        return "cannot create folder " + folder.string();
+        return "cannot create folder " + folder.string() + ": " +
+               (error ? error.message() : std::string("a file of that name is in the way"));
+    std::string reason;
 
     SynthSetFiles files;
     PixelBuffer picture;
     for (int k = 1; k <= 3; ++k) {
         files.pictures[k - 1] = (folder / synthMemberName(o.firstName, k)).string();
         renderSynthPicture(scene, o.camera, k, o.exposure[k - 1], o.quality, picture);
-        if (!writeSynthJpeg(files.pictures[k - 1], picture, o.jpegQuality, o.chroma420))
-            return "cannot write " + files.pictures[k - 1];
+        applySynthPhotometry(o.photometry, k - 1, o.camera, picture);
+        if (!writeSynthJpeg(files.pictures[k - 1], picture, o.jpegQuality, o.chroma420, reason))
+            return "cannot write " + files.pictures[k - 1] + ": " + reason;
     }
     const int32_t truthHeight = o.truthHeight ? o.truthHeight : o.camera.height;
     if (o.writeTruth) {
         files.truth = (folder / truthNameOf(o)).string();
         renderSynthTruth(scene, truthHeight, o.quality, picture);
         const bool written = ending(files.truth) == ".bmp"
-                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height) == 1
-                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420);
+                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height,
+                                                &reason) == 1
+                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420, reason);
         if (!written)
-            return "cannot write " + files.truth;
+            return "cannot write " + files.truth + ": " + reason;
     }
     files.parameters = (folder / (stemOf(o.firstName) + "_params.txt")).string();
-    if (!writeTextFile(files.parameters, describe(o, files, truthHeight)))
-        return "cannot write " + files.parameters;
+    if (!writeTextFile(files.parameters, describe(o, files, truthHeight), reason))
+        return "cannot write " + files.parameters + ": " + reason;
     if (filesOut)
         *filesOut = files;
     return "";

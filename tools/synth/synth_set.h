@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/synth/synth_photometry.h"
 #include "tools/synth/synth_render.h"
 
 struct SynthSetOptions {
     SynthCamera camera;
     SynthQuality quality;
     std::array<double, 3> exposure{}; // EV per picture
+    SynthPhotometry photometry;       // gains, white balance and fall-off on the code values
     std::string folder = ".";
     std::string firstName = "synth0001.jpg";
     bool writeTruth = true;
@@ -38,6 +40,10 @@ constexpr int32_t kMaxSynthSide = 16384;
 // name9999.jpg, name10000.jpg, ...).
 std::string synthMemberName(const std::string& first, int k);
 
+// A first name the set numbering continues: one ".jpg" at the end, four
+// digits right before it, more than four characters before the dot.
+bool isSynthFirstName(const std::string& name);
+
 // Empty when the options can be rendered, else what is wrong with them.
 std::string checkSynthSetOptions(const SynthSetOptions& options);
 
@@ -46,6 +52,7 @@ std::string checkSynthSetOptions(const SynthSetOptions& options);
 std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& options,
                           SynthSetFiles* files = nullptr);
 
-// JPEG through libjpeg-turbo, from a bottom-up buffer. False when the file
-// could not be written.
-bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420);
+// JPEG through libjpeg-turbo, from a bottom-up buffer. False, with the
+// reason, when the file could not be written.
+bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t quality, bool chroma420,
+                    std::string& reason);

@@ -18,6 +18,7 @@ std::string renderSynthTrial(const SynthTrialSetup& setup, const std::string& fo
     if (options.camera.fieldOfView <= 0)
         options.camera.fieldOfView = loadStepFieldOfView(options.camera.diameter, options.camera.height);
     options.exposure = setup.exposure;
+    options.photometry = setup.photometry;
     options.quality.noise = setup.noise;
     options.quality.seed = setup.seed;
     options.quality.supersampling = setup.supersampling;

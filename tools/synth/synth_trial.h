@@ -9,11 +9,13 @@
 
 #include "common/pixel_buffer.h"
 #include "common/settings_record.h"
+#include "tools/synth/synth_photometry.h"
 #include "tools/synth/synth_render.h"
 
 struct SynthTrialSetup {
     SynthCamera camera;               // fieldOfView 0: what the load step assumes
     std::array<double, 3> exposure{}; // EV per picture
+    SynthPhotometry photometry;
     double noise = 0;
     uint32_t seed = 1;
     int32_t supersampling = 2;

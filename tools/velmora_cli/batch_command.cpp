@@ -1,14 +1,17 @@
 // velmora-cli batch FOLDER -o OUTFOLDER: every fisheye set of a folder stitched
 // into a panorama of its own, one set after another or several at once.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <spawn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "acquisition/set_naming.h"
+#include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "engine/engine_state.h"
 #include "engine/panorama_project.h"
@@ -72,6 +76,57 @@ std::vector<fs::path> findSets(const fs::path& folder)
         sets.push_back(folder / name);
     }
     return sets;
+}
+
+struct SetJob {
+    fs::path first;
+    fs::path output;
+};
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// The files a path names (through links); false when there is none.
+bool fileIdOf(const fs::path& path, FileId& id)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    id = {status.st_dev, status.st_ino};
+    return true;
+}
+
+// The batch's inputs: every picture of the folder and the settings file.
+std::map<FileId, fs::path> batchInputs(const BatchOptions& options)
+{
+    std::map<FileId, fs::path> inputs;
+    std::error_code error;
+    FileId id;
+    for (const auto& entry : fs::directory_iterator(options.folder, error))
+        if (isPictureName(entry.path().filename().string()) && fileIdOf(entry.path(), id))
+            inputs.emplace(id, entry.path());
+    if (!options.settingsFile.empty() && fileIdOf(options.settingsFile, id))
+        inputs.emplace(id, options.settingsFile);
+    return inputs;
+}
+
+bool isInput(const fs::path& output, const std::map<FileId, fs::path>& inputs)
+{
+    FileId id;
+    return fileIdOf(output, id) && inputs.count(id) != 0;
+}
+
+// Why the batch would write a panorama over one of its inputs (the output
+// folder is the picture folder and a panorama is named as a picture), or "".
+std::string inputCollision(const std::vector<SetJob>& jobs, const std::map<FileId, fs::path>& inputs)
+{
+    FileId id;
+    for (const SetJob& job : jobs) {
+        const auto input = fileIdOf(job.output, id) ? inputs.find(id) : inputs.end();
+        if (input != inputs.end())
+            return "refusing to write the panorama of " + job.first.filename().string() + " over the input " +
+                   input->second.string() + ": choose an output folder other than the picture folder";
+    }
+    return std::string();
 }
 
 // Sets done, rate and time left on one terminal line; nothing off a terminal.
@@ -143,11 +198,6 @@ void resetKeepingBuffers()
     for (PixelBuffer* buffer : buffersOf(project))
         *buffer = std::move(kept[i++]);
 }
-
-struct SetJob {
-    fs::path first;
-    fs::path output;
-};
 
 // A child velmora-cli stitching one set, its error line going to a file of its own.
 struct RunningStitch {
@@ -248,8 +298,11 @@ int runBatch(const BatchOptions& options)
     if (!fs::is_directory(options.folder, error))
         return failWith("not a folder: " + options.folder);
     fs::create_directories(options.outFolder, error);
-    if (!fs::is_directory(options.outFolder, error))
-        return failWith("cannot make the output folder " + options.outFolder);
+    if (error || !fs::is_directory(options.outFolder, error))
+        return failWith("cannot make the output folder " + options.outFolder + ": " +
+                        (error ? error.message() : std::string("a file of that name is in the way")));
+    if (access(options.outFolder.c_str(), W_OK | X_OK) != 0)
+        return failWith("cannot write into the output folder " + options.outFolder + ": " + std::strerror(errno));
     if (!options.settingsFile.empty()) {
         // Read once here, so that a bad file stops the batch before any set.
         const std::string settingsError = loadCliSettings(options.settingsFile);
@@ -257,16 +310,21 @@ int runBatch(const BatchOptions& options)
             return failWith(settingsError);
     }
 
+    const std::map<FileId, fs::path> inputs = batchInputs(options);
     std::vector<SetJob> jobs;
     size_t skipped = 0;
     for (const fs::path& first : findSets(options.folder)) {
         const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
-        if (!options.overwrite && fs::exists(output, error)) {
+        if (!options.overwrite && fs::exists(output, error) && !isInput(output, inputs)) {
             ++skipped;
             continue;
         }
         jobs.push_back({first, output});
     }
+
+    const std::string collision = inputCollision(jobs, inputs);
+    if (!collision.empty())
+        return failWith(collision);
 
     BatchProgress progress(jobs.size());
     size_t stitched = 0, failed = 0;
@@ -293,6 +351,8 @@ int runBatch(const BatchOptions& options)
             try {
                 resetKeepingBuffers();
                 message = stitchSet(request);
+            } catch (const std::bad_alloc& failure) {
+                message = outOfMemoryMessage("starting the set", failure);
             } catch (const std::exception& e) {
                 message = std::string("stopped: ") + e.what();
             }

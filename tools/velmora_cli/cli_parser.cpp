@@ -16,6 +16,8 @@ CLI::App* addCommand(CLI::App& cli, const std::string& name, const std::string& 
                "threads of the image work (or VELMORA_THREADS=N); without it, the cores the program may run on")
         ->type_name("N")
         ->check(CLI::Range(1, kMostWorkerThreads));
+    command->add_flag_callback(
+        "--verbose", [] { setVerbose(true); }, "say on stderr which settings file is used");
     return command;
 }
 

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "acquisition/current_picture.h"
 #include "imaging/decode_picture.h"
@@ -43,29 +47,52 @@ bool parseInteger(const std::string& text, int& value)
 
 namespace {
 
-bool readSettingsRecord(const std::string& path, SettingsRecord& record)
+bool verboseRun = false;
+
+// Why path is no picture file to read, or "" when it is a regular file.
+std::string notAFileReason(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path.c_str(), bytes) || bytes.size() != kSettingsRecordSize)
-        return false;
-    record = decodeSettings(bytes.data());
-    return true;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "a folder, not a file";
+    return S_ISREG(status.st_mode) ? std::string() : "not a regular file";
 }
 
 } // namespace
+
+void setVerbose(bool verbose)
+{
+    verboseRun = verbose;
+}
+
+void tellVerbose(const std::string& message)
+{
+    if (verboseRun)
+        std::cerr << "velmora-cli: " << message << "\n";
+}
 
 std::string loadCliSettings(const std::string& settingsFile)
 {
     initDefaultSettings();
     settings = defaultSettings;
-    settingsFolder = currentFolder();
-    std::error_code error;
+    settingsFolder = settingsFolderToUse();
     if (!settingsFile.empty()) {
-        if (!readSettingsRecord(settingsFile, settings))
-            return "cannot read the settings file " + settingsFile + " (608 bytes expected)";
-    } else if (std::filesystem::is_regular_file(kSettingsFileName, error)) {
-        if (!readSettingsRecord(kSettingsFileName, settings))
-            settings = defaultSettings;
+        std::string reason;
+        if (!readSettingsRecord(settingsFile, settings, &reason))
+            return "cannot read the settings file " + settingsFile + ": " + reason;
+        tellVerbose("settings from " + settingsFile);
+    } else {
+        const std::string path = settingsFilePath();
+        std::string reason;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error))
+            tellVerbose("no settings file at " + path + "; the defaults apply");
+        else if (!readSettingsRecord(path, settings, &reason))
+            std::cerr << "velmora-cli: " << path << " is ignored, the defaults apply: " << reason << "\n";
+        else
+            tellVerbose("settings from " + path);
     }
     updateFisheyeFolder();
     return std::string();
@@ -74,10 +101,39 @@ std::string loadCliSettings(const std::string& settingsFile)
 std::string setFisheyePaths(const std::string& firstFile)
 {
     fisheyePaths = {firstFile, setMemberPath(firstFile, 1), setMemberPath(firstFile, 2)};
-    std::error_code error;
-    for (const std::string& path : fisheyePaths)
-        if (!std::filesystem::is_regular_file(path, error))
-            return path;
+    for (const std::string& path : fisheyePaths) {
+        const std::string reason = notAFileReason(path);
+        if (!reason.empty())
+            return path + ": " + reason;
+    }
+    return std::string();
+}
+
+std::string setSizesRefusal()
+{
+    int32_t width[3] = {}, height[3] = {};
+    for (size_t k = 0; k < 3; ++k)
+        if (!readDeclaredSize(fisheyePaths[k], width[k], height[k]))
+            return std::string(); // the load says why
+    for (size_t k = 1; k < 3; ++k)
+        if (width[k] != width[0] || height[k] != height[0])
+            return "the pictures of a set must be of one size: " + fisheyePaths[k] + " is " +
+                   std::to_string(width[k]) + " x " + std::to_string(height[k]) + " pixels, " + fisheyePaths[0] +
+                   " " + std::to_string(width[0]) + " x " + std::to_string(height[0]);
+    return std::string();
+}
+
+std::string sameFileAmong(const std::string& output, const std::vector<std::string>& inputs)
+{
+    struct stat target {};
+    if (stat(output.c_str(), &target) != 0)
+        return std::string();
+    for (const std::string& input : inputs) {
+        struct stat status {};
+        if (!input.empty() && stat(input.c_str(), &status) == 0 && status.st_dev == target.st_dev &&
+            status.st_ino == target.st_ino)
+            return input;
+    }
     return std::string();
 }
 
@@ -87,7 +143,9 @@ std::string openCliSet(const std::string& firstFile, const std::string& settings
     if (!settingsError.empty())
         return settingsError;
     const std::string missing = setFisheyePaths(firstFile);
-    return missing.empty() ? std::string() : "set member missing: " + missing;
+    if (!missing.empty())
+        return "cannot read the set member " + missing;
+    return setSizesRefusal();
 }
 
 std::string loadSetPicture(int k)

@@ -43,7 +43,7 @@ int runDetect(const DetectRequest& request)
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    if (const int unread = detectFisheyeCircle(&found)) {
+    if (const int unread = detectFisheyeCircle(memoryRoom(), &found)) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
         loadPictureFile(path, &reason);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <map>
 
+#include "common/out_of_memory.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 
@@ -50,5 +51,12 @@ int main(int argc, char** argv)
         const std::string helpLine = command.empty() ? "velmora-cli --help" : "velmora-cli " + command + " --help";
         return refuseUsage((command.empty() ? "" : command + ": ") + error.what() + " (see " + helpLine + ")");
     }
-    return runs.at(cli.get_subcommands().front()->get_name())();
+    // Memory a command could not have ends it with a message, not an abort.
+    const std::string command = cli.get_subcommands().front()->get_name();
+    try {
+        return runs.at(command)();
+    } catch (const std::bad_alloc& failure) {
+        std::cerr << "velmora-cli: " << outOfMemoryMessage("running " + command, failure) << "\n";
+        return kExitFailed;
+    }
 }

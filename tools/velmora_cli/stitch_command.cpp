@@ -9,12 +9,14 @@
 #include <iostream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
+#include "common/out_of_memory.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "engine/align_set.h"
@@ -23,6 +25,7 @@
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
+#include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -30,13 +33,15 @@
 
 namespace {
 
-// Runs one step, with a progress line on a terminal and its time on request.
+// Runs one step, with a progress line on a terminal and its time on request;
+// keeps the name of the step under way for a failure's message.
 class StepClock {
 public:
     StepClock(bool timings, bool stepLines) : timings_(timings), progress_(stepLines && isatty(STDERR_FILENO) == 1) {}
     template <typename Step>
     auto run(const char* name, Step step)
     {
+        current_ = name;
         if (progress_)
             std::cerr << "velmora-cli: " << name << "...\n";
         const auto start = std::chrono::steady_clock::now();
@@ -52,11 +57,13 @@ public:
         if (timings_)
             std::fprintf(stderr, "%-28s %9.1f ms\n", "total", total_);
     }
+    const char* current() const { return current_; }
 
 private:
     bool timings_;
     bool progress_;
     double total_ = 0.0;
+    const char* current_ = "opening the set";
 };
 
 void takeSeamSizeFromSettings()
@@ -64,31 +71,55 @@ void takeSeamSizeFromSettings()
     project.seamSize = kSeamSizes[usableSeamIndex(settings)];
 }
 
-// Decodes a logo strip and lays it over the nadir; false when it cannot be read.
-bool applyLogoFile(const std::string& path)
+// Decodes a logo strip; "" or why it cannot be read.
+std::string readLogoFile(const std::string& path, PixelBuffer& logo)
 {
+    std::string reason;
     currentPicture.release();
-    if (!loadPictureFile(path) || currentPicture.width <= 0)
-        return false;
-    setNadirLogoPicture(currentPicture.data(), currentPicture.width, currentPicture.height);
-    nadirLogoPicture.chosen = true;
-    applyNadirLogo();
-    return true;
+    if (!loadPictureFile(path, &reason))
+        return reason.empty() ? "not a picture" : reason;
+    logo = std::move(currentPicture);
+    currentPicture.release();
+    return std::string();
 }
 
-} // namespace
+void applyLogo(const PixelBuffer& logo)
+{
+    setNadirLogoPicture(logo.data(), logo.width, logo.height);
+    nadirLogoPicture.chosen = true;
+    applyNadirLogo();
+}
 
-std::string stitchSet(const StitchRequest& request)
+// Why the panorama cannot go to request.output, found before any work: the
+// target is one of the inputs, or a place no file can be written.
+std::string outputRefusal(const StitchRequest& request)
+{
+    std::vector<std::string> inputs(fisheyePaths.begin(), fisheyePaths.end());
+    inputs.insert(inputs.end(), {request.logoFile, request.settingsFile});
+    const std::string input = sameFileAmong(request.output, inputs);
+    if (!input.empty())
+        return "refusing to write " + request.output + " over the input " + input +
+               ": the panorama needs a name of its own";
+    const std::string reason = atomicWriteRefusal(request.output);
+    return reason.empty() ? std::string() : "cannot write " + request.output + ": " + reason;
+}
+
+std::string stitchSteps(const StitchRequest& request, StepClock& clock)
 {
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return setError;
     request.camera.applyTo(settings);
-    std::error_code error;
-    if (!request.logoFile.empty() && !std::filesystem::is_regular_file(request.logoFile, error))
-        return "cannot read the logo strip " + request.logoFile;
+    const std::string outputError = outputRefusal(request);
+    if (!outputError.empty())
+        return outputError;
+    PixelBuffer logo;
+    if (!request.logoFile.empty()) {
+        const std::string logoError = clock.run("read the logo strip", [&] { return readLogoFile(request.logoFile, logo); });
+        if (!logoError.empty())
+            return "cannot read the logo strip " + request.logoFile + ": " + logoError;
+    }
 
-    StepClock clock(request.timings, request.stepLines);
     positioning.positioningDone = 0;
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3; ++k) {
@@ -107,8 +138,11 @@ std::string stitchSet(const StitchRequest& request)
     });
     if (request.align && !clock.run("align", [] { return alignSet(); }))
         return "cannot read the pictures of the set again to align them";
-    if (!request.logoFile.empty() && !clock.run("nadir logo", [&] { return applyLogoFile(request.logoFile); }))
-        return "cannot read the logo strip " + request.logoFile;
+    if (!request.logoFile.empty())
+        clock.run("nadir logo", [&] {
+            applyLogo(logo);
+            return 0;
+        });
     if (request.sharpen)
         clock.run("sharpen", [] {
             sharpenPanorama();
@@ -129,6 +163,20 @@ std::string stitchSet(const StitchRequest& request)
         return "cannot write " + request.output + ": " + reason;
     clock.printTotal();
     return std::string();
+}
+
+} // namespace
+
+std::string stitchSet(const StitchRequest& request)
+{
+    StepClock clock(request.timings, request.stepLines);
+    try {
+        return stitchSteps(request, clock);
+    } catch (const std::bad_alloc& failure) {
+        releaseSetPictures();
+        currentPicture.release();
+        return outOfMemoryMessage(std::string("the step \"") + clock.current() + "\"", failure);
+    }
 }
 
 CommandRun addStitchCommand(CLI::App& cli)

@@ -9,9 +9,9 @@
 
 #include "acquisition/bmp_reader.h"
 #include "acquisition/current_picture.h"
-#include "engine/panorama_project.h"
-#include "output/bmp_writer.h"
+#include "imaging/atomic_file.h"
 #include "imaging/jpeg_encoder.h"
+#include "output/bmp_writer.h"
 #include "output/png_writer.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -44,19 +44,24 @@ bool parseSize(const std::string& text, int32_t& width, int32_t& height)
 }
 
 // The panorama with the spare rows above its last row that the renderer reads.
-bool loadPanorama(const std::string& path, PixelBuffer& panorama)
+bool loadPanorama(const std::string& path, PixelBuffer& panorama, std::string& reason)
 {
     PixelBuffer picture;
     if (fileEnding(path) == ".bmp") {
-        if (!readBmpFile(path, picture))
+        if (!readBmpFile(path, picture, &reason))
             return false;
     } else {
-        if (!loadPictureFile(path))
+        if (!loadPictureFile(path, &reason))
             return false;
         picture = std::move(currentPicture);
         currentPicture.release();
     }
-    panorama.allocate(picture.width, picture.height, kSpareRows);
+    if (picture.width > kWidestViewerPanorama) {
+        reason = "a panorama " + std::to_string(picture.width) + " pixels wide is wider than the viewer takes (" +
+                 std::to_string(kWidestViewerPanorama) + " pixels)";
+        return false;
+    }
+    panorama.allocate(picture.width, picture.height, kViewerSpareRows);
     std::copy(picture.pixels.begin(), picture.pixels.end(), panorama.pixels.begin());
     return true;
 }
@@ -71,9 +76,12 @@ int runView(const ViewRequest& request)
     if (!viewerRaysFit(state.fovDegrees, width, height))
         return refuseUsage("--fov: this field of view is too wide for the image size");
 
+    if (const std::string refusal = atomicWriteRefusal(output); !refusal.empty())
+        return failWith("cannot write " + output + ": " + refusal);
     PixelBuffer panorama;
-    if (!loadPanorama(input, panorama))
-        return failWith("cannot read the panorama " + input);
+    std::string reason;
+    if (!loadPanorama(input, panorama, reason))
+        return failWith("cannot read the panorama " + input + ": " + reason);
     ViewerTables tables;
     buildViewerTables(tables, panorama.width);
     ViewerImage image;
@@ -82,11 +90,12 @@ int runView(const ViewRequest& request)
     renderViewer(state, image, tables, panorama);
 
     const uint32_t* pixels = image.pixels.data();
-    const bool written = ending == ".png"   ? writePngFile(output, pixels, width, height) == 1
-                         : ending == ".bmp" ? writeBmpFile(output, pixels, width, height) == 1
-                                            : JPEGMAIN(output.c_str(), pixels, width, height, 32, kViewJpegQuality) == 0;
+    const bool written =
+        ending == ".png"   ? writePngFile(output, pixels, width, height, &reason) == 1
+        : ending == ".bmp" ? writeBmpFile(output, pixels, width, height, &reason) == 1
+                           : writeJpegFile(output.c_str(), pixels, width, height, 32, kViewJpegQuality, &reason) == 0;
     if (!written)
-        return failWith("cannot write " + output);
+        return failWith("cannot write " + output + ": " + reason);
     return 0;
 }
 

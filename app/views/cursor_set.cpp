@@ -1,4 +1,4 @@
-#include "app/shell/cursor_set.h"
+#include "app/views/cursor_set.h"
 
 #include "platform/cursors.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Menu command ids of the main window. Its toolbar buttons send the command of
-// the matching menu item, so they carry its id. The ids of its labels are in
+// the matching menu item, so they carry its id, and the toolbar's tooltips
+// (app/views) name them. The ids of its labels are in
 // common/main_window_labels.h, because the engine writes two of them.
 
 #include "common/main_window_labels.h"

@@ -1,0 +1,269 @@
+// Feature matches between overlapping shots of a general set. Each overlap is
+// rendered from both pictures into one small equirectangular view centred
+// between the two optical axes, at the current geometry: there the fisheye is
+// locally undistorted and a feature looks alike in both views, so SIFT finds
+// it in both. Keypoints go back to picture positions through the same
+// geometry, so the matches do not depend on how good that geometry was.
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+#include "common/thread_pool.h"
+#include "engine/rig/rig_align_steps.h"
+
+namespace {
+
+constexpr double kDegree = kRigPi / 180;
+// Overlap views: how far they reach beyond the nominal overlap (for start
+// headings and lenses that are off) and towards the poles.
+constexpr double kViewMarginDegrees = 12;
+constexpr double kViewMaxHalfWidthDegrees = 80;
+constexpr double kViewHalfHeightDegrees = 70;
+// Samples this close to the rim (fraction of the radius) stay out of the
+// detection: the rim's edge is no feature of the scene.
+constexpr double kRimMargin = 0.975;
+// Pairs whose axes are this much less than the field of view apart overlap
+// enough to match.
+constexpr double kLeastOverlapDegrees = 8;
+constexpr int kMostFeaturesPerView = 2000;
+constexpr float kRatioTest = 0.8f;
+constexpr double kContrastThreshold = 0.02;
+
+RigVector normalise(RigVector v)
+{
+    const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / n, v.y / n, v.z / n};
+}
+
+RigVector cross(RigVector a, RigVector b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot(RigVector a, RigVector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+RigVector axisOf(const ShotPose& pose) { return cameraToWorld(pose).apply({0, 0, 1}); }
+
+// An equirectangular view: columns are longitude about the view's up axis,
+// rows latitude, the centre looking along forward.
+struct OverlapView {
+    RigVector right, up, forward;
+    double pixelsPerRadian = 0;
+    int32_t width = 0, height = 0;
+
+    RigVector direction(double u, double v) const
+    {
+        const double lon = (u - width / 2.0) / pixelsPerRadian, lat = (height / 2.0 - v) / pixelsPerRadian;
+        const double x = std::sin(lon) * std::cos(lat), y = std::sin(lat), z = std::cos(lon) * std::cos(lat);
+        return {right.x * x + up.x * y + forward.x * z, right.y * x + up.y * y + forward.y * z,
+                right.z * x + up.z * y + forward.z * z};
+    }
+};
+
+OverlapView makeView(RigVector forward, double halfWidth, double pixelsPerRadian)
+{
+    OverlapView view;
+    view.forward = normalise(forward);
+    RigVector worldUp{0, 1, 0};
+    if (std::fabs(dot(worldUp, view.forward)) > 0.9)
+        worldUp = {0, 0, 1};
+    view.right = normalise(cross(worldUp, view.forward));
+    view.up = cross(view.forward, view.right);
+    view.pixelsPerRadian = pixelsPerRadian;
+    view.width = std::max(32, static_cast<int32_t>(std::lround(2 * halfWidth * pixelsPerRadian)));
+    view.height = static_cast<int32_t>(std::lround(2 * kViewHalfHeightDegrees * kDegree * pixelsPerRadian));
+    return view;
+}
+
+// The views of the overlap of shots i and j: one between the axes, or, for
+// axes nearly opposite, one on each side of the band they share.
+std::vector<OverlapView> overlapViews(const RigGeometry& g, int32_t i, int32_t j, double pixelsPerRadian)
+{
+    const RigVector ai = axisOf(g.shots[size_t(i)].pose), aj = axisOf(g.shots[size_t(j)].pose);
+    const double apart = std::acos(std::clamp(dot(ai, aj), -1.0, 1.0)) / kDegree;
+    const double half = std::min(kViewMaxHalfWidthDegrees,
+                                 g.lens.fieldOfView / 2 - apart / 2 + kViewMarginDegrees) * kDegree;
+    const RigVector sum{ai.x + aj.x, ai.y + aj.y, ai.z + aj.z};
+    if (std::sqrt(dot(sum, sum)) > 0.3)
+        return {makeView(sum, half, pixelsPerRadian)};
+    RigVector side = cross({0, 1, 0}, ai);
+    if (dot(side, side) < 1e-6)
+        side = cross({1, 0, 0}, ai);
+    side = normalise(side);
+    return {makeView(side, half, pixelsPerRadian), makeView({-side.x, -side.y, -side.z}, half, pixelsPerRadian)};
+}
+
+// The view as shot k shows it, and where detection may look.
+void renderView(const RigGreyPicture& grey, const LensModel& lens, const RigShot& shot, const OverlapView& view,
+                cv::Mat& image, cv::Mat& mask)
+{
+    image = cv::Mat::zeros(view.height, view.width, CV_8UC1);
+    mask = cv::Mat::zeros(view.height, view.width, CV_8UC1);
+    const RigRotation toCamera = cameraToWorld(shot.pose).transposed();
+    const double rim2 = std::pow(shot.circle.radius * kRimMargin, 2);
+    for (int32_t v = 0; v < view.height; ++v) {
+        uint8_t* row = image.ptr<uint8_t>(v);
+        uint8_t* inside = mask.ptr<uint8_t>(v);
+        for (int32_t u = 0; u < view.width; ++u) {
+            double px = 0, py = 0;
+            if (!worldToPicture(lens, shot, toCamera, view.direction(u + 0.5, v + 0.5), px, py))
+                continue;
+            const double s = grey.sample(px, py);
+            if (s < 0)
+                continue;
+            row[u] = static_cast<uint8_t>(std::lround(s));
+            const double dx = px - shot.circle.centreX, dy = py - shot.circle.centreY;
+            inside[u] = dx * dx + dy * dy < rim2 ? 255 : 0;
+        }
+    }
+}
+
+struct ViewFeatures {
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+};
+
+// Keypoints in a fixed order, so that the matches never depend on how the
+// detector shared its work.
+ViewFeatures detect(const cv::Mat& image, const cv::Mat& mask)
+{
+    ViewFeatures f;
+    cv::Ptr<cv::SIFT> sift = cv::SIFT::create(kMostFeaturesPerView, 3, kContrastThreshold);
+    std::vector<cv::KeyPoint> found;
+    sift->detect(image, found, mask);
+    std::stable_sort(found.begin(), found.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
+        if (a.pt.y != b.pt.y)
+            return a.pt.y < b.pt.y;
+        if (a.pt.x != b.pt.x)
+            return a.pt.x < b.pt.x;
+        if (a.size != b.size)
+            return a.size < b.size;
+        return a.angle < b.angle;
+    });
+    f.keypoints = found;
+    if (!f.keypoints.empty())
+        sift->compute(image, f.keypoints, f.descriptors);
+    return f;
+}
+
+struct PairJob {
+    int32_t first = 0, second = 0;
+    OverlapView view;
+};
+
+} // namespace
+
+double RigGreyPicture::sample(double px, double py) const
+{
+    const double x = px / factor - 0.5, y = py / factor - 0.5;
+    if (!(x >= 0 && y >= 0 && x <= width - 1 && y <= height - 1))
+        return -1;
+    const int32_t x0 = std::min(static_cast<int32_t>(x), width - 2 < 0 ? 0 : width - 2);
+    const int32_t y0 = std::min(static_cast<int32_t>(y), height - 2 < 0 ? 0 : height - 2);
+    const int32_t x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+    const double fx = x - x0, fy = y - y0;
+    const uint8_t* g = grey.data();
+    const double top = g[size_t(y0) * width + x0] * (1 - fx) + g[size_t(y0) * width + x1] * fx;
+    const double bottom = g[size_t(y1) * width + x0] * (1 - fx) + g[size_t(y1) * width + x1] * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+std::vector<RigGreyPicture> reduceRigPictures(const std::vector<const PixelBuffer*>& pictures,
+                                              const RigGeometry& geometry, double targetRadius)
+{
+    std::vector<RigGreyPicture> greys(pictures.size());
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const PixelBuffer& p = *pictures[k];
+        RigGreyPicture& g = greys[k];
+        g.factor = std::max(1, static_cast<int32_t>(std::lround(geometry.shots[k].circle.radius / targetRadius)));
+        g.width = std::max(1, p.width / g.factor);
+        g.height = std::max(1, p.height / g.factor);
+        g.grey.assign(size_t(g.width) * g.height, 0);
+        const int32_t f = g.factor;
+        parallelFor(g.height, 16, [&](int64_t begin, int64_t end) {
+            std::vector<uint32_t> sums(size_t(g.width));
+            for (int64_t j = begin; j < end; ++j) {
+                std::fill(sums.begin(), sums.end(), 0u);
+                for (int32_t dy = 0; dy < f; ++dy) {
+                    const int32_t rowFromTop = int32_t(j) * f + dy;
+                    if (rowFromTop >= p.height)
+                        break;
+                    const uint32_t* row = &p.pixels[size_t(p.height - 1 - rowFromTop) * p.width];
+                    for (int32_t i = 0; i < g.width; ++i)
+                        for (int32_t dx = 0; dx < f; ++dx) {
+                            const uint32_t v = row[i * f + dx];
+                            sums[size_t(i)] += pixelRed(v) * 77u + pixelGreen(v) * 150u + pixelBlue(v) * 29u;
+                        }
+                }
+                uint8_t* out = &g.grey[size_t(j) * g.width];
+                const uint32_t divisor = 256u * uint32_t(f) * uint32_t(f);
+                for (int32_t i = 0; i < g.width; ++i)
+                    out[i] = static_cast<uint8_t>((sums[size_t(i)] + divisor / 2) / divisor);
+            }
+        });
+    }
+    return greys;
+}
+
+std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& greys, const RigGeometry& g)
+{
+    // OpenCV's own threads stay idle: all work runs on the pool's threads.
+    cv::setNumThreads(0);
+    const int32_t shots = static_cast<int32_t>(g.shots.size());
+    double workRadius = 0;
+    for (int32_t k = 0; k < shots; ++k)
+        workRadius += g.shots[size_t(k)].circle.radius / greys[size_t(k)].factor / shots;
+    const double pixelsPerRadian = workRadius / (g.lens.fieldOfView / 2 * kDegree);
+
+    std::vector<PairJob> jobs;
+    for (int32_t i = 0; i < shots; ++i)
+        for (int32_t j = i + 1; j < shots; ++j) {
+            const RigVector ai = axisOf(g.shots[size_t(i)].pose), aj = axisOf(g.shots[size_t(j)].pose);
+            const double apart = std::acos(std::clamp(dot(ai, aj), -1.0, 1.0)) / kDegree;
+            if (apart > g.lens.fieldOfView - kLeastOverlapDegrees)
+                continue;
+            for (const OverlapView& view : overlapViews(g, i, j, pixelsPerRadian))
+                jobs.push_back({i, j, view});
+        }
+
+    std::vector<std::vector<RigMatch>> found(jobs.size());
+    parallelFor(static_cast<int64_t>(jobs.size()), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n) {
+            const PairJob& job = jobs[size_t(n)];
+            const RigShot& s1 = g.shots[size_t(job.first)];
+            const RigShot& s2 = g.shots[size_t(job.second)];
+            cv::Mat image1, mask1, image2, mask2;
+            renderView(greys[size_t(job.first)], g.lens, s1, job.view, image1, mask1);
+            renderView(greys[size_t(job.second)], g.lens, s2, job.view, image2, mask2);
+            const ViewFeatures f1 = detect(image1, mask1), f2 = detect(image2, mask2);
+            if (f1.keypoints.size() < 2 || f2.keypoints.size() < 2)
+                continue;
+            std::vector<std::vector<cv::DMatch>> knn;
+            cv::BFMatcher(cv::NORM_L2).knnMatch(f1.descriptors, f2.descriptors, knn, 2);
+            const RigRotation toCamera1 = cameraToWorld(s1.pose).transposed();
+            const RigRotation toCamera2 = cameraToWorld(s2.pose).transposed();
+            for (const auto& pair : knn) {
+                if (pair.size() < 2 || pair[0].distance >= kRatioTest * pair[1].distance)
+                    continue;
+                const cv::Point2f p1 = f1.keypoints[size_t(pair[0].queryIdx)].pt;
+                const cv::Point2f p2 = f2.keypoints[size_t(pair[0].trainIdx)].pt;
+                RigMatch m;
+                // OpenCV puts pixel centres on the integers.
+                if (worldToPicture(g.lens, s1, toCamera1, job.view.direction(p1.x + 0.5, p1.y + 0.5), m.x1, m.y1) &&
+                    worldToPicture(g.lens, s2, toCamera2, job.view.direction(p2.x + 0.5, p2.y + 0.5), m.x2, m.y2))
+                    found[size_t(n)].push_back(m);
+            }
+        }
+    });
+
+    std::vector<RigPairMatches> pairs;
+    for (size_t n = 0; n < jobs.size(); ++n) {
+        if (pairs.empty() || pairs.back().first != jobs[n].first || pairs.back().second != jobs[n].second)
+            pairs.push_back({jobs[n].first, jobs[n].second, {}});
+        pairs.back().matches.insert(pairs.back().matches.end(), found[n].begin(), found[n].end());
+    }
+    return pairs;
+}

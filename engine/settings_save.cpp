@@ -1,0 +1,14 @@
+#include "engine/settings_save.h"
+
+#include <string>
+
+#include "engine/ui_hooks.h"
+
+bool saveSettingsFile(SettingsWriteMode mode)
+{
+    const std::string reason = writeSettingsFile(mode);
+    if (reason.empty())
+        return true;
+    callHook(uiHooks.reportSaveFailure, "The settings could not be saved in " + settingsFilePath() + ": " + reason);
+    return false;
+}
