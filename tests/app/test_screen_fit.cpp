@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/acquisition/set_dialog.h"
+#include "app/common/menu_ids.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
-#include "app/shell/main_window_ids.h"
 #include "app/shell/options_dialog.h"
 #include "app/views/positioning_dialog.h"
 #include "app/views/positioning_ids.h"
