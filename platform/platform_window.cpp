@@ -69,7 +69,7 @@ PlatformWindow::PlatformWindow(QWidget* owner, const WindowLayout& layout)
     move(position);
     const unsigned boxes = wsMinimiseBox | wsMaximiseBox | wsSizingBorder;
     if ((layout.style & wsCaption) && !(layout.style & boxes))
-        keepCaptionAndCloseOnly(this);
+        placesClientFirst_ = keepCaptionAndCloseOnly(this);
 }
 
 PlatformWindow::~PlatformWindow() = default;
@@ -95,12 +95,21 @@ void PlatformWindow::setClientSize(QSize size)
         keepOnScreen();
 }
 
-void PlatformWindow::placeWindow(QPoint position, QSize size)
+void PlatformWindow::placeWindow(QPoint position, QSize size, QSize room)
 {
     if (minimumSize() == maximumSize())
         setFixedSize(size);
     else
         resize(size);
+    if (room.isValid())
+        fitInto(room);
+    // The window manager puts a hidden toolbar-type window, when it shows,
+    // with its client area, not its frame, at the place asked for: the frame
+    // it will get is added beforehand, so that the frame lands there at once.
+    if (placesClientFirst_ && !isVisible()) {
+        const QMargins frame = frameMarginsOf(this);
+        position += QPoint(frame.left(), frame.top());
+    }
     move(position);
     keepOnScreen();
 }
@@ -121,28 +130,32 @@ void PlatformWindow::keepOnScreen()
     if (area.isEmpty())
         return;
     const QMargins frame = frameMarginsOf(this);
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-    const QSize wanted = size();
-    if (wanted.width() > room.width() || wanted.height() > room.height()) {
-        if (minimumSize() == maximumSize()) {
-            const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
-            scrollClient(QSize(wanted.width(), wanted.height() - menuHeight));
-            // The bar that scrolls one way takes room that the other way keeps.
-            const int bar = scroller_->verticalScrollBar()->sizeHint().width();
-            QSize fitted = wanted.boundedTo(room);
-            if (fitted.height() < wanted.height())
-                fitted.setWidth(std::min(room.width(), fitted.width() + bar));
-            if (fitted.width() < wanted.width())
-                fitted.setHeight(std::min(room.height(), fitted.height() + bar));
-            setFixedSize(fitted);
-        } else {
-            resize(wanted.boundedTo(room));
-        }
-    }
+    fitInto(QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
     const QRect whole(pos(), QSize(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom()));
     const QPoint inside = placeInside(whole, area);
     if (inside != pos())
         move(inside);
+}
+
+void PlatformWindow::fitInto(QSize room)
+{
+    const QSize wanted = size();
+    if (wanted.width() <= room.width() && wanted.height() <= room.height())
+        return;
+    if (minimumSize() != maximumSize()) {
+        resize(wanted.boundedTo(room));
+        return;
+    }
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    scrollClient(QSize(wanted.width(), wanted.height() - menuHeight));
+    // The bar that scrolls one way takes room that the other way keeps.
+    const int bar = scroller_->verticalScrollBar()->sizeHint().width();
+    QSize fitted = wanted.boundedTo(room);
+    if (fitted.height() < wanted.height())
+        fitted.setWidth(std::min(room.width(), fitted.width() + bar));
+    if (fitted.width() < wanted.width())
+        fitted.setHeight(std::min(room.height(), fitted.height() + bar));
+    setFixedSize(fitted);
 }
 
 // The client keeps the size its controls were laid out for and scrolls in
@@ -167,6 +180,13 @@ void PlatformWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         keepOnScreen();
+}
+
+// A framed window tells how large the window manager's frames are.
+void PlatformWindow::moveEvent(QMoveEvent* event)
+{
+    frameMarginsOf(this);
+    QWidget::moveEvent(event);
 }
 
 void PlatformWindow::placeFrameAt(QPoint position)

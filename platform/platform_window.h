@@ -67,8 +67,9 @@ public:
     QMenuBar* menuBar() const { return menuBar_; }
     // Sets the client area's size in pixels; the window grows by the menu bar.
     void setClientSize(QSize size);
-    // Places the window's frame at a screen position, in pixels.
-    void placeWindow(QPoint position, QSize size);
+    // Places the window's frame at a screen position, in pixels; a size
+    // larger than room, when one is given, is made smaller as fitInto does.
+    void placeWindow(QPoint position, QSize size, QSize room = QSize());
     // Moves a shown window so that its frame, title bar included, starts at
     // position, as soon as the window manager has framed it; then onFramePlaced runs.
     void placeFrameAt(QPoint position);
@@ -78,6 +79,8 @@ public:
     // window of fixed size then scrolling its controls. Runs whenever the
     // window is shown, placed or given a new client size.
     void keepOnScreen();
+    // Makes a window larger than room smaller, as keepOnScreen does.
+    void fitInto(QSize room);
     // The frame's bottom edge and right edge as they are or, before the
     // window manager has framed the window, as they will be.
     int frameBottom() const;
@@ -114,6 +117,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -124,6 +128,7 @@ private:
     QWidget* client_;
     QScrollArea* scroller_ = nullptr; // holds the client once it scrolls
     bool escapeCloses_ = false;
+    bool placesClientFirst_ = false; // a toolbar-type window under openbox
     QMenuBar* menuBar_ = nullptr;
     std::map<int, QWidget*> controls_;
     std::map<int, QTimer*> timers_;

@@ -337,7 +337,7 @@ void placeBesideZentraView(PlatformWindow* viewer, const PlatformWindow* zentra)
     QPoint place(zentra->frameRight() + 1, zentra->pos().y());
     if (place.x() + whole.width() - 1 > area.right())
         place = QPoint(area.right() - whole.width() + 1, area.bottom() - whole.height() + 1);
-    viewer->move(placeInside(QRect(place, whole), area));
+    viewer->placeWindow(placeInside(QRect(place, whole), area), viewer->size());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/views/tools_dialog.h"
+#include "platform/window_frame.h"
 
 WindowSet windowSet;
 
@@ -87,7 +88,12 @@ void toolsSwitch(PlatformWindow* dialog, PlatformWindow* previous)
     int top = kToolsTop;
     if (const PlatformWindow* main = windowSet.topWindows[kMainIndex])
         top = std::max(top, main->frameBottom() + 1);
-    dialog->placeWindow(QPoint(0, top), QSize(kToolsWidth, kToolsHeight));
+    // Its own height where the screen has it below the main window, else the
+    // room there, its controls scrolling.
+    const QRect area = availableArea(dialog);
+    const QMargins frame = frameMarginsOf(dialog);
+    dialog->placeWindow(QPoint(0, top), QSize(kToolsWidth, kToolsHeight),
+                        QSize(area.width(), area.bottom() + 1 - top - frame.top() - frame.bottom()));
     dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->show();
 }
