@@ -106,12 +106,13 @@ void PlatformWindow::placeWindow(QPoint position, QSize size, QSize room)
     // The window manager puts a hidden toolbar-type window, when it shows,
     // with its client area, not its frame, at the place asked for: the frame
     // it will get is added beforehand, so that the frame lands there at once.
-    if (placesClientFirst_ && !isVisible()) {
+    const bool landsByClient = placesClientFirst_ && !isVisible();
+    if (landsByClient) {
         const QMargins frame = frameMarginsOf(this);
         position += QPoint(frame.left(), frame.top());
     }
     move(position);
-    keepOnScreen();
+    keepOnScreen(landsByClient);
 }
 
 int PlatformWindow::frameBottom() const
@@ -124,17 +125,20 @@ int PlatformWindow::frameRight() const
     return pos().x() + width() + frameMarginsOf(this).left() + frameMarginsOf(this).right() - 1;
 }
 
-void PlatformWindow::keepOnScreen()
+void PlatformWindow::keepOnScreen(bool landsByClient)
 {
     const QRect area = availableArea(this);
     if (area.isEmpty())
         return;
     const QMargins frame = frameMarginsOf(this);
     fitInto(QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
-    const QRect whole(pos(), QSize(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom()));
+    // A window that lands by its client area (see placeWindow) has its frame
+    // that much above and left of the position it was given.
+    const QPoint shift = landsByClient ? QPoint(frame.left(), frame.top()) : QPoint();
+    const QRect whole(pos() - shift, size().grownBy(frame));
     const QPoint inside = placeInside(whole, area);
-    if (inside != pos())
-        move(inside);
+    if (inside != whole.topLeft())
+        move(inside + shift);
 }
 
 void PlatformWindow::fitInto(QSize room)
@@ -178,8 +182,9 @@ void PlatformWindow::scrollClient(QSize natural)
 void PlatformWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Shown for the first time or again, such a window is about to be framed.
     if (!event->spontaneous())
-        keepOnScreen();
+        keepOnScreen(placesClientFirst_);
 }
 
 // A framed window tells how large the window manager's frames are.

@@ -77,8 +77,9 @@ public:
     // Keeps the frame inside the screen's available area: the window moves as
     // little as needed, and one too large for the area is made smaller, a
     // window of fixed size then scrolling its controls. Runs whenever the
-    // window is shown, placed or given a new client size.
-    void keepOnScreen();
+    // window is shown, placed or given a new client size. landsByClient: the
+    // window is about to be framed with its client area at its position.
+    void keepOnScreen(bool landsByClient = false);
     // Makes a window larger than room smaller, as keepOnScreen does.
     void fitInto(QSize room);
     // The frame's bottom edge and right edge as they are or, before the
