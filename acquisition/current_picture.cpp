@@ -72,14 +72,30 @@ bool loadPictureFile(const std::string& path, std::string* reason)
     return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(bytes, reason);
 }
 
+bool readPictureFile(const std::string& path, PixelBuffer& picture, std::string& reason)
+{
+    const std::string trimmed = trimBlanks(path);
+    if (!isTiffName(trimmed))
+        return decodeFile(trimmed, picture, reason);
+    std::vector<uint8_t> file;
+    return readFileBytes(trimmed.c_str(), file, &reason) && readTiffBytes(file, picture, reason);
+}
+
 bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height)
 {
     const std::string trimmed = trimBlanks(path);
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(trimmed.c_str(), bytes))
+    if (isTiffName(trimmed)) // its directory may lie at the end
+        return readFileBytes(trimmed.c_str(), bytes) && readTiffSize(bytes, width, height);
+    // A JPEG's frame header comes after its metadata, which rarely takes
+    // more than the first part; the whole file is read only when it does.
+    constexpr size_t kHeaderPart = size_t(1) << 20;
+    if (!readFileStart(trimmed.c_str(), kHeaderPart, bytes))
         return false;
-    return isTiffName(trimmed) ? readTiffSize(bytes, width, height)
-                               : readJpegSize(bytes.data(), bytes.size(), width, height);
+    if (readJpegSize(bytes.data(), bytes.size(), width, height))
+        return true;
+    return bytes.size() == kHeaderPart && readFileBytes(trimmed.c_str(), bytes) &&
+           readJpegSize(bytes.data(), bytes.size(), width, height);
 }
 
 bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryForPictures)

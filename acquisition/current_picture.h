@@ -24,6 +24,11 @@ int readTiffPicture(const std::string& path, std::string* reason = nullptr);
 // now holds the file's picture.
 bool loadPictureFile(const std::string& path, std::string* reason = nullptr);
 
+// The same readers into a picture of the caller's, bottom row first; the slot
+// is left alone. False, with the reason and picture untouched, when the file
+// cannot be read.
+bool readPictureFile(const std::string& path, PixelBuffer& picture, std::string& reason);
+
 // The three JPEG pictures of a set, decoded side by side on the worker
 // threads before the detection reads them. Each is then handed to
 // currentPicture once, by loadSetPicture, instead of being decoded again.

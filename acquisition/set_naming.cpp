@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 std::array<std::string, 3> fisheyePaths;
@@ -42,6 +43,53 @@ std::string setMemberPath(const std::string& firstPath, int step)
     if (digits.size() < 4)
         digits.insert(0, 4 - digits.size(), '0');
     return base + digits + extension;
+}
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether the path has the four digits and the four-character extension that
+// setMemberPath expects.
+bool fitsFourDigitRule(const std::string& path)
+{
+    const size_t length = path.size();
+    if (length < 8 || path[length - 4] != '.')
+        return false;
+    return std::all_of(path.end() - 8, path.end() - 4, isDigit);
+}
+
+} // namespace
+
+std::string setMemberPath(const std::string& firstPath, int step, int shots)
+{
+    if (shots == kDefaultSetShots || fitsFourDigitRule(firstPath))
+        return setMemberPath(firstPath, step);
+    const size_t nameStart = firstPath.find_last_of('/') == std::string::npos ? 0 : firstPath.find_last_of('/') + 1;
+    const size_t dot = firstPath.find_last_of('.');
+    const size_t stemEnd = dot == std::string::npos || dot < nameStart ? firstPath.size() : dot;
+    size_t digitsStart = stemEnd;
+    while (digitsStart > nameStart && isDigit(firstPath[digitsStart - 1]))
+        --digitsStart;
+    // Nine digits at most, so that the number and its successors stay exact.
+    if (digitsStart == stemEnd || stemEnd - digitsStart > 9)
+        return setMemberPath(firstPath, step);
+    const std::string run = firstPath.substr(digitsStart, stemEnd - digitsStart);
+    std::string digits = std::to_string(std::stoll(run) + step);
+    if (digits.size() < run.size())
+        digits.insert(0, run.size() - digits.size(), '0');
+    return firstPath.substr(0, digitsStart) + digits + firstPath.substr(stemEnd);
+}
+
+std::vector<std::string> setMemberPaths(const std::string& firstPath, int shots)
+{
+    std::vector<std::string> paths{firstPath};
+    for (int step = 1; step < shots; ++step)
+        paths.push_back(setMemberPath(firstPath, step, shots));
+    return paths;
 }
 
 bool qualifiesAsSetMember(const std::string& name)
@@ -95,4 +143,35 @@ std::vector<std::string> folderFileNames(const std::string& folder)
         if (entries->is_regular_file(error))
             names.push_back(entries->path().filename().string());
     return names;
+}
+
+SetsOfFolder groupIntoSets(const std::vector<std::string>& sortedNames, int shots)
+{
+    const std::set<std::string> names(sortedNames.begin(), sortedNames.end());
+    std::set<std::string> used;
+    SetsOfFolder sets;
+    for (const std::string& name : sortedNames) {
+        const std::vector<std::string> members = setMemberPaths(name, shots);
+        const bool complete = std::all_of(members.begin(), members.end(), [&](const std::string& member) {
+            return names.count(member) && !used.count(member);
+        });
+        if (!complete || members.size() < 2 || members[1] == name)
+            continue;
+        used.insert(members.begin(), members.end());
+        sets.firstMembers.push_back(name);
+    }
+    for (const std::string& name : sortedNames)
+        if (!used.count(name))
+            sets.unmatched.push_back(name);
+    return sets;
+}
+
+std::string setStartFor(const std::string& name, const std::vector<std::string>& sortedNames, int shots)
+{
+    for (const std::string& first : groupIntoSets(sortedNames, shots).firstMembers) {
+        const std::vector<std::string> members = setMemberPaths(first, shots);
+        if (std::find(members.begin(), members.end(), name) != members.end())
+            return first;
+    }
+    return name;
 }

@@ -9,6 +9,7 @@
 #include <list>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,7 @@ struct Pool {
     std::condition_variable wake;
     std::vector<std::thread> workers;
     std::atomic<size_t> workerCount{0};
+    std::atomic<size_t> requestedWorkers{0}; // fewer run when the system gives no more threads
     bool stopping = false;
     std::list<Loop*> open; // loops with pieces not yet handed out, oldest first
 
@@ -111,16 +113,22 @@ struct Pool {
     void ensureWorkers(int threads)
     {
         const size_t wanted = size_t(threads - 1);
-        if (workerCount.load() == wanted)
+        if (requestedWorkers.load() == wanted)
             return;
         // While other loops run, this one makes do with the workers there are.
         std::unique_lock<std::shared_mutex> alone(resizing, std::try_to_lock);
-        if (!alone.owns_lock() || workers.size() == wanted)
+        if (!alone.owns_lock() || requestedWorkers.load() == wanted)
             return;
         stopWorkers();
-        for (size_t i = 0; i < wanted; ++i)
-            workers.emplace_back([this] { workerLoop(); });
-        workerCount = wanted;
+        try {
+            for (size_t i = 0; i < wanted; ++i)
+                workers.emplace_back([this] { workerLoop(); });
+        } catch (const std::system_error&) {
+            // Out of threads or of memory for their stacks: the loops run on
+            // the workers that did start, and the calling thread.
+        }
+        workerCount = workers.size();
+        requestedWorkers = wanted;
     }
 
     void run(Loop& loop)

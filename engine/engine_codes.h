@@ -39,3 +39,9 @@ enum PenKind : int32_t {
     kPenPart3 = 3,
     kPenEraser = 4,
 };
+
+// How the overlaps of the parts are recomposed.
+enum BlendMode : int32_t {
+    kBlendCrossFade = 0, // the linear cross-fade of the seam size
+    kBlendMultiBand = 1, // a seam line where the parts agree best, blended band by band
+};

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "common/sound_cues.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "output/bmp_writer.h"
+#include "output/camera_metadata.h"
 #include "imaging/jpeg_encoder.h"
 
 namespace {
@@ -27,24 +30,32 @@ int settingsJpegQuality()
     return 60 + 5 * usableJpegQualityIndex(settings);
 }
 
-bool savePanoramaJpeg(const std::string& fileName, std::string* reason)
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, std::string* reason)
 {
-    return savePanoramaJpeg(fileName, settingsJpegQuality(), reason);
+    return savePanoramaJpeg(stitcher, fileName, settingsJpegQuality(), reason);
 }
 
-bool savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason)
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason)
 {
-    const BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    const BusyStep busy(stitcher);
+    // The camera data of the set's first picture go with the panorama.
+    const CarriedMetadata carried =
+        fisheyePaths[0].empty() ? CarriedMetadata{}
+                                : readCarriedMetadata(fisheyePaths[0], project.panoramaWidth, project.panoramaHeight,
+                                                      CarriedOrientation::normal);
     // The encoder answers 0 for a written file.
     const bool written = 0 == writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
-                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere);
+                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
+                                     carried);
     playOkCueIf(written);
     return written;
 }
 
-bool savePanoramaBmp(const std::string& fileName, std::string* reason)
+bool savePanoramaBmp(Stitcher& stitcher, const std::string& fileName, std::string* reason)
 {
-    const BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    const BusyStep busy(stitcher);
     // The BMP writer answers 1 for a written file.
     const bool written = 1 == writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                     project.panoramaHeight, reason);

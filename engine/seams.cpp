@@ -9,8 +9,10 @@
 
 #include "common/thread_pool.h"
 #include "engine/assembly.h"
+#include "engine/multiband_blend.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ struct SeamColumn {
     Soften soften = Soften::none;
 };
 
-void updateSeamSlope()
+void updateSeamSlope(PanoramaProject& project)
 {
     const float s = project.seamSize;
     if (s == 0.30f)
@@ -194,7 +196,7 @@ void copyRun(uint32_t* out, const uint32_t* row, const std::vector<SeamColumn>& 
         out[i] = row[read(columns[i])];
 }
 
-void prepareBlocks(BlockMeans& blocks, const std::vector<SeamColumn>& columns, Soften side, int part)
+void prepareBlocks(const PanoramaProject& project, BlockMeans& blocks, const std::vector<SeamColumn>& columns, Soften side, int part)
 {
     blocks.pixels = project.partImage[part].data();
     blocks.n = project.partWidth;
@@ -214,9 +216,78 @@ bool blocksNeeded(const BlockMeans& blocks, int64_t row)
     return blocks.last >= blocks.first && row >= 9 && row <= blocks.n - 9;
 }
 
-void blendSeam(const SeamGeometry& g)
+// The multi-band recomposition of a seam's cross-fade band and a margin
+// beside it: for seam columns firstColumn .. firstColumn + columns - 1, one
+// row of pixels after the other from firstY on; empty when the band is.
+struct MultiBandSeam {
+    size_t firstColumn = 0;
+    int32_t columns = 0;
+    std::vector<uint32_t> pixels;
+};
+
+MultiBandSeam blendSeamMultiBand(Stitcher& stitcher, const SeamGeometry& g, const std::vector<SeamColumn>& columns, int64_t firstY,
+                                 int64_t lastY)
 {
-    updateSeamSlope();
+    PanoramaProject& project = stitcher.project;
+    MultiBandSeam result;
+    size_t bandBegin = columns.size(), bandEnd = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].band == Band::crossFade) {
+            bandBegin = std::min(bandBegin, i);
+            bandEnd = i + 1;
+        }
+    if (bandEnd <= bandBegin)
+        return result;
+    const int32_t bandColumns = static_cast<int32_t>(bandEnd - bandBegin);
+    const int32_t levels = multiBandLevels(bandColumns);
+    // The coarse levels reach a few times 2^levels columns beyond the line;
+    // the line keeps that far inside the band where the band allows it.
+    const size_t margin = size_t(3) << levels;
+    const size_t first = bandBegin > margin ? bandBegin - margin : 0;
+    const size_t last = std::min(columns.size(), bandEnd + margin);
+    const int32_t width = static_cast<int32_t>(last - first);
+    const int32_t height = static_cast<int32_t>(lastY - firstY + 1);
+    const int32_t keepOff = std::min(int32_t(1) << levels, bandColumns / 4);
+
+    // Left the part that shows at the seam's first columns.
+    const int64_t n = project.partWidth;
+    std::vector<uint32_t> left(size_t(width) * height), right(left.size());
+    parallelFor(height, kSeamRowsPerPiece, [&](int64_t begin, int64_t end) {
+        for (int64_t r = begin; r < end; ++r) {
+            const int64_t y = firstY + r;
+            const uint32_t* a = project.partImage[g.partA].data() + (y - g.rowOffsetA - 1) * n;
+            const uint32_t* b = project.partImage[g.partB].data() + (y - g.rowOffsetB - 1) * n;
+            uint32_t* l = left.data() + size_t(r) * width;
+            uint32_t* rr = right.data() + size_t(r) * width;
+            for (int32_t i = 0; i < width; ++i) {
+                const SeamColumn& column = columns[first + static_cast<size_t>(i)];
+                l[i] = g.rising ? a[column.readA] : b[column.readB];
+                rr[i] = g.rising ? b[column.readB] : a[column.readA];
+            }
+        }
+    });
+    SeamBlendInput input;
+    input.width = width;
+    input.height = height;
+    input.a = left.data();
+    input.b = right.data();
+    input.firstSeamColumn = static_cast<int32_t>(bandBegin - first) + keepOff;
+    input.lastSeamColumn = static_cast<int32_t>(bandEnd - first) - keepOff;
+    input.levels = levels;
+    result.firstColumn = first;
+    result.columns = width;
+    result.pixels.resize(left.size());
+    multiBandBlend(input, seamOfLeastDifference(input), result.pixels.data());
+    if (!g.rising) // the fourth byte is part A's, as in the cross-fade
+        for (size_t i = 0; i < left.size(); ++i)
+            result.pixels[i] = (result.pixels[i] & 0x00FFFFFFu) | (right[i] & 0xFF000000u);
+    return result;
+}
+
+void blendSeam(Stitcher& stitcher, const SeamGeometry& g)
+{
+    PanoramaProject& project = stitcher.project;
+    updateSeamSlope(project);
     const int64_t n = project.partWidth;
     const int64_t pw = project.panoramaWidth;
     // Clipped to the panorama: a seam reaching past its left or right edge
@@ -258,14 +329,18 @@ void blendSeam(const SeamGeometry& g)
         }
     }
 
+    const MultiBandSeam multiBand = project.blendMode == kBlendMultiBand && !morph
+                                        ? blendSeamMultiBand(stitcher, g, columns, firstY, lastY)
+                                        : MultiBandSeam{};
+
     BlockMeans preparedA, preparedB;
     if (gaussian) {
-        prepareBlocks(preparedA, columns, Soften::sideA, g.partA);
-        prepareBlocks(preparedB, columns, Soften::sideB, g.partB);
+        prepareBlocks(project, preparedA, columns, Soften::sideA, g.partA);
+        prepareBlocks(project, preparedB, columns, Soften::sideB, g.partB);
     }
 
     const std::vector<BandRun> runs = bandRuns(columns);
-    const PixelOffsets offsets = colourOffsets();
+    const PixelOffsets offsets = colourOffsets(project);
     const int64_t firstX = g.firstX + firstC - 1;
     // Rows write only their own panorama row, so pieces of rows run on the
     // workers; each piece sums its block means afresh from its first row.
@@ -307,6 +382,10 @@ void blendSeam(const SeamGeometry& g)
                         }
                     }
                 }
+                if (!multiBand.pixels.empty())
+                    std::memcpy(out.data() + multiBand.firstColumn,
+                                multiBand.pixels.data() + static_cast<size_t>(y - firstY) * multiBand.columns,
+                                static_cast<size_t>(multiBand.columns) * sizeof(uint32_t));
                 if (clearLogic)
                     for (size_t i = 0; i < columns.size(); ++i) {
                         const uint32_t entry = mask[i];
@@ -340,8 +419,9 @@ void setSharedRows(SeamGeometry& g, int64_t n)
 
 } // namespace
 
-void blendSeam13()
+void blendSeam13(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t width = static_cast<int64_t>(project.part1LeftEnd) - project.part3X;
     SeamGeometry g{};
@@ -356,11 +436,12 @@ void blendSeam13()
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part3Y;
     setSharedRows(g, n);
-    blendSeam(g);
+    blendSeam(stitcher, g);
 }
 
-void blendSeam21()
+void blendSeam21(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t width = static_cast<int64_t>(project.part2X) + n - project.part1RightStart;
     SeamGeometry g{};
@@ -378,11 +459,12 @@ void blendSeam21()
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part2Y;
     setSharedRows(g, n);
-    blendSeam(g);
+    blendSeam(stitcher, g);
 }
 
-void blendSeam32()
+void blendSeam32(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t width = static_cast<int64_t>(project.part3X) + n - project.part2X;
     SeamGeometry g{};
@@ -400,24 +482,25 @@ void blendSeam32()
     g.rowOffsetA = project.part2Y;
     g.rowOffsetB = project.part3Y;
     setSharedRows(g, n);
-    blendSeam(g);
+    blendSeam(stitcher, g);
 }
 
-void blendSeams()
+void blendSeams(Stitcher& stitcher)
 {
-    blendSeam13();
-    blendSeam21();
-    blendSeam32();
-    refreshViews();
+    blendSeam13(stitcher);
+    blendSeam21(stitcher);
+    blendSeam32(stitcher);
+    refreshViews(stitcher);
 }
 
-void blendSeamAtColumn(int px)
+void blendSeamAtColumn(Stitcher& stitcher, int px)
 {
+    PanoramaProject& project = stitcher.project;
     const double n = project.partWidth;
     if (px < 0.75 * n)
-        blendSeam13();
+        blendSeam13(stitcher);
     else if (px > 1.25 * n)
-        blendSeam21();
+        blendSeam21(stitcher);
     else
-        blendSeam32();
+        blendSeam32(stitcher);
 }

@@ -53,6 +53,13 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, JpegMetadata metadata, std::vector<uint8_t>& file, size_t chunkBlocks)
 {
+    return encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, CarriedMetadata{}, file, chunkBlocks);
+}
+
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, const CarriedMetadata& carried,
+                std::vector<uint8_t>& file, size_t chunkBlocks)
+{
     if (pixels == nullptr || width < 1 || height < 1 || width > kMaxJpegSide || height > kMaxJpegSide ||
         (bitsPerPixel != 32 && bitsPerPixel != 24))
         return false;
@@ -77,10 +84,15 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     const uint8_t jfif[] = {1, 1, 0, 0, 1, 0, 1, 0, 0};
     putBytes(out, jfif, sizeof jfif);
 
-    if (metadata == JpegMetadata::photoSphere) {
-        const std::vector<uint8_t> xmp = photoSphereXmpSegment(width, height);
+    putBytes(out, carried.exifSegment.data(), carried.exifSegment.size());
+    if (metadata == JpegMetadata::photoSphere || !carried.xmpDescriptions.empty()) {
+        const std::vector<uint8_t> xmp =
+            xmpSegmentOf(metadata == JpegMetadata::photoSphere
+                             ? photoSphereXmpPacket(width, height, carried.xmpDescriptions)
+                             : xmpPacketOf(carried.xmpDescriptions));
         putBytes(out, xmp.data(), xmp.size());
     }
+    putBytes(out, carried.otherSegments.data(), carried.otherSegments.size());
 
     putMarker(out, 0xFE); // COM
     const size_t commentLength = std::strlen(kJpegComment);
@@ -129,6 +141,13 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
 int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
                   int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata)
 {
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, reason, metadata, CarriedMetadata{});
+}
+
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
+                  const CarriedMetadata& carried)
+{
     auto refuse = [reason](const std::string& text) {
         if (reason)
             *reason = text;
@@ -142,7 +161,7 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
                       " pixels a side)");
     try {
         std::vector<uint8_t> file;
-        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, file))
+        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, carried, file))
             return refuse("no picture to write");
         return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 0 : 1;
     } catch (const std::bad_alloc& failure) {

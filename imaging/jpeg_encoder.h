@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Sides beyond this are refused: the format holds up to 65535, but common
 // decoders (libjpeg among them) read no picture wider or higher than 65500.
@@ -28,3 +29,19 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
 enum class JpegMetadata { none, photoSphere };
 int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
                   int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata);
+
+// Camera data a picture carries on from the photograph it was made from.
+struct CarriedMetadata {
+    // Whole segments, marker and length included: the Exif APP1 segment right
+    // after APP0, the others (ICC profile, IPTC) after the XMP segment.
+    std::vector<uint8_t> exifSegment;
+    std::vector<uint8_t> otherSegments;
+    // rdf:Description elements of the XMP packet (rights); they follow the
+    // photo-sphere description, or make a packet of their own without it.
+    std::string xmpDescriptions;
+
+    bool empty() const { return exifSegment.empty() && otherSegments.empty() && xmpDescriptions.empty(); }
+};
+int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
+                  const CarriedMetadata& carried);

@@ -106,3 +106,7 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, JpegMetadata metadata, std::vector<uint8_t>& file,
                 size_t chunkBlocks = kScanChunkBlocks);
+// And with the camera data carried on from a photograph.
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, const CarriedMetadata& carried,
+                std::vector<uint8_t>& file, size_t chunkBlocks = kScanChunkBlocks);

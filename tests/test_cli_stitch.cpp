@@ -140,3 +140,34 @@ TEST_F(CliStitchTest, LogoRefusesAPictureThatIsNot500By500)
     EXPECT_NE(result.errors.find(" Inadmissible size of the image: 640x480\n"), std::string::npos) << result.errors;
     EXPECT_FALSE(fs::exists(folder->file("strip.jpg")));
 }
+
+TEST_F(CliStitchTest, BlendMultiBandChangesOnlyTheSeams)
+{
+    const CommandResult crossFade = runCli(folder->path(), "stitch set0001.jpg -o crossfade.bmp --blend crossfade");
+    ASSERT_EQ(crossFade.status, 0) << crossFade.errors;
+    const CommandResult multiBand = runCli(folder->path(), "stitch set0001.jpg -o multiband.bmp --blend multiband");
+    ASSERT_EQ(multiBand.status, 0) << multiBand.errors;
+    const CommandResult plain = runCli(folder->path(), "stitch set0001.jpg -o plain.bmp");
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    const std::vector<uint8_t> a = readBytes(folder->file("crossfade.bmp"));
+    const std::vector<uint8_t> b = readBytes(folder->file("multiband.bmp"));
+    EXPECT_EQ(readBytes(folder->file("plain.bmp")), a); // the cross-fade is the default
+    ASSERT_EQ(a.size(), b.size());
+    // The middle of part 1 (panorama columns 0 to 40 and 728 to 767) is the same.
+    size_t differing = 0;
+    for (size_t row = 0; row < 384; ++row)
+        for (size_t x = 0; x < 768; ++x) {
+            const size_t at = 54 + 4 * (row * 768 + x);
+            const bool same = std::equal(a.begin() + at, a.begin() + at + 3, b.begin() + at);
+            if (x < 40 || x >= 728) {
+                EXPECT_TRUE(same) << x << ", " << row;
+            }
+            differing += same ? 0 : 1;
+        }
+    EXPECT_GT(differing, 1000u);
+
+    const CommandResult refused = runCli(folder->path(), "stitch set0001.jpg -o other.bmp --blend pyramid");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.errors.find("crossfade or multiband"), std::string::npos) << refused.errors;
+    EXPECT_FALSE(fs::exists(folder->path() / "other.bmp"));
+}

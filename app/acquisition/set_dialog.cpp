@@ -12,6 +12,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/frame_cutting.h"
 #include "acquisition/set_naming.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/kept_panorama.h"
@@ -247,7 +248,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
 {
     if (owner.loadStarting)
         owner.loadStarting();
-    KeptPanorama kept = keepPanorama();
+    KeptPanorama kept = keepPanorama(desktopStitcher());
     std::array<std::string, 3> paths;
     if (autoSetMode == 1) {
         const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
@@ -264,12 +265,12 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     window->hide();
     window->deleteLater();
     processPendingMessages();
-    project.busyFlag = 1;
-    clearAllBuffers();
+    desktopStitcher().project.busyFlag = 1;
+    clearAllBuffers(desktopStitcher());
     playSoundCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
-        if (!loadFisheyeIntoPart(fisheyePaths[k], k + 1)) {
-            restorePanorama(std::move(kept));
+        if (!loadFisheyeIntoPart(desktopStitcher(), fisheyePaths[k], k + 1)) {
+            restorePanorama(desktopStitcher(), std::move(kept));
             if (owner.loadAbandoned)
                 owner.loadAbandoned();
             callHook(uiHooks.repaintWindows);
@@ -277,8 +278,8 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
         }
     }
     playSoundCue("sound6", "ok");
-    project.stageCode = 0;
-    project.previousStage = 0;
+    desktopStitcher().project.stageCode = 0;
+    desktopStitcher().project.previousStage = 0;
     return -1;
 }
 
@@ -348,7 +349,14 @@ int openFisheyeSetDialog(const SetDialogOwner& owner)
     PlatformWindow* window = createSetDialog(owner);
     dialog = window;
     fillFisheyeList(window, kListMode);
-    if (lastListIndex >= 1) {
+    QListWidget* list = listOf(window);
+    const QList<QListWidgetItem*> given =
+        list && !owner.selectItem.empty()
+            ? list->findItems(QString::fromStdString(owner.selectItem), Qt::MatchFixedString | Qt::MatchCaseSensitive)
+            : QList<QListWidgetItem*>();
+    if (!given.isEmpty()) {
+        selectRow(window, list->row(given.front()));
+    } else if (lastListIndex >= 1) {
         clearPreviewPicture();
         selectRow(window, lastListIndex - 1);
     } else {

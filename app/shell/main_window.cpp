@@ -2,6 +2,7 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -34,6 +35,8 @@
 #include "app/views/zentra_window.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 PlatformWindow* mainWindow = nullptr;
 bool mainWindowOpen = false;
@@ -88,10 +91,36 @@ void restoreViews(const KeptViews& kept)
         setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
     updateZentraScroll(true);
     callHook(uiHooks.showPartValues);
-    refreshViews();
+    refreshViews(desktopStitcher());
 }
 
-void openFisheyeSet()
+
+void showInfoBox()
+{
+    if (dialogOpen.infoBox)
+        return;
+    dialogOpen.infoBox = true;
+    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
+    dialogOpen.infoBox = false;
+}
+
+void mainNotify(TooltipRequest& request)
+{
+    if (desktopStitcher().project.busyFlag)
+        return;
+    mainTooltipText(request, mainWindow);
+}
+
+void mainClose()
+{
+    if (desktopStitcher().project.busyFlag || dialogOpen.exitConfirm)
+        return;
+    confirmExit();
+}
+
+} // namespace
+
+void openFisheyeSet(const std::string& selectItem)
 {
     if (dialogOpen.setDialog) {
         raiseSetDialog();
@@ -104,6 +133,7 @@ void openFisheyeSet()
     playSoundCue("sound4", "name");
     SetDialogOwner owner;
     owner.window = mainWindow;
+    owner.selectItem = selectItem;
     owner.orientationChanged = syncModeMenus;
     owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
     KeptViews kept;
@@ -128,47 +158,22 @@ void openFisheyeSet()
     const int result = openFisheyeSetDialog(owner);
     uiHooks.reportSetRefusal = reportRefusal;
     if (result == 1) {
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
     } else if (result == -1) {
         dialogOpen.setDialog = false;
-        dropNadirLogo();
-        forgetAlignmentUndo();
+        dropNadirLogo(desktopStitcher());
+        forgetAlignmentUndo(desktopStitcher());
         if (!uiHooks.viewsCreated)
             createViews();
-        runSetLoadedSequence();
+        runSetLoadedSequence(desktopStitcher());
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
-        refreshViews();
+        refreshViews(desktopStitcher());
         playSoundCue("sound11", "mouse");
         if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->activateWindow();
     }
 }
-
-void showInfoBox()
-{
-    if (dialogOpen.infoBox)
-        return;
-    dialogOpen.infoBox = true;
-    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
-    dialogOpen.infoBox = false;
-}
-
-void mainNotify(TooltipRequest& request)
-{
-    if (project.busyFlag)
-        return;
-    mainTooltipText(request, mainWindow);
-}
-
-void mainClose()
-{
-    if (project.busyFlag || dialogOpen.exitConfirm)
-        return;
-    confirmExit();
-}
-
-} // namespace
 
 const std::vector<MenuLine>& mainMenuTable()
 {
@@ -420,7 +425,7 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
-    if (project.busyFlag)
+    if (desktopStitcher().project.busyFlag)
         return;
     playSoundCue("sound11", "mouse");
     switch (id) {
@@ -435,14 +440,14 @@ void mainCommand(int id, int)
     case MenuId::info: showInfoBox(); break;
     case MenuId::save:
         mainWindow->repaint();
-        project.stageCode = kStageNone;
-        stageSwitch();
+        desktopStitcher().project.stageCode = kStageNone;
+        stageSwitch(desktopStitcher());
         saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoAlignment())
-            undoPreview();
+        if (!undoAlignment(desktopStitcher()))
+            undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
         if (!dialogOpen.logoDialog)
@@ -489,23 +494,23 @@ void mainCommand(int id, int)
         startProgram(programFolder() + "nadirix");
         break;
     case MenuId::sharpen:
-        sharpenPanorama();
-        refreshViews();
+        sharpenPanorama(desktopStitcher());
+        refreshViews(desktopStitcher());
         break;
     case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
-        project.gaussianOn = !project.gaussianOn;
+        desktopStitcher().project.gaussianOn = !desktopStitcher().project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);
-        assemblePanorama();
+        assemblePanorama(desktopStitcher());
         break;
     case MenuId::autoAlign:
         // Undone in one step, like a correction, while nothing else changed the parts.
-        keepStateBeforeAlignment();
-        if (alignSet())
-            noteStateAfterAlignment();
+        keepStateBeforeAlignment(desktopStitcher());
+        if (alignSet(desktopStitcher()))
+            noteStateAfterAlignment(desktopStitcher());
         else
-            forgetAlignmentUndo();
+            forgetAlignmentUndo(desktopStitcher());
         break;
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);

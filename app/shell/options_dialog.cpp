@@ -2,19 +2,24 @@
 
 #include <QPointer>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
+#include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"
 #include "engine/ui_hooks.h"
 #include "engine/settings_save.h"
 #include "platform/shell_services.h"
+#include "shell/blend_choice.h"
 #include "shell/options_values.h"
 #include "shell/shell_state.h"
 #include "app/shell/main_window.h"
 #include "app/shell/options_ids.h"
 #include "views/view_hooks.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -46,8 +51,9 @@ std::string items(const std::vector<std::string>& list)
 
 const std::string& listText(int which)
 {
-    static const std::string texts[] = {items(seamSizeItems()), items(compileModeItems()), items(fisheyeModeItems()),
-                                        items(viewerSizeItems()), items(jpegQualityItems())};
+    static const std::string texts[] = {items(seamSizeItems()),   items(compileModeItems()),
+                                        items(fisheyeModeItems()), items(viewerSizeItems()),
+                                        items(jpegQualityItems()), items(blendModeItems())};
     return texts[which];
 }
 
@@ -59,7 +65,7 @@ void setNumber(PlatformWindow* dialog, int id, int32_t value) { setControlText(d
 void takeSeamSize(PlatformWindow* dialog)
 {
     if (selectedItem(dialog, OptionsId::seam) >= 0)
-        project.seamSize = static_cast<float>(numberOf(controlText(dialog, OptionsId::seam)));
+        desktopStitcher().project.seamSize = static_cast<float>(numberOf(controlText(dialog, OptionsId::seam)));
 }
 
 std::string folderField(PlatformWindow* dialog, int id)
@@ -74,6 +80,16 @@ void browse(PlatformWindow* dialog, int field)
     const std::string folder = chooseFolder(dialog, currentFolder());
     if (!folder.empty())
         setControlText(dialog, field, folder);
+}
+
+// A new blend shows at once on a loaded panorama.
+void takeBlendMode(BlendMode mode)
+{
+    if (desktopStitcher().project.blendMode == mode)
+        return;
+    desktopStitcher().project.blendMode = mode;
+    if (desktopStitcher().project.partWidth > 0)
+        assemblePanorama(desktopStitcher());
 }
 
 void closeDialog(PlatformWindow* dialog)
@@ -98,6 +114,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
     case OptionsId::cancel: closeDialog(dialog); break;
     case OptionsId::defaults:
         resetSettingsToDefaults();
+        takeBlendMode(kBlendCrossFade);
         fillOptionsControls(dialog);
         syncModeMenus();
         break;
@@ -105,10 +122,11 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
         readOptionsControls(dialog);
         syncModeMenus();
         saveSettingsFile(SettingsWriteMode::overwrite);
+        writeBlendChoice(settingsFolder, static_cast<BlendMode>(desktopStitcher().project.blendMode));
         updateFisheyeFolder();
         break;
     case OptionsId::currentPosition:
-        storePartOffsetsInSettings();
+        storePartOffsetsInSettings(desktopStitcher());
         setNumber(dialog, OptionsId::part3Offset, settings.part3Offset);
         setNumber(dialog, OptionsId::part2Offset, settings.part2Offset);
         break;
@@ -175,6 +193,8 @@ const std::vector<ControlEntry>& optionsControlTable()
         {3014, K::label, csSunken, " JPG save quality", 9, 250, 70, 13, kGreen, kBlack},
         {OptionsId::jpegQuality, K::dropDownList, kList, listText(4).c_str(), 80, 250, 32, 90, kBlue, kYellow},
         {OptionsId::normalise, K::checkBox, 0, " Normalize", 116, 250, 50, 13, kGreen, kBlack},
+        {OptionsId::blendLabel, K::label, csSunken, " Blend", 170, 250, 36, 13, kGreen, kBlack},
+        {OptionsId::blend, K::dropDownList, kList, listText(5).c_str(), 207, 250, 70, 90, kBlue, kYellow},
         {OptionsId::soundOff, K::checkBox, 0, "&Sound support OFF", 288, 250, 100, 13, kGreen, kBlack},
         {3802, K::label, csSunken, " Set load DIR ", 4, 270, 170, 10, kYellow, kFolderBack},
         {OptionsId::browseLoadFolder, K::pushButton, 0, "Browse...", 4, 282, 45, 13},
@@ -211,6 +231,7 @@ void fillOptionsControls(PlatformWindow* dialog)
     checkControl(dialog, OptionsId::soundOff, settings.soundOff != 0);
     checkControl(dialog, OptionsId::autoLock, settings.autoLock != 0);
     checkControl(dialog, OptionsId::normalise, settings.autoNormaliseOn != 0);
+    selectItem(dialog, OptionsId::blend, desktopStitcher().project.blendMode == kBlendMultiBand ? 1 : 0);
 
     setControlText(dialog, OptionsId::loadFolder, textOf(settings.loadFolder));
     setControlText(dialog, OptionsId::saveFolder, textOf(settings.saveFolder));
@@ -239,6 +260,7 @@ void readOptionsControls(PlatformWindow* dialog)
     settings.soundOff = controlChecked(dialog, OptionsId::soundOff) ? 1 : 0;
     settings.autoLock = controlChecked(dialog, OptionsId::autoLock) ? 1 : 0;
     settings.autoNormaliseOn = controlChecked(dialog, OptionsId::normalise) ? 1 : 0;
+    takeBlendMode(selectedItem(dialog, OptionsId::blend) == 1 ? kBlendMultiBand : kBlendCrossFade);
 
     storeText(settings.loadFolder, folderField(dialog, OptionsId::loadFolder));
     storeText(settings.saveFolder, folderField(dialog, OptionsId::saveFolder));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "engine/nadir_logo.h"
 #include "engine/save_panorama.h"
@@ -49,13 +50,13 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
                    MessageIcon::question) != kAnswerYes)
         return;
     callHook(uiHooks.repaintMainWindow);
-    refreshViews();
+    refreshViews(desktopStitcher());
 
     bool written = false;
     std::string reason;
     switch (format) {
-    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason); break;
-    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason); break;
+    case PanoramaFormat::jpeg: written = savePanoramaJpeg(desktopStitcher(), name, &reason); break;
+    case PanoramaFormat::bmp: written = savePanoramaBmp(desktopStitcher(), name, &reason); break;
     case PanoramaFormat::none:
         messageBox(owner, "Nothing was saved: " + name + "\nA panorama is saved as JPEG when its name ends in \".jpg\""
                    " and as BMP when it ends in \".bmp\".", kSaveTitle, MessageButtons::ok, MessageIcon::exclamation);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -26,7 +27,7 @@ constexpr int kToolsStop = ToolsId::stopMotion;
 
 bool busy()
 {
-    return project.busyFlag == 1;
+    return desktopStitcher().project.busyFlag == 1;
 }
 
 int keyCode(int qtKey)
@@ -155,7 +156,7 @@ private:
     {
         if (image.pixels.empty())
             return;
-        if (renderViewer(viewerState, image, viewerTables, project.panorama))
+        if (renderViewer(viewerState, image, viewerTables, desktopStitcher().project.panorama))
             if (PlatformWindow* tools = windowSet.toolsDialogs[kViewerIndex])
                 setControlText(tools, kZoomField, viewerZoomText(viewerState.fovDegrees));
     }

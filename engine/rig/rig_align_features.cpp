@@ -229,16 +229,26 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
                 jobs.push_back({i, j, view});
         }
 
+    // Both views of every overlap are rendered and searched side by side,
+    // then each overlap's features are matched.
+    std::vector<ViewFeatures> features(2 * jobs.size());
+    parallelFor(static_cast<int64_t>(features.size()), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n) {
+            const PairJob& job = jobs[size_t(n / 2)];
+            const int32_t k = n % 2 ? job.second : job.first;
+            cv::Mat image, mask;
+            renderView(greys[size_t(k)], g.lens, g.shots[size_t(k)], job.view, image, mask);
+            features[size_t(n)] = detect(image, mask);
+        }
+    });
     std::vector<std::vector<RigMatch>> found(jobs.size());
     parallelFor(static_cast<int64_t>(jobs.size()), 1, [&](int64_t begin, int64_t end) {
         for (int64_t n = begin; n < end; ++n) {
             const PairJob& job = jobs[size_t(n)];
             const RigShot& s1 = g.shots[size_t(job.first)];
             const RigShot& s2 = g.shots[size_t(job.second)];
-            cv::Mat image1, mask1, image2, mask2;
-            renderView(greys[size_t(job.first)], g.lens, s1, job.view, image1, mask1);
-            renderView(greys[size_t(job.second)], g.lens, s2, job.view, image2, mask2);
-            const ViewFeatures f1 = detect(image1, mask1), f2 = detect(image2, mask2);
+            const ViewFeatures& f1 = features[size_t(2 * n)];
+            const ViewFeatures& f2 = features[size_t(2 * n + 1)];
             if (f1.keypoints.size() < 2 || f2.keypoints.size() < 2)
                 continue;
             std::vector<std::vector<cv::DMatch>> knn;

@@ -1,5 +1,6 @@
 #include "engine/rig/rig_start.h"
 
+#include <algorithm>
 #include <array>
 
 #include "acquisition/circle_detection.h"
@@ -8,18 +9,46 @@
 
 namespace {
 
-// The circle on one picture: the detection's consensus first, refined on the
-// rim to a fraction of a pixel. A picture whose rim cannot be fitted shows no
-// circle (the detection alone gives one even on a black picture). Positions
-// in the geometry's convention (y from the top).
+// A first guess of the circle for pictures the detection cannot handle (a
+// small picture, a circle near the sides): the box around the lit pixels,
+// its centre and its larger side, which is the diameter when the circle is
+// cut at the top and bottom only.
+bool litBox(const PixelBuffer& picture, double& cx, double& cy, double& diameter)
+{
+    constexpr int kStep = 2;     // every other pixel of every other row
+    constexpr int kLitLevel = 24; // the brightest channel above it is inside
+    int32_t left = picture.width, right = -1, bottom = picture.height, top = -1;
+    for (int32_t y = 0; y < picture.height; y += kStep)
+        for (int32_t x = 0; x < picture.width; x += kStep) {
+            const uint32_t p = picture.pixels[static_cast<size_t>(y) * picture.width + x];
+            if (std::max({pixelRed(p), pixelGreen(p), pixelBlue(p)}) > kLitLevel)
+                left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y),
+                top = std::max(top, y);
+        }
+    if (right < left || top < bottom)
+        return false;
+    cx = (left + right + 1) / 2.0;
+    cy = (bottom + top + 1) / 2.0;
+    diameter = std::max(right - left, top - bottom) + 1;
+    return true;
+}
+
+// The circle on one picture: the detection's consensus, or the lit box where
+// it fails, refined on the rim to a fraction of a pixel. A picture whose rim
+// cannot be fitted shows no circle (the detection alone gives one even on a
+// black picture). Positions in the geometry's convention (y from the top).
 bool measureCircle(const PixelBuffer& picture, ShotCircle& circle)
 {
     constexpr int32_t kLandscape = 2; // the picture as stored
-    const CircleDetection found = findFisheyeCircle(picture, picture, picture, kLandscape);
-    if (found.acceptedTrials == 0 || found.diameter <= 0)
-        return false;
+    const std::array<const PixelBuffer*, 3> pictures{&picture, &picture, &picture};
     CircleRim rim;
-    if (!fitCircleRim({&picture, &picture, &picture}, found.centreX + 0.5, found.centreY + 0.5, found.diameter, rim))
+    const CircleDetection found = findFisheyeCircle(picture, picture, picture, kLandscape);
+    bool fitted = found.acceptedTrials > 0 && found.diameter > 0 &&
+                  fitCircleRim(pictures, found.centreX + 0.5, found.centreY + 0.5, found.diameter, rim);
+    double cx = 0, cy = 0, diameter = 0;
+    if (!fitted && litBox(picture, cx, cy, diameter))
+        fitted = fitCircleRim(pictures, cx, cy, diameter, rim);
+    if (!fitted)
         return false;
     circle.centreX = rim.centreX;
     circle.centreY = picture.height - rim.centreY;

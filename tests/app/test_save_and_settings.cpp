@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -16,6 +17,7 @@
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
+#include "shell/blend_choice.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "app/shell/options_dialog.h"
@@ -23,6 +25,7 @@
 #include "app/shell/save_command.h"
 #include "app/shell/user_settings_dialogs.h"
 #include "tests/app/gui_test_support.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -80,9 +83,9 @@ private slots:
         resetGuiState();
         createMainWindow();
         createViews();
-        preparePanorama(48, 48);
+        preparePanorama(desktopStitcher(), 48, 48);
         for (size_t i = 0; i < size_t(96) * 48; ++i)
-            project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+            desktopStitcher().project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
         cues.clear();
         soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
             cues.push_back(type + "/" + name);
@@ -227,7 +230,7 @@ private slots:
         storeText(expected.saveFolder, "/photos/out/");
         QCOMPARE(fileBytes(path("Velmora.INI")), recordBytes(expected));
         QCOMPARE(recordBytes(settings), recordBytes(expected));
-        QCOMPARE(project.seamSize, 0.48f);
+        QCOMPARE(desktopStitcher().project.seamSize, 0.48f);
         QCOMPARE(QString::fromStdString(fisheyeFolder), QString("/photos/in/"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual));
 
@@ -253,10 +256,37 @@ private slots:
         QCOMPARE(recordBytes(settings), stored);
     }
 
+    void blendChoiceIsKeptBesideTheSettingsRecord()
+    {
+        PlatformWindow* dialog = buildOptionsDialog(mainWindow);
+        QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::blend)), QString("Cross-fade"));
+        selectItem(dialog, OptionsId::blend, 1);
+        dialog->command(OptionsId::save, kClicked);
+        QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendMultiBand));
+        QCOMPARE(fileBytes(path("Velmora.blend")), QByteArray("multiband\n"));
+        QCOMPARE(fileBytes(path("Velmora.INI")).size(), qsizetype(kSettingsRecordSize));
+        QCOMPARE(readBlendChoice(settingsFolder), kBlendMultiBand);
+
+        // "Default" takes the cross-fade back at once; the file keeps the
+        // saved choice until the next "Save".
+        dialog->command(OptionsId::defaults, kClicked);
+        QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendCrossFade));
+        QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::blend)), QString("Cross-fade"));
+        dialog->command(OptionsId::cancel, kClicked);
+        QTest::qWait(10);
+        QCOMPARE(fileBytes(path("Velmora.blend")), QByteArray("multiband\n"));
+
+        // Anything else in the file is the cross-fade.
+        writeFile(path("Velmora.blend"), QByteArray("pyramid\n"));
+        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
+        QFile::remove(path("Velmora.blend"));
+        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
+    }
+
     void userSettingsFilesKeepEveryByte()
     {
-        project.part3X = 10 + 3; // N / 6 = 8 for N = 48
-        project.part2X = 40 - 2;
+        desktopStitcher().project.part3X = 10 + 3; // N / 6 = 8 for N = 48
+        desktopStitcher().project.part2X = 40 - 2;
         storeText(settings.saveFolder, "/somewhere/else/");
         settings.savedFocus = 0.5f;
         // A longer file keeps what lies after the record.

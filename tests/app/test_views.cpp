@@ -50,7 +50,8 @@ QColor textColour(PlatformWindow* window, int id)
 }
 
 // Runs the set dialog on a folder; check runs while it waits and ends it.
-int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check)
+int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check,
+                  const std::string& selectItem = "")
 {
     fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
@@ -58,7 +59,9 @@ int withSetDialog(const QString& folder, const std::function<void(PlatformWindow
         check(fisheyeSetDialog());
         closeWaitingSetDialog();
     });
-    return openFisheyeSetDialog(SetDialogOwner{});
+    SetDialogOwner owner;
+    owner.selectItem = selectItem;
+    return openFisheyeSetDialog(owner);
 }
 
 } // namespace
@@ -68,6 +71,26 @@ class ViewsTest : public QObject {
 
 private slots:
     void init() { resetGuiState(); }
+
+    // velmora PICTURE: the dialog opens with the set of the given picture selected.
+    void setDialogSelectsTheGivenItem()
+    {
+        QTemporaryDir folder;
+        for (const char* name : {"room0001.jpg", "room0002.jpg", "room0003.jpg", "room0004.jpg", "room0005.jpg",
+                                 "room0006.jpg"})
+            writePicture(folder.filePath(name), 64, 48);
+        withSetDialog(
+            folder.path(),
+            [](PlatformWindow* dialog) {
+                QCOMPARE(text(dialog, setdlg::kList), QString("room0004.jpg"));
+                QCOMPARE(text(dialog, setdlg::kMember1 + 2), QString(" room0006.jpg"));
+            },
+            "room0004.jpg");
+        // An item the folder does not list leaves the usual first row.
+        withSetDialog(
+            folder.path(), [](PlatformWindow* dialog) { QCOMPARE(text(dialog, setdlg::kList), QString("room0001.jpg")); },
+            "gone0001.jpg");
+    }
 
     void setDialogListsMembersAndRefusesAnIncompleteSet()
     {

@@ -5,6 +5,7 @@
 
 #include "acquisition/current_picture.h"
 #include "output/bmp_writer.h"
+#include "output/camera_metadata.h"
 #include "imaging/jpeg_encoder.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -26,9 +27,12 @@ int runConvert(const ConvertRequest& request)
     if (!loadPictureFile(input, &reason))
         return failWith("cannot read the picture " + input + ": " + reason);
 
+    // A JPEG keeps the input's camera data and colour profile as they are.
     const bool written = fileEnding(output) == ".jpg"
         ? writeJpegFile(output.c_str(), currentPicture.data(), currentPicture.width, currentPicture.height, 32,
-                        request.quality, &reason) == 0
+                        request.quality, &reason, JpegMetadata::none,
+                        readCarriedMetadata(input, currentPicture.width, currentPicture.height,
+                                            CarriedOrientation::keep)) == 0
         : writeBmpFile(output, currentPicture.data(), currentPicture.width, currentPicture.height, &reason) == 1;
     if (!written)
         return failWith("cannot write " + output + ": " + reason);

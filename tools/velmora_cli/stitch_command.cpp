@@ -19,13 +19,17 @@
 #include "common/out_of_memory.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
-#include "engine/align_set.h"
 #include "engine/compile_driver.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
+#include "engine/rig/rig_geometry_json.h"
+#include "engine/rig/rig_panorama.h"
+#include "engine/rig/rig_set.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
+#include "imaging/decode_picture.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -66,8 +70,9 @@ private:
     const char* current_ = "opening the set";
 };
 
-void takeSeamSizeFromSettings()
+void takeSeamSizeFromSettings(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.seamSize = kSeamSizes[usableSeamIndex(settings)];
 }
 
@@ -83,34 +88,133 @@ std::string readLogoFile(const std::string& path, PixelBuffer& logo)
     return std::string();
 }
 
-void applyLogo(const PixelBuffer& logo)
+void applyLogo(Stitcher& stitcher, const PixelBuffer& logo)
 {
-    setNadirLogoPicture(logo.data(), logo.width, logo.height);
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
+    setNadirLogoPicture(stitcher, logo.data(), logo.width, logo.height);
     nadirLogoPicture.chosen = true;
-    applyNadirLogo();
+    applyNadirLogo(stitcher);
 }
 
-// Why the panorama cannot go to request.output, found before any work: the
-// target is one of the inputs, or a place no file can be written.
-std::string outputRefusal(const StitchRequest& request)
+// Why the panorama (or the geometry file written beside it) cannot go where
+// the request says, found before any work: the target is one of the inputs,
+// or a place no file can be written.
+std::string outputRefusal(const StitchRequest& request, const std::vector<std::string>& pictures)
 {
-    std::vector<std::string> inputs(fisheyePaths.begin(), fisheyePaths.end());
-    inputs.insert(inputs.end(), {request.logoFile, request.settingsFile});
-    const std::string input = sameFileAmong(request.output, inputs);
-    if (!input.empty())
-        return "refusing to write " + request.output + " over the input " + input +
-               ": the panorama needs a name of its own";
-    const std::string reason = atomicWriteRefusal(request.output);
-    return reason.empty() ? std::string() : "cannot write " + request.output + ": " + reason;
+    std::vector<std::string> inputs(pictures);
+    inputs.insert(inputs.end(), {request.logoFile, request.settingsFile, request.geometryFile});
+    for (const std::string& output : {request.output, request.saveGeometryFile}) {
+        if (output.empty())
+            continue;
+        const std::string input = sameFileAmong(output, inputs);
+        const char* what = output == request.output ? "the panorama" : "the geometry file";
+        if (!input.empty())
+            return "refusing to write " + output + " over the input " + input + ": " + what +
+                   " needs a name of its own";
+        const std::string reason = atomicWriteRefusal(output);
+        if (!reason.empty())
+            return "cannot write " + output + ": " + reason;
+    }
+    return std::string();
 }
 
-std::string stitchSteps(const StitchRequest& request, StepClock& clock)
+std::string readGeometryFile(const std::string& path, RigGeometry& geometry)
 {
-    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
-    if (!setError.empty())
-        return setError;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return "cannot read the geometry file " + path;
+    if (size > kMostRigGeometryBytes)
+        return "the geometry file " + path + " is larger than " + std::to_string(kMostRigGeometryBytes) + " bytes";
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!readFileBytes(path.c_str(), bytes, &reason))
+        return "cannot read the geometry file " + path + ": " + reason;
+    if (!readRigGeometryJson(std::string(bytes.begin(), bytes.end()), geometry, reason))
+        return path + ": " + reason;
+    return std::string();
+}
+
+// The general way into the engine's panorama: the pictures, their geometry
+// given, measured or aligned, each warped straight into the panorama.
+std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, const std::vector<std::string>& paths,
+                            StepClock& clock)
+{
+    RigGeometry given;
+    if (!request.geometryFile.empty()) {
+        const std::string geometryError = readGeometryFile(request.geometryFile, given);
+        if (!geometryError.empty())
+            return geometryError;
+    }
+    std::string reason;
+    RigPictures set;
+    if (!clock.run("read pictures", [&] { return readRigPictures(stitcher, paths, set, reason); }))
+        return reason;
+    RigSetOptions options;
+    options.given = request.geometryFile.empty() ? nullptr : &given;
+    options.align = request.align;
+    RigSetGeometry found;
+    const char* step = options.given ? "take the geometry" : options.align ? "circles, lens, align" : "circles, lens";
+    if (!clock.run(step, [&] { return findRigGeometry(set, options, found, reason); }))
+        return reason;
+    if (!request.saveGeometryFile.empty()) {
+        const std::string text = found.aligned ? rigAlignmentJson(found.alignment) : rigGeometryJson(found.geometry);
+        if (!writeFileAtomically(request.saveGeometryFile, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                 &reason))
+            return "cannot write " + request.saveGeometryFile + ": " + reason;
+    }
+    RigWarpOptions warp;
+    warp.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    if (!clock.run("stitch (general warp)", [&] { return showRigPanorama(stitcher, set, found.geometry, warp, reason); }))
+        return reason;
+    return std::string();
+}
+
+// The three-part way: the Parts' load step per picture and the set-loaded
+// sequence.
+void threePartPanorama(Stitcher& stitcher, const StitchRequest& request, StepClock& clock, std::string& refusal)
+{
+    positioning.positioningDone = 0;
+    const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
+    for (int k = 1; k <= 3 && refusal.empty(); ++k)
+        refusal = clock.run(loadSteps[k - 1], [&stitcher, k] { return loadSetPicture(stitcher, k); });
+    if (!refusal.empty())
+        return;
+
+    // Without windows nothing shows the decoded picture any more.
+    currentPicture.release();
+
+    stitcher.project.blendMode = request.blend;
+    clock.run("stitch (set-loaded sequence)", [&] {
+        takeSeamSizeFromSettings(stitcher);
+        runSetLoadedSequence(stitcher);
+        return 0;
+    });
+}
+
+std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepClock& clock)
+{
+    // Three shots without --align or a geometry go the three-part way, every
+    // other set the general way.
+    const bool general = request.shots != kDefaultSetShots || request.align || !request.geometryFile.empty();
+    std::vector<std::string> paths;
+    if (general) {
+        const std::string settingsError = loadCliSettings(request.settingsFile);
+        if (!settingsError.empty())
+            return settingsError;
+        paths = setMemberPaths(request.firstFile, request.shots);
+        std::error_code error;
+        for (const std::string& path : paths)
+            if (!std::filesystem::is_regular_file(path, error))
+                return "set member missing: " + path;
+    } else {
+        const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+        if (!setError.empty())
+            return setError;
+        paths.assign(fisheyePaths.begin(), fisheyePaths.end());
+    }
     request.camera.applyTo(settings);
-    const std::string outputError = outputRefusal(request);
+    const std::string outputError = outputRefusal(request, paths);
     if (!outputError.empty())
         return outputError;
     PixelBuffer logo;
@@ -120,33 +224,22 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
             return "cannot read the logo strip " + request.logoFile + ": " + logoError;
     }
 
-    positioning.positioningDone = 0;
-    const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
-    for (int k = 1; k <= 3; ++k) {
-        const std::string refusal = clock.run(loadSteps[k - 1], [k] { return loadSetPicture(k); });
-        if (!refusal.empty())
-            return refusal;
-    }
-
-    // Without windows nothing shows the decoded picture any more.
-    currentPicture.release();
-
-    clock.run("stitch (set-loaded sequence)", [] {
-        takeSeamSizeFromSettings();
-        runSetLoadedSequence();
-        return 0;
-    });
-    if (request.align && !clock.run("align", [] { return alignSet(); }))
-        return "cannot read the pictures of the set again to align them";
+    std::string refusal;
+    if (general)
+        refusal = generalPanorama(stitcher, request, paths, clock);
+    else
+        threePartPanorama(stitcher, request, clock, refusal);
+    if (!refusal.empty())
+        return refusal;
     if (!request.logoFile.empty())
         clock.run("nadir logo", [&] {
-            applyLogo(logo);
+            applyLogo(stitcher, logo);
             return 0;
         });
     if (request.sharpen)
-        clock.run("sharpen", [] {
-            sharpenPanorama();
-            refreshViews();
+        clock.run("sharpen", [&] {
+            sharpenPanorama(stitcher);
+            refreshViews(stitcher);
             return 0;
         });
 
@@ -155,9 +248,9 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
     std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(request.output, &reason);
-        return quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
-                            : savePanoramaJpeg(request.output, &reason);
+            return savePanoramaBmp(stitcher, request.output, &reason);
+        return quality != 0 ? savePanoramaJpeg(stitcher, request.output, quality, &reason)
+                            : savePanoramaJpeg(stitcher, request.output, &reason);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;
@@ -167,11 +260,11 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
 
 } // namespace
 
-std::string stitchSet(const StitchRequest& request)
+std::string stitchSet(Stitcher& stitcher, const StitchRequest& request)
 {
     StepClock clock(request.timings, request.stepLines);
     try {
-        return stitchSteps(request, clock);
+        return stitchSteps(stitcher, request, clock);
     } catch (const std::bad_alloc& failure) {
         releaseSetPictures();
         currentPicture.release();
@@ -191,11 +284,24 @@ CommandRun addStitchCommand(CLI::App& cli)
     addSettingsOption(*command, request->settingsFile);
     command->add_option("--logo", request->logoFile, "logo strip laid over the nadir")->type_name("STRIP.jpg");
     command->add_flag("--sharpen", request->sharpen, "sharpen the panorama before it is saved");
-    command->add_flag("--align", request->align, "align the set automatically before it is saved");
+    command->add_option("--shots", request->shots, "pictures of the set, by running number (3)")
+        ->type_name("K")
+        ->check(CLI::Range(kFewestSetShots, kMostSetShots));
+    CLI::Option* align =
+        command->add_flag("--align", request->align, "find the lens and every shot's pose before the stitch");
+    command->add_option("--geometry", request->geometryFile, "stitch with this geometry, without a search")
+        ->type_name("FILE.json")
+        ->excludes(align);
+    command->add_option("--save-geometry", request->saveGeometryFile, "write the geometry the stitch used")
+        ->type_name("FILE.json");
+    command->add_option("--blend", "how the overlaps are blended (crossfade)")
+        ->type_name("crossfade|multiband")
+        ->check(CLI::Validator(BlendModeOption{&request->blend}, ""));
     command->add_flag("--timings", request->timings, "print the time of each step on stderr");
     addCameraFlags(*command, request->camera);
     return [request] {
-        const std::string error = stitchSet(*request);
+        Stitcher stitcher;
+        const std::string error = stitchSet(stitcher, *request);
         return error.empty() ? kExitDone : failWith(error);
     };
 }

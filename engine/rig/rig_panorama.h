@@ -1,0 +1,18 @@
+#pragma once
+// The panorama of a general set as the engine's panorama, so that the tools
+// that work on the panorama (logo, sharpen, viewer, save) take it as they
+// take the three-part stitch's.
+
+#include <string>
+
+#include "engine/rig/rig_geometry.h"
+#include "engine/rig/rig_set.h"
+#include "engine/rig/rig_warp.h"
+
+struct Stitcher;
+
+// Prepares the engine for the set's N (rigPanoramaHeight) and warps the set
+// into its panorama. False, with the reason, when the warp refuses the
+// inputs; the engine is then left as it was.
+bool showRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
+                     std::string& reason);
