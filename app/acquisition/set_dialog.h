@@ -41,6 +41,9 @@ struct SetDialogOwner {
     // set was abandoned, the previous panorama being back in the engine.
     std::function<void()> loadStarting;
     std::function<void()> loadAbandoned;
+    // The list item to select when the dialog opens (a picture the program
+    // was given); empty: the one selected last.
+    std::string selectItem;
 };
 
 // Shows the dialog and, on Open, loads the set. -1 when a set was loaded, 1

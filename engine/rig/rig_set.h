@@ -12,6 +12,8 @@
 #include "engine/rig/rig_photometry.h"
 #include "engine/rig/rig_start.h"
 
+struct Stitcher;
+
 struct RigPictures {
     std::vector<std::string> paths;
     std::vector<PixelBuffer> pictures; // bottom row first
@@ -20,7 +22,8 @@ struct RigPictures {
 
 // Reads every file on the worker threads. False, with the reason, when a
 // file cannot be read or a picture cannot make a panorama on this machine.
-bool readRigPictures(const std::vector<std::string>& paths, RigPictures& set, std::string& reason);
+bool readRigPictures(Stitcher& stitcher, const std::vector<std::string>& paths, RigPictures& set,
+                     std::string& reason);
 
 struct RigSetOptions {
     const RigGeometry* given = nullptr; // used as it is: no measuring, no search

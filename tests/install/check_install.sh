@@ -43,7 +43,7 @@ for size in 16 48 256; do
     || fail "the ${size}x${size} icon has another width"
 done
 
-grep -qx "Exec=velmora" "$root/share/applications/velmora.desktop" || fail "velmora.desktop starts something else"
+grep -qx "Exec=velmora %f" "$root/share/applications/velmora.desktop" || fail "velmora.desktop starts something else"
 grep -qx "MimeType=image/jpeg;image/tiff;" "$root/share/applications/velmora.desktop" || fail "velmora.desktop lacks its types"
 grep -qx "Exec=nadirix" "$root/share/applications/nadirix.desktop" || fail "nadirix.desktop starts something else"
 if command -v desktop-file-validate >/dev/null; then
@@ -51,6 +51,18 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "check_install: desktop-file-validate not installed; entries not validated"
 fi
+
+# --help and --version print on stdout and end every program with 0 before
+# any window: without a display the desktop programs could not start one.
+for program in velmora nadirix velmora-cli; do
+  help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/bin/$program" --help 2>/dev/null) \
+    || fail "$program --help failed"
+  case "$help" in *"Usage: $program"*) ;; *) fail "$program --help printed: $help" ;; esac
+  version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/bin/$program" --version 2>/dev/null) \
+    || fail "$program --version failed"
+  [ "$version" = "$program $(sed -n 's/^.TH [^ ]* 1 "[^"]*" "Velmora \([^"]*\)".*/\1/p' "$source_dir/docs/velmora-cli.1")" ] \
+    || fail "$program --version printed: $version"
+done
 
 # The installed command line program runs on the bundled sample.
 detected=$("$root/bin/velmora-cli" detect "$source_dir/samples/interior0001.jpg") || fail "installed velmora-cli failed"

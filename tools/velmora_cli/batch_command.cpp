@@ -2,6 +2,7 @@
 // into a panorama of its own, one set after another or several at once.
 
 #include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@
 #include "common/thread_pool.h"
 #include "engine/engine_state.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
+#include "tools/velmora_cli/batch_progress_line.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -56,9 +59,8 @@ bool isPictureName(const std::string& name)
     return ending == ".jpg" || ending == ".tif";
 }
 
-// The first members of the folder's sets of `shots` pictures, in name order:
-// a picture whose other members exist, none of them in an earlier set.
-std::vector<fs::path> findSets(const fs::path& folder, int shots)
+// The pictures of a folder, in name order.
+std::vector<std::string> pictureNames(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -66,20 +68,7 @@ std::vector<fs::path> findSets(const fs::path& folder, int shots)
         if (entry.is_regular_file(error) && isPictureName(entry.path().filename().string()))
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    const std::set<std::string> pictures(names.begin(), names.end());
-    std::set<std::string> used;
-    std::vector<fs::path> sets;
-    for (const std::string& name : names) {
-        const std::vector<std::string> members = setMemberPaths(name, shots);
-        const bool complete = std::all_of(members.begin(), members.end(), [&](const std::string& member) {
-            return pictures.count(member) && !used.count(member);
-        });
-        if (!complete || members[1] == name)
-            continue;
-        used.insert(members.begin(), members.end());
-        sets.push_back(folder / name);
-    }
-    return sets;
+    return names;
 }
 
 struct SetJob {
@@ -159,48 +148,40 @@ private:
         if (shown_)
             std::cerr << "\r\033[K" << std::flush;
     }
+    // The line is drawn anew at the terminal's width, which may change.
     void draw() const
     {
         if (!shown_)
             return;
-        constexpr size_t kBarWidth = 30;
-        const size_t filled = total_ == 0 ? kBarWidth : kBarWidth * done_ / total_;
-        const double minutes = seconds() / 60.0;
-        const double perMinute = minutes > 0 ? double(done_) / minutes : 0.0;
-        char line[160];
-        if (perMinute > 0) {
-            const long left = long(double(total_ - done_) / perMinute * 60.0 + 0.5);
-            std::snprintf(line, sizeof line, "\r[%s%s] %zu/%zu sets  %.1f sets/min  %ld:%02ld left",
-                          std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '-').c_str(), done_,
-                          total_, perMinute, left / 60, left % 60);
-        } else {
-            std::snprintf(line, sizeof line, "\r[%s] %zu/%zu sets", std::string(kBarWidth, '-').c_str(), done_, total_);
-        }
-        std::cerr << line << std::flush;
+        winsize size{};
+        const size_t columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col
+                                                                                             : kDefaultColumns;
+        std::cerr << "\r\033[K" << batchProgressLine(done_, total_, seconds(), columns) << std::flush;
     }
 
+    static constexpr size_t kDefaultColumns = 80;
     size_t total_;
     size_t done_ = 0;
     bool shown_;
     Clock::time_point start_ = Clock::now();
 };
 
-// Back to the state at program start, but with the engine's big buffers
-// kept for the next set: one of the same size reuses them.
-void resetKeepingBuffers()
+// Back to the state at program start with a fresh stitcher, but with the
+// engine's big buffers kept for the next set: one of the same size reuses them.
+void resetKeepingBuffers(Stitcher& stitcher)
 {
     const auto buffersOf = [](PanoramaProject& p) {
         return std::array<PixelBuffer*, 9>{&p.fisheyeFrame, &p.partSource[0], &p.partSource[1], &p.partSource[2],
                                            &p.partImage[0],  &p.partImage[1],  &p.partImage[2],  &p.panorama,
                                            &p.impositionMask};
     };
-    std::vector<PixelBuffer> kept;
-    for (PixelBuffer* buffer : buffersOf(project))
-        kept.push_back(std::move(*buffer));
+    Stitcher fresh;
+    const auto kept = buffersOf(stitcher.project);
+    const auto next = buffersOf(fresh.project);
+    for (size_t i = 0; i < kept.size(); ++i)
+        *next[i] = std::move(*kept[i]);
     resetEngineState();
-    size_t i = 0;
-    for (PixelBuffer* buffer : buffersOf(project))
-        *buffer = std::move(kept[i++]);
+    stitcher = std::move(fresh);
 }
 
 // A child velmora-cli stitching one set, its error line going to a file of its own.
@@ -320,7 +301,9 @@ int runBatch(const BatchOptions& options)
     const std::map<FileId, fs::path> inputs = batchInputs(options);
     std::vector<SetJob> jobs;
     size_t skipped = 0;
-    for (const fs::path& first : findSets(options.folder, options.shots)) {
+    const SetsOfFolder sets = groupIntoSets(pictureNames(options.folder), options.shots);
+    for (const std::string& name : sets.firstMembers) {
+        const fs::path first = fs::path(options.folder) / name;
         const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
         if (!options.overwrite && fs::exists(output, error) && !isInput(output, inputs)) {
             ++skipped;
@@ -346,6 +329,7 @@ int runBatch(const BatchOptions& options)
     };
     progress.setDone(0);
     if (options.jobs == 1) {
+        Stitcher stitcher;
         for (size_t i = 0; i < jobs.size(); ++i) {
             StitchRequest request;
             request.firstFile = jobs[i].first.string();
@@ -358,8 +342,8 @@ int runBatch(const BatchOptions& options)
             request.stepLines = false;
             std::string message;
             try {
-                resetKeepingBuffers();
-                message = stitchSet(request);
+                resetKeepingBuffers(stitcher);
+                message = stitchSet(stitcher, request);
             } catch (const std::bad_alloc& failure) {
                 message = outOfMemoryMessage("starting the set", failure);
             } catch (const std::exception& e) {
@@ -373,6 +357,12 @@ int runBatch(const BatchOptions& options)
     progress.finish();
 
     std::printf("batch: %zu stitched, %zu failed, %zu skipped, %.1f s\n", stitched, failed, skipped, progress.seconds());
+    if (!sets.unmatched.empty()) {
+        std::string names;
+        for (const std::string& name : sets.unmatched)
+            names += " " + name;
+        std::printf("batch: in no complete set, not stitched:%s\n", names.c_str());
+    }
     return failed > 0 ? 1 : 0;
 }
 
