@@ -1,5 +1,6 @@
 #include "app/shell/gui_hooks.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
@@ -36,7 +37,7 @@ void forEachToolsDialog(Update update)
 
 void followBusyFlag()
 {
-    setBusyCursor(project.busyFlag);
+    setBusyCursor(desktopStitcher().project.busyFlag);
 }
 
 // The views, the viewer's tables and the positioning dialog.

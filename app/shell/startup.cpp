@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/common/desktop_stitcher.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
@@ -22,6 +23,8 @@
 #include "app/shell/splash_screen.h"
 #include "app/views/viewer_window.h"
 #include "views/viewer_state.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ int runStitcher(const std::string& givenPicture)
     }
     measureDisplay();
     allocateViewerImage(viewerImage);
-    project.blendMode = readBlendChoice(settingsFolder);
+    desktopStitcher().project.blendMode = readBlendChoice(settingsFolder);
 
     createMainWindow();
     if (!givenPicture.empty())

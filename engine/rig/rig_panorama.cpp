@@ -1,8 +1,9 @@
 #include "engine/rig/rig_panorama.h"
 
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
-bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
+bool showRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
                      std::string& reason)
 {
     const int32_t n = rigPanoramaHeight(geometry);
@@ -10,7 +11,7 @@ bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const 
     panorama.allocate(2 * n, n, kSpareRows);
     if (!warpRig(set.pointers(), geometry, options, panorama, reason))
         return false;
-    preparePanorama(2 * n, n);
-    project.panorama.pixels.swap(panorama.pixels);
+    preparePanorama(stitcher, 2 * n, n);
+    stitcher.project.panorama.pixels.swap(panorama.pixels);
     return true;
 }

@@ -9,8 +9,10 @@
 #include "engine/rig/rig_set.h"
 #include "engine/rig/rig_warp.h"
 
+struct Stitcher;
+
 // Prepares the engine for the set's N (rigPanoramaHeight) and warps the set
 // into its panorama. False, with the reason, when the warp refuses the
 // inputs; the engine is then left as it was.
-bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
+bool showRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
                      std::string& reason);

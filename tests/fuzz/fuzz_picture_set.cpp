@@ -97,13 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
-        if (!loadFisheyeIntoPart(fisheyePaths[size_t(k - 1)], k)) {
+        if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k)) {
             releaseSetPictures();
             return 0;
         }
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
     project.seamSize = kSeamSizes[usableSeamIndex(settings)];
-    runSetLoadedSequence();
+    runSetLoadedSequence(stitcher);
     std::vector<uint8_t> saved;
     if (!encodeJpeg(project.panorama.data(), project.panoramaWidth, project.panoramaHeight, 32,
                     settingsJpegQuality(), saved))

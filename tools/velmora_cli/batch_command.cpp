@@ -26,6 +26,7 @@
 #include "common/thread_pool.h"
 #include "engine/engine_state.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "tools/velmora_cli/batch_progress_line.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -164,22 +165,22 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// Back to the state at program start, but with the engine's big buffers
-// kept for the next set: one of the same size reuses them.
-void resetKeepingBuffers()
+// Back to the state at program start with a fresh stitcher, but with the
+// engine's big buffers kept for the next set: one of the same size reuses them.
+void resetKeepingBuffers(Stitcher& stitcher)
 {
     const auto buffersOf = [](PanoramaProject& p) {
         return std::array<PixelBuffer*, 9>{&p.fisheyeFrame, &p.partSource[0], &p.partSource[1], &p.partSource[2],
                                            &p.partImage[0],  &p.partImage[1],  &p.partImage[2],  &p.panorama,
                                            &p.impositionMask};
     };
-    std::vector<PixelBuffer> kept;
-    for (PixelBuffer* buffer : buffersOf(project))
-        kept.push_back(std::move(*buffer));
+    Stitcher fresh;
+    const auto kept = buffersOf(stitcher.project);
+    const auto next = buffersOf(fresh.project);
+    for (size_t i = 0; i < kept.size(); ++i)
+        *next[i] = std::move(*kept[i]);
     resetEngineState();
-    size_t i = 0;
-    for (PixelBuffer* buffer : buffersOf(project))
-        *buffer = std::move(kept[i++]);
+    stitcher = std::move(fresh);
 }
 
 // A child velmora-cli stitching one set, its error line going to a file of its own.
@@ -327,6 +328,7 @@ int runBatch(const BatchOptions& options)
     };
     progress.setDone(0);
     if (options.jobs == 1) {
+        Stitcher stitcher;
         for (size_t i = 0; i < jobs.size(); ++i) {
             StitchRequest request;
             request.firstFile = jobs[i].first.string();
@@ -339,8 +341,8 @@ int runBatch(const BatchOptions& options)
             request.stepLines = false;
             std::string message;
             try {
-                resetKeepingBuffers();
-                message = stitchSet(request);
+                resetKeepingBuffers(stitcher);
+                message = stitchSet(stitcher, request);
             } catch (const std::bad_alloc& failure) {
                 message = outOfMemoryMessage("starting the set", failure);
             } catch (const std::exception& e) {
