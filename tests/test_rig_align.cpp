@@ -298,4 +298,46 @@ TEST(RigAlign, RefusesSetsItCannotAlign)
     }
 }
 
+// Sky-like scene: broad smooth shading with no corner or blob that a feature
+// detector would keep.
+SynthScene smoothScene()
+{
+    PixelBuffer picture;
+    picture.allocate(1024, 512);
+    for (int32_t r = 0; r < 512; ++r)
+        for (int32_t c = 0; c < 1024; ++c) {
+            const double h = 2 * kRigPi * (c + 0.5) / 1024, e = kRigPi * ((r + 0.5) / 512 - 0.5);
+            const double v = 0.5 + 0.25 * std::sin(h + 0.7) * std::cos(e) + 0.15 * std::sin(2 * e + 0.3) +
+                             0.08 * std::cos(3 * h - 2 * e);
+            const int grey = static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            picture.pixels[size_t(r) * 1024 + c] = packPixel(grey, std::min(255, grey + 20), 255 - grey / 3);
+        }
+    SynthScene scene;
+    synthSceneFromPicture(picture, scene);
+    return scene;
+}
+
+TEST(RigAlign, FeaturelessSetFallsBackToThePhotometricSearch)
+{
+    const AlignCase c{"sky", LensProjection::equidistant, 188.8, 0, {0, 122.37, 236.61}, {0.6, -0.4, 0.3}, {0.2, 0.7, -0.5},
+                      {k900x600, k900x600, k900x600}};
+    const RigGeometry truth = truthOf(c);
+    const SynthScene scene = smoothScene();
+    SynthQuality quality;
+    quality.supersampling = 2;
+    std::vector<PixelBuffer> pictures(truth.shots.size());
+    for (size_t k = 0; k < pictures.size(); ++k)
+        renderRigPicture(scene, truth, int32_t(k), 0, quality, pictures[k]);
+    RigAlignResult result;
+    std::string reason;
+    ASSERT_TRUE(alignRig(pointersTo(pictures), startOf(truth), result, reason)) << reason;
+    EXPECT_EQ(result.method, RigAlignMethod::photometric);
+    EXPECT_NEAR(result.geometry.lens.fieldOfView, c.fieldOfView, 0.5);
+    for (size_t i = 0; i < truth.shots.size(); ++i)
+        for (size_t j = i + 1; j < truth.shots.size(); ++j)
+            EXPECT_LT(angleBetween(relative(result.geometry, i, j), relative(truth, i, j)), 0.3) << i << "-" << j;
+    for (const RigOverlapMatches& o : result.overlaps)
+        EXPECT_EQ(o.matches, 0);
+}
+
 } // namespace

@@ -26,6 +26,7 @@ constexpr double kRadialGain = 0.9;
 constexpr int32_t kFewestShots = 2;
 constexpr int32_t kMostShots = 8;
 constexpr uint32_t kRansacSeed = 17;
+constexpr int kRadiusChecks = 100;
 
 struct LensTrial {
     LensModel lens;
@@ -125,6 +126,19 @@ std::string checkInput(const std::vector<const PixelBuffer*>& pictures, const Ri
     return "";
 }
 
+// Whether the corrected radius grows from the centre to the rim: a lens
+// that folds back would show parts of the circle twice.
+bool radiusGrows(const LensModel& lens)
+{
+    const double d = 1 - lens.a - lens.b - lens.c;
+    for (int i = 0; i <= kRadiusChecks; ++i) {
+        const double r = double(i) / kRadiusChecks;
+        if (((4 * lens.a * r + 3 * lens.b) * r + 2 * lens.c) * r + d <= 0)
+            return false;
+    }
+    return true;
+}
+
 // Headings from 0 up to 360 degrees, as the start spreads them.
 void normaliseHeadings(RigGeometry& g)
 {
@@ -198,6 +212,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     if (chosen < 0) {
         double residual = 0;
         result.geometry = searchRigPhotometric(pictures, start, residual);
+        levelRig(result.geometry, start.shots[0].pose.yaw);
         normaliseHeadings(result.geometry);
         result.method = RigAlignMethod::photometric;
         result.residualPixels = 0;
@@ -236,7 +251,8 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
         freedom.circleCentres = centres;
         const RigBundleResult refined =
             adjustRigBundle(best.geometry, *finalPairs, best.kept, freedom, kRobustPixels * factor);
-        if (!(refined.rmsPixels < kRadialGain * best.rmsPixels && allTied(start.shots.size(), *finalPairs, refined.kept)))
+        if (!(refined.rmsPixels < kRadialGain * best.rmsPixels && radiusGrows(refined.geometry.lens) &&
+              allTied(start.shots.size(), *finalPairs, refined.kept)))
             return false;
         best = refined;
         return true;

@@ -1,11 +1,13 @@
 // velmora-cli align FIRST_FILE [--settings FILE.INI] [-o ALIGNED.INI]: the
 // automatic alignment of a set, printed as one JSON line and, on request,
 // written as a settings record that later stitches start from.
-// With --shots K: the alignment of a general set of K shots, its lens and a
-// pose per shot, printed as one JSON line.
+// With --shots K or -o GEOMETRY.json: the alignment of a general set of K
+// shots (3 without --shots), its lens and a pose per shot, printed as the
+// geometry file that stitch --geometry reads and written to -o.
 
-#include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,8 +18,8 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
-#include "engine/rig/rig_align.h"
-#include "engine/rig/rig_start.h"
+#include "engine/rig/rig_geometry_json.h"
+#include "engine/rig/rig_set.h"
 #include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_commands.h"
@@ -35,97 +37,51 @@ struct AlignRequest {
 
 constexpr int kFewestShots = 2;
 constexpr int kMostShots = 8;
-const char* const kProjectionNames[] = {"equidistant", "equisolid", "stereographic", "orthographic"};
-const char* const kMethodNames[] = {"features", "photometric"};
+constexpr int kDefaultShots = 3;
 
-// A JSON string of any text: quotes, backslashes and control characters escaped.
-std::string jsonText(const std::string& text)
+std::string lowerCased(std::string text)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-// The lens, each shot's circle and pose (shots counted from 1, positions in
-// pixels from the picture's top-left corner), the matches of each overlap.
-std::string rigAlignmentJson(const RigAlignResult& r, const RigStartNotes& notes, const std::vector<std::string>& paths,
-                             double seconds)
-{
-    const LensModel& lens = r.geometry.lens;
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "{\"method\": \"%s\", \"projection\": \"%s\", \"fieldOfView\": %.3f, \"a\": %.5f, \"b\": %.5f, "
-                  "\"c\": %.5f, \"residualPixels\": %.3f, \"greyResidual\": %.4f, \"startLens\": \"%s\", ",
-                  kMethodNames[static_cast<int>(r.method)], kProjectionNames[static_cast<int>(lens.projection)],
-                  lens.fieldOfView, lens.a, lens.b, lens.c, r.residualPixels, r.greyResidual,
-                  notes.lensSource == RigLensSource::database ? "database" : "standard");
-    std::string json = text;
-    json += "\"lensName\": " + jsonText(notes.lensName) + ", \"shots\": [";
-    for (size_t k = 0; k < r.geometry.shots.size(); ++k) {
-        const RigShot& s = r.geometry.shots[k];
-        std::snprintf(text, sizeof text,
-                      "%s{\"shot\": %zu, \"file\": ", k ? ", " : "", k + 1);
-        json += text + jsonText(paths[k]);
-        std::snprintf(text, sizeof text,
-                      ", \"pictureWidth\": %d, \"pictureHeight\": %d, \"circleCentreX\": %.3f, "
-                      "\"circleCentreY\": %.3f, \"circleRadius\": %.3f, \"yaw\": %.3f, \"pitch\": %.3f, "
-                      "\"roll\": %.3f}",
-                      s.width, s.height, s.circle.centreX, s.circle.centreY, s.circle.radius, s.pose.yaw,
-                      s.pose.pitch, s.pose.roll);
-        json += text;
-    }
-    json += "], \"overlaps\": [";
-    for (size_t n = 0; n < r.overlaps.size(); ++n) {
-        std::snprintf(text, sizeof text, "%s{\"first\": %d, \"second\": %d, \"matches\": %d}", n ? ", " : "",
-                      r.overlaps[n].first + 1, r.overlaps[n].second + 1, r.overlaps[n].matches);
-        json += text;
-    }
-    std::snprintf(text, sizeof text, "], \"searchSeconds\": %.3f}", seconds);
-    return json + text;
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 // The general path: K pictures by the running-number rule, their start
-// geometry and the alignment.
-int runRigAlign(const AlignRequest& request)
+// geometry and the alignment, printed (and written to -o) as the geometry
+// file that stitch --geometry reads.
+int runRigAlign(Stitcher& stitcher, const AlignRequest& request, int shots)
 {
-    std::vector<std::string> paths{request.firstFile};
-    for (int k = 1; k < request.shots; ++k)
-        paths.push_back(setMemberPath(request.firstFile, k));
-    std::vector<PixelBuffer> pictures(paths.size());
-    for (size_t k = 0; k < paths.size(); ++k) {
-        std::string reason;
-        if (!loadPictureFile(paths[k], &reason))
-            return failWith("cannot read " + paths[k] + (reason.empty() ? "" : ": " + reason));
-        pictures[k] = std::move(currentPicture);
-        currentPicture = PixelBuffer();
+    const std::string settingsError = loadCliSettings(request.settingsFile);
+    if (!settingsError.empty())
+        return failWith(settingsError);
+    const std::vector<std::string> paths = setMemberPaths(request.firstFile, shots);
+    std::error_code error;
+    for (const std::string& path : paths)
+        if (!std::filesystem::is_regular_file(path, error))
+            return failWith("set member missing: " + path);
+    if (!request.output.empty()) {
+        const std::string input = sameFileAmong(request.output, paths);
+        if (!input.empty())
+            return failWith("refusing to write " + request.output + " over the input " + input +
+                            ": the geometry file needs a name of its own");
+        const std::string refusal = atomicWriteRefusal(request.output);
+        if (!refusal.empty())
+            return failWith("cannot write " + request.output + ": " + refusal);
     }
-    std::vector<const PixelBuffer*> views;
-    for (const PixelBuffer& p : pictures)
-        views.push_back(&p);
-
-    const auto began = std::chrono::steady_clock::now();
-    RigGeometry start;
-    RigStartNotes notes;
     std::string reason;
-    if (!startRigGeometry(views, paths, start, notes, reason))
+    RigPictures set;
+    if (!readRigPictures(stitcher, paths, set, reason))
         return failWith(reason);
-    RigAlignResult result;
-    if (!alignRig(views, start, result, reason))
+    RigSetOptions options;
+    options.align = true;
+    RigSetGeometry found;
+    if (!findRigGeometry(set, options, found, reason))
         return failWith(reason);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::cout << rigAlignmentJson(result, notes, paths, seconds) << "\n";
+    const std::string text = rigAlignmentJson(found.alignment);
+    if (!request.output.empty() &&
+        !writeFileAtomically(request.output, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &reason))
+        return failWith("cannot write " + request.output + ": " + reason);
+    std::cout << text << (text.empty() || text.back() != '\n' ? "\n" : "");
     return 0;
 }
 
@@ -155,11 +111,13 @@ std::string alignmentJson(const SetAlignment& a)
 int runAlign(Stitcher& stitcher, const AlignRequest& request)
 {
     const std::string& output = request.output;
-    if (request.shots != 0) {
-        if (!output.empty())
-            return refuseUsage("-o writes the settings record of a three-part set; it cannot hold the geometry "
-                               "of --shots");
-        return runRigAlign(request);
+    // A geometry file, or a set of --shots, is aligned the general way; a
+    // settings record holds only the three-part geometry.
+    const bool geometryFile = output.size() >= 5 && lowerCased(output.substr(output.size() - 5)) == ".json";
+    if (request.shots != 0 || geometryFile) {
+        if (!output.empty() && !geometryFile)
+            return refuseUsage("-o with --shots writes a geometry file: give it a name ending in .json");
+        return runRigAlign(stitcher, request, request.shots != 0 ? request.shots : kDefaultShots);
     }
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
@@ -205,9 +163,12 @@ CommandRun addAlignCommand(CLI::App& cli)
     const auto request = std::make_shared<AlignRequest>();
     command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
     addSettingsOption(*command, request->settingsFile);
-    command->add_option("-o", request->output, "settings record to write the aligned values to")
-        ->type_name("ALIGNED.INI");
-    command->add_option("--shots", request->shots, "align a general set of K shots (2 to 8) and print its lens and poses")
+    command->add_option("-o", request->output,
+                        "settings record to write the aligned values to; a name ending in .json gets the geometry "
+                        "of the general alignment, for stitch --geometry")
+        ->type_name("ALIGNED.INI|GEOMETRY.json");
+    command->add_option("--shots", request->shots,
+                        "align a general set of K shots (2 to 8) and print its lens, poses and matches")
         ->type_name("K")
         ->check(CLI::Range(kFewestShots, kMostShots));
     return [request] {
