@@ -9,6 +9,7 @@ namespace {
 // Columns on each side of the running mean that evens out the ring: a
 // sixty-fourth of the panorama's width.
 constexpr int32_t kRingSmoothingShare = 64;
+constexpr uint8_t kSeenWell = 2;
 
 using Colour = std::array<double, 3>; // blue, green, red
 
@@ -38,7 +39,7 @@ void fillCap(PixelBuffer& panorama, const std::vector<uint8_t>& seen, bool fromT
     bool any = false;
     for (int32_t x = 0; x < w; ++x) {
         int32_t d = 0;
-        while (d < h && !seen[size_t(seenRow(d)) * w + x])
+        while (d < h && seen[size_t(seenRow(d)) * w + x] < kSeenWell)
             ++d;
         depth[static_cast<size_t>(x)] = d;
         any = any || (d > 0 && d < h);
