@@ -117,34 +117,42 @@ TEST(RigLight, FitsExposureWhiteBalanceAndFallOffAndEvensTheSeams)
     EXPECT_LT(stepAfter, 0.01);
 }
 
-// A fringe painted on the outermost pixels of every circle stays out of the
-// panorama wherever another shot sees the place, which is everywhere here,
-// even with the fade across the whole overlap (seam size 0).
+// What the outermost pixels of every circle show, a bright fringe or an
+// edge that darkens over more than a few pixels as real lenses give it,
+// stays out of the panorama wherever another shot sees the place, which is
+// everywhere here, even with the fade across the whole overlap (seam size 0).
 TEST(RigLight, TheRimsOfTheCirclesStayOutOfTheOverlaps)
 {
     LensModel lens;
     lens.fieldOfView = 195;
-    const RigGeometry geometry = evenRig(lens, 3, 240, kN, 89);
-    std::vector<PixelBuffer> pictures = drawAll(geometry);
-    const PixelBuffer clean = stitch(pictures, geometry, nullptr, 0.0);
-    const uint32_t fringe = packPixel(255, 0, 255);
-    for (PixelBuffer& picture : pictures)
-        for (int32_t row = 0; row < picture.height; ++row)
-            for (int32_t column = 0; column < picture.width; ++column) {
-                const double r = std::hypot(column + 0.5 - 120, row + 0.5 - kN / 2.0);
-                if (r <= 89 && r > 87)
-                    picture.at(column + 1, row + 1) = fringe;
-            }
-    const PixelBuffer panorama = stitch(pictures, geometry, nullptr, 0.0);
-    int touched = 0;
-    for (size_t i = 0; i < panorama.pixels.size(); ++i)
-        touched += std::abs(int(pixelGreen(panorama.pixels[i])) - int(pixelGreen(clean.pixels[i]))) > 1;
-    EXPECT_EQ(touched, 0);
+    const RigGeometry geometry = evenRig(lens, 3, 400, 300, 150);
+    const struct {
+        const char* what;
+        uint32_t colour;
+        double width; // pixels
+    } rims[] = {{"bright fringe", packPixel(255, 0, 255), 2}, {"dark edge", packPixel(20, 20, 20), 7}};
+    for (const auto& rim : rims) {
+        std::vector<PixelBuffer> pictures = drawAll(geometry);
+        const PixelBuffer clean = stitch(pictures, geometry, nullptr, 0.0);
+        for (PixelBuffer& picture : pictures)
+            for (int32_t row = 0; row < picture.height; ++row)
+                for (int32_t column = 0; column < picture.width; ++column) {
+                    const double r = std::hypot(column + 0.5 - 200, row + 0.5 - 150);
+                    if (r <= 150 && r > 150 - rim.width)
+                        picture.at(column + 1, row + 1) = rim.colour;
+                }
+        const PixelBuffer panorama = stitch(pictures, geometry, nullptr, 0.0);
+        int touched = 0;
+        for (size_t i = 0; i < panorama.pixels.size(); ++i)
+            touched += std::abs(int(pixelGreen(panorama.pixels[i])) - int(pixelGreen(clean.pixels[i]))) > 1;
+        EXPECT_EQ(touched, 0) << rim.what;
+    }
 }
 
-// Lenses of 150 degrees on level shots leave both poles unseen: the caps are
-// filled from the ring of pixels around them, smoothly and never black, and
-// the report says how far they reach.
+// Lenses of 150 degrees on level shots leave both poles unseen: the caps,
+// with what only the rims of the circles see around them, are filled from
+// the ring of pixels around them, smoothly and never black, and the report
+// says how far they reach.
 TEST(RigLight, FillsCapsNoShotSeesFromTheRingAroundThem)
 {
     LensModel lens;
@@ -156,7 +164,7 @@ TEST(RigLight, FillsCapsNoShotSeesFromTheRingAroundThem)
                 static_cast<long long>(fill.unseenPixels), static_cast<long long>(fill.filledPixels),
                 fill.zenithGapDegrees, fill.nadirGapDegrees);
     EXPECT_GT(fill.filledPixels, 0);
-    EXPECT_EQ(fill.filledPixels, fill.unseenPixels);
+    EXPECT_GE(fill.filledPixels, fill.unseenPixels); // and what only the rims see
     EXPECT_GT(fill.zenithGapDegrees, 5);
     EXPECT_LT(fill.zenithGapDegrees, 40);
     EXPECT_NEAR(fill.nadirGapDegrees, fill.zenithGapDegrees, 1);

@@ -123,6 +123,23 @@ void setMemberColour(PlatformWindow* window, int id, Colour text)
     setControlColours(window, id, text, kMemberBack);
 }
 
+// What keeps the Open button from loading the set.
+std::string incompleteSetText(PlatformWindow* window)
+{
+    if (autoSetMode == 0)
+        return "Choose all three pictures of the set: select each in the list and press \"Pic.1\", \"Pic.2\" "
+               "and \"Pic.3\".";
+    const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+    std::string missing;
+    for (int k = 1; k <= 2; ++k) {
+        const std::string member = setMemberPath(first, k);
+        if (!fileExists(actualFilePath(member)))
+            missing += (missing.empty() ? "" : " and ") + fileNamePart(member);
+    }
+    return "The set is not complete: " + missing + " is not in the folder.\nA set is three pictures whose "
+           "numbers follow each other, such as dscn0041.jpg, dscn0042.jpg and dscn0043.jpg.";
+}
+
 void pressOpen(PlatformWindow* window)
 {
     if (autoSetMode == 0) {
@@ -131,10 +148,12 @@ void pressOpen(PlatformWindow* window)
             if (trimBlanks(controlText(window, kMember1 + k)).empty())
                 setIncomplete = 1;
     }
-    if (setIncomplete == 1)
+    if (setIncomplete == 1) {
         playSoundCue("sound14", "tagain");
-    else
+        messageBox(window, incompleteSetText(window), "Load fisheye set", MessageButtons::ok, MessageIcon::exclamation);
+    } else {
         setDialogState = -1;
+    }
 }
 
 void browse(PlatformWindow* window)
@@ -193,6 +212,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
 {
     WindowLayout layout;
     layout.caption = "Load fisheye set";
+    layout.dialog = true;
     layout.x = 97;
     layout.y = 19;
     layout.w = 300;
@@ -287,14 +307,19 @@ void updateSetPreview(PlatformWindow* window)
     const std::string p1 = pathInFolder(fisheyeFolder, name);
     if (!fileExists(actualFilePath(p1)))
         return;
-    loadPictureFile(actualFilePath(p1));
-    if (settings.orientation == kPortrait)
+    // A file that does not decode shows an empty pane and says so, rather
+    // than the previous picture's size.
+    const bool readable = loadPictureFile(actualFilePath(p1));
+    if (!readable)
+        currentPicture.release();
+    else if (settings.orientation == kPortrait)
         currentPicture = turnQuarterLeft(currentPicture);
     if (QWidget* pane = window->control(kPreviewPane))
         pane->repaint();
     setControlText(window, kSizeLabel,
-                   "Size of Fisheye: " + std::to_string(currentPicture.width) + "x" +
-                       std::to_string(currentPicture.height));
+                   readable ? "Size of Fisheye: " + std::to_string(currentPicture.width) + "x" +
+                                  std::to_string(currentPicture.height)
+                            : "Cannot read " + name);
     QListWidget* list = listOf(window);
     lastListIndex = list ? list->currentRow() : -1;
 

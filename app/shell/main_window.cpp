@@ -1,5 +1,7 @@
 #include "app/shell/main_window.h"
 
+#include <algorithm>
+
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
 #include "app/common/desktop_stitcher.h"
@@ -19,6 +21,7 @@
 #include "platform/controls.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
+#include "platform/window_frame.h"
 #include "shell/program_info.h"
 #include "shell/shell_state.h"
 #include "app/shell/about_box.h"
@@ -44,6 +47,10 @@ namespace {
 
 constexpr Colour kGreen = rgb(0, 255, 0);
 constexpr Colour kBlack = rgb(0, 0, 0);
+// Below this height the Zentra view rather covers the main window's lower edge.
+constexpr int kLeastZentraHeight = 150;
+constexpr const char* kFirstStepHint =
+    "To begin: File > Open Fisheyes (Ctrl+O) and choose the first picture of a set of three.";
 
 using M = MenuEntry;
 
@@ -253,6 +260,7 @@ const std::vector<ControlEntry>& mainControlTable()
         {MenuId::contents, K::bitmapButton, 0, "helpt", 225, 1, 16, 16},
         {MainId::fisheyeSize, K::label, csSunken | csCentred, " Size of fisheye:", 440, 0, 101, 10, rgb(255, 220, 20), kBlack},
         {MainId::startDate, K::label, csSunken | csCentred, "", 631, 0, 42, 10, kGreen, kBlack},
+        {MainId::firstStepHint, K::label, 0, kFirstStepHint, 245, 12, 428, 10, rgb(0, 0, 128), kNoColour},
     };
     return table;
 }
@@ -283,13 +291,14 @@ PlatformWindow* createMainWindow()
     mainWindowOpen = true;
     mainWindow->show();
     // The window manager frames the window around the position it was given:
-    // once the frame is known, the frame itself goes to the top left corner.
+    // once the frame is known, the frame itself goes to the top left corner
+    // of the screen's free area.
     mainWindow->onFramePlaced = [] {
         const int active = windowSet.activeWindowIndex;
         if (active != 0 && windowSet.toolsDialogs[active])
             toolsSwitch(windowSet.toolsDialogs[active], nullptr);
     };
-    mainWindow->placeFrameAt(QPoint(0, 0));
+    mainWindow->placeFrameAt(availableArea(mainWindow).topLeft());
     return mainWindow;
 }
 
@@ -313,6 +322,8 @@ void syncModeMenus()
 
 void enablePanoramaMenus()
 {
+    if (QWidget* hint = mainWindow->control(MainId::firstStepHint))
+        hint->hide();
     for (int id : {MenuId::undo, MenuId::addLogo, MenuId::save, MenuId::sharpen, MenuId::gaussian,
                    MenuId::autoAlign, MenuId::loadUserSettings, MenuId::saveUserSettings})
         enableMenuItem(mainWindow, id, true);
@@ -320,6 +331,23 @@ void enablePanoramaMenus()
     for (int id : {MenuId::save, MenuId::undo, MenuId::addLogo, MenuId::sharpen})
         enableControl(mainWindow, id, true);
 }
+
+namespace {
+
+// The viewer goes beside the Zentra view where the screen has room for it,
+// else into the bottom right corner of the screen, over the view's corner.
+void placeBesideZentraView(PlatformWindow* viewer, const PlatformWindow* zentra)
+{
+    const QRect area = availableArea(viewer);
+    const QMargins frame = frameMarginsOf(viewer);
+    const QSize whole = viewer->size().grownBy(frame);
+    QPoint place(zentra->frameRight() + 1, zentra->pos().y());
+    if (place.x() + whole.width() - 1 > area.right())
+        place = QPoint(area.right() - whole.width() + 1, area.bottom() - whole.height() + 1);
+    viewer->placeWindow(placeInside(QRect(place, whole), area), viewer->size());
+}
+
+} // namespace
 
 void createViews()
 {
@@ -350,11 +378,25 @@ void createViews()
     auto* viewer = new PlatformWindow(mainWindow, viewerLayout);
     subclassTopWindow(viewer);
 
+    // The Zentra view's frame starts below the main window's, so that raising
+    // the main window never covers the view's caption; on a low screen the
+    // view is made lower to fit below it.
+    // It also starts right of the Tools dialog, which a scroll bar widens on
+    // a low screen.
+    const PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex];
+    const int toolsRight = tools ? tools->frameRight() + 1 : 0;
+    zentra->move(std::max(zentra->pos().x(), toolsRight), mainWindow->frameBottom() + 1);
+    const QMargins frame = frameMarginsOf(zentra);
+    const int roomBelow = availableArea(zentra).bottom() - mainWindow->frameBottom() - frame.top() - frame.bottom();
+    if (zentra->height() > roomBelow && roomBelow >= kLeastZentraHeight)
+        zentra->resize(zentra->width(), roomBelow);
+
     // Each window's first message after joining the set creates its Tools
     // dialog: showing the Zentra view, and giving the hidden viewer its icon.
     startZentraView(zentra);
     zentra->show();
     startViewer(viewer);
+    placeBesideZentraView(viewer, zentra);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
     uiHooks.viewsCreated = true;
@@ -429,7 +471,10 @@ void mainCommand(int id, int)
         break;
     case MenuId::makerWebsite:
         playSoundCue("sound15", "join");
-        shellOpenAddress(makerWebAddress);
+        openDocument(makerWebAddress, [] {
+            messageBox(mainWindow, std::string("No web browser could be started for ") + makerWebAddress + ".",
+                       "Korvane on the Net", MessageButtons::ok, MessageIcon::exclamation);
+        });
         break;
     case MenuId::soundOff:
         toggleMenuItem(MenuId::soundOff);

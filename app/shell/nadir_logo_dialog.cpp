@@ -165,6 +165,7 @@ PlatformWindow* openNadirLogoDialog(PlatformWindow* owner)
         return logoDialog;
     WindowLayout layout;
     layout.caption = captionText();
+    layout.dialog = true;
     layout.w = 582;
     layout.h = 212;
     layout.style = wsCaption | wsSystemMenu;

@@ -270,6 +270,7 @@ PlatformWindow* buildOptionsDialog(PlatformWindow* owner)
 {
     WindowLayout layout;
     layout.caption = "Options";
+    layout.dialog = true;
     layout.x = 90;
     layout.y = 1;
     layout.w = 400;

@@ -163,8 +163,9 @@ PlatformWindow* newToolsDialog(PlatformWindow* owner)
     layout.textColour = kRed;
     layout.backColour = kDialog;
     auto* dialog = new PlatformWindow(owner, layout);
-    // A close box the window manager adds anyway does nothing: the dialog stays.
-    dialog->onClose = [] {};
+    // A close box the window manager adds anyway hides the dialog until its
+    // window is activated again.
+    dialog->onClose = [dialog] { dialog->hide(); };
     return dialog;
 }
 

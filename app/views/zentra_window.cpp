@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "app/common/desktop_stitcher.h"
@@ -17,6 +18,7 @@
 #include "shell/shell_state.h"
 #include "app/views/cursor_set.h"
 #include "app/views/window_set.h"
+#include "views/tools_commands.h"
 #include "views/zentra_view.h"
 
 namespace {
@@ -30,6 +32,8 @@ constexpr int kCaptionRows = 32;
 constexpr double kDragFollow = 0.2;
 constexpr double kUnknownViewFit = 1.78;
 constexpr int kPenCount = 5;
+// A notch of the wheel zooms as far as a Tools zoom button: 0.1 times the step multiplier.
+constexpr double kWheelZoomStep = 0.1;
 
 ZentraGeometry currentGeometry()
 {
@@ -125,6 +129,19 @@ protected:
         if (desktopStitcher().project.busyFlag != 1)
             callHook(uiHooks.showPartValues);
         QWidget::focusInEvent(event);
+    }
+
+    // The mouse wheel zooms as the Tools zoom buttons do, towards the screen
+    // bringing the picture closer.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        wheelRest_ += event->angleDelta().y();
+        const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+        wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches == 0 || desktopStitcher().project.busyFlag == 1 || desktopStitcher().project.panoramaWidth <= 0)
+            return;
+        zentraView.zoomFactor = static_cast<float>(zentraView.zoomFactor - kWheelZoomStep * stepSize * notches);
+        updateZentraScroll(notches < 0);
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -229,6 +246,7 @@ private:
     PlatformWindow* window_;
     QScrollBar* vertical_;
     QScrollBar* horizontal_;
+    int wheelRest_ = 0; // wheel turns short of a notch
 };
 
 QPointer<ZentraSurface> surface;
@@ -238,8 +256,10 @@ QPointer<ZentraSurface> surface;
 void startZentraView(PlatformWindow* window)
 {
     window->setObjectName("zentraView");
-    // The view cannot be closed.
-    window->onClose = [] {};
+    // The view cannot be closed: its close box, which some window managers
+    // draw anyway, puts it away as a minimised window ("Rect" in the Tools
+    // brings it back).
+    window->onClose = [window] { window->showMinimized(); };
     surface = new ZentraSurface(window);
     surface->show();
 }

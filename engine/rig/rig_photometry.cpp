@@ -281,8 +281,8 @@ PhotometricModel fitPhotometry(const std::vector<PhotometricPair>& pairs, int32_
     if (model.pairsUsed == 0)
         return model;
 
-    std::vector<double> r = residuals(pairs, x, layout, options.start);
-    model.rmsBefore = weightedRms(r, 0);
+    const std::vector<double> start = residuals(pairs, x, layout, options.start);
+    std::vector<double> r = start;
     // The first steps weigh every pair alike; then the outliers lose weight.
     double spread = 0;
     for (int iteration = 0; iteration < options.iterations; ++iteration) {
@@ -295,6 +295,8 @@ PhotometricModel fitPhotometry(const std::vector<PhotometricPair>& pairs, int32_
         if (iteration >= 1)
             spread = robustSpread(r);
     }
+    // Both with the final weights, so that outliers count alike.
+    model.rmsBefore = weightedRms(start, spread);
     model.rmsAfter = weightedRms(r, spread);
 
     // The common level of the reached shots' logarithms to zero.

@@ -50,7 +50,8 @@ struct PhotometricModel {
     std::vector<ShotGains> shots;
     Vignetting vignetting;
     int32_t pairsUsed = 0;   // pairs with at least one channel inside the usable levels
-    double rmsBefore = 0;    // rms log ratio of the channel pairs, before and after (weighted)
+    double rmsBefore = 0;    // rms log ratio of the channel pairs before and after, both
+                             // with the final weights
     double rmsAfter = 0;
 };
 

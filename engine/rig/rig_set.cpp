@@ -89,6 +89,8 @@ bool findRigGeometry(const RigPictures& set, const RigSetOptions& options, RigSe
             return false;
         result.geometry = result.alignment.geometry;
         result.aligned = true;
+        result.photometry = fitRigPhotometry(set.pointers(), result.geometry);
+        result.alignment.geometry = result.geometry;
     }
     found = result;
     return true;

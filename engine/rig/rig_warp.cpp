@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/thread_pool.h"
+#include "engine/rig/rig_rim.h"
 
 namespace {
 
@@ -17,11 +18,10 @@ constexpr int64_t kRowsPerPiece = 4;
 constexpr size_t kMostShots = 10;
 // Pixels between the circle's rim and the furthest sample.
 constexpr double kRimInset = 3.0;
-// The rim band of a circle, where its weight has fallen to zero wherever
-// another shot sees the place: this many pixels, and at least this share of
-// the radius.
-constexpr double kRimBandPixels = 4.0;
-constexpr double kRimBandShare = 0.01;
+// What the coverage of a panorama pixel records for the fill of the caps.
+constexpr uint8_t kUnseen = 0;
+constexpr uint8_t kSeenByRimOnly = 1; // only within the rim bands: dark edges, fringes
+constexpr uint8_t kSeen = 2;
 // Smallest picture the 4 x 4 stencil fits in.
 constexpr int32_t kSmallestPicture = 4;
 
@@ -275,7 +275,7 @@ void warpRow(const WarpPlan& plan, int32_t y, uint32_t* out, uint8_t* seen)
             if (best.shot >= 0 && !best.located && !locate(plan.shots[best.shot], best))
                 best.shot = -1;
         }
-        seen[x] = best.shot >= 0;
+        seen[x] = best.shot < 0 ? kUnseen : best.margin > 0 ? kSeen : kSeenByRimOnly;
         if (best.shot < 0) {
             out[x] = 0;
             continue;
@@ -320,8 +320,9 @@ bool planShot(const PixelBuffer& picture, const LensModel& lens, const RigShot& 
     plan.cosRim = std::cos(rim) - 1e-12;
     plan.rimIdealRadius = rimIdeal;
     plan.radiansPerPixel = rim / shot.circle.radius;
-    plan.weightedRim =
-        rim - std::max(kRimBandPixels, kRimBandShare * shot.circle.radius) * plan.radiansPerPixel;
+    // Inside the rim band measured on the picture the weight has fallen to
+    // zero wherever another shot sees the place.
+    plan.weightedRim = rim - measureRimBand(picture, shot.circle) * plan.radiansPerPixel;
     plan.insetRadius = std::max(0.0, shot.circle.radius - kRimInset);
     const ShotCircle& circle = shot.circle;
     plan.cutByEdge = circle.centreX - circle.radius < 0 || circle.centreX + circle.radius > shot.width ||

@@ -61,10 +61,15 @@ private:
 
     // The save command with the given name typed into its dialog; the text of
     // the message box it showed, if any.
-    QString saveAs(const QString& name, SeenFileDialog* seenDialog = nullptr)
+    // Saves under the name; a file of that name is replaced when replace says so.
+    QString saveAs(const QString& name, SeenFileDialog* seenDialog = nullptr, bool replace = true,
+                   SeenMessageBox* question = nullptr)
     {
         SeenMessageBox seen;
-        answerNextFileDialog(name.isEmpty() || QDir::isAbsolutePath(name) ? name : path(name), seenDialog);
+        const QString target = name.isEmpty() || QDir::isAbsolutePath(name) ? name : path(name);
+        if (!target.isEmpty() && QFile::exists(target))
+            answerNextMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, question);
+        answerNextFileDialog(target, seenDialog);
         answerNextMessageBox(QMessageBox::Ok, &seen);
         saveCommand(mainWindow, folder.path().toStdString() + "/");
         forgetPendingAnswers(); // what did not come is no longer waited for
@@ -113,7 +118,8 @@ private slots:
         const QString message = saveAs(name, &dialog);
         QCOMPARE(dialog.title, QString("Save Korvane frame"));
         QVERIFY(dialog.saving);
-        QCOMPARE(dialog.filter, QString("Korvane Files (*.jpg);;Korvane Files (*.bmp)"));
+        QCOMPARE(dialog.filter,
+                 QString("Korvane Files (*.jpg *.bmp);;Korvane Files (*.jpg);;Korvane Files (*.bmp)"));
         QCOMPARE(QDir(dialog.folder), QDir(folder.path()));
         const QByteArray written = fileBytes(path(name));
         if (start.isEmpty()) {
@@ -139,6 +145,21 @@ private slots:
         saveAs("pano.bmp", &dialog);
         QCOMPARE(dialog.title, QString());
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void anExistingFileIsReplacedOnlyWhenTheUserSaysSo()
+    {
+        writeFile(path("pano.jpg"), "old panorama");
+        SeenMessageBox question;
+        QCOMPARE(saveAs("pano.jpg", nullptr, false, &question), QString());
+        QVERIFY2(question.text.contains(path("pano.jpg")) && question.text.contains("replace"),
+                 qPrintable(question.text));
+        QCOMPARE(fileBytes(path("pano.jpg")), QByteArray("old panorama"));
+        QVERIFY(cues.empty());
+
+        QCOMPARE(saveAs("pano.jpg", nullptr, true), QString());
+        QVERIFY(fileBytes(path("pano.jpg")).startsWith("\xFF\xD8"));
+        QCOMPARE(cues, std::vector<std::string>{"sound6/ok"});
     }
 
     void aWriteThatFailsIsToldAndKeepsTheOldFile()

@@ -204,13 +204,20 @@ private slots:
         QCOMPARE(windowSet.activeWindowIndex, 2);
 
         // Deactivation never switches, and activating the window whose Tools
-        // dialog shows sends nothing: a hidden dialog stays hidden.
+        // dialog shows changes nothing.
         sendActivation(2, false);
         sendActivation(1, false);
         QCOMPARE(visibleTools(), QString("2"));
-        tools(2)->hide();
+        const QRect placed = tools(2)->frameGeometry();
         sendActivation(2, true);
+        QCOMPARE(visibleTools(), QString("2"));
+        QCOMPARE(tools(2)->frameGeometry(), placed);
+        // The close box hides a Tools dialog; its window brings it back.
+        tools(2)->close();
         QCOMPARE(visibleTools(), QString());
+        sendActivation(2, true);
+        QCOMPARE(visibleTools(), QString("2"));
+        QCOMPARE(tools(2)->frameGeometry(), placed);
     }
 
     void engineHooksReachEveryToolsDialog()

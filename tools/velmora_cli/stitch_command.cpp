@@ -157,6 +157,9 @@ std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, co
     const char* step = options.given ? "take the geometry" : options.align ? "circles, lens, align" : "circles, lens";
     if (!clock.run(step, [&] { return findRigGeometry(set, options, found, reason); }))
         return reason;
+    if (found.aligned && request.timings)
+        std::fprintf(stderr, "overlaps' light: rms difference %.1f %% before, %.1f %% after the fit (%d pairs)\n",
+                     100 * found.photometry.rmsBefore, 100 * found.photometry.rmsAfter, found.photometry.pairsUsed);
     if (!request.saveGeometryFile.empty()) {
         const std::string text = found.aligned ? rigAlignmentJson(found.alignment) : rigGeometryJson(found.geometry);
         if (!writeFileAtomically(request.saveGeometryFile, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
@@ -165,8 +168,21 @@ std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, co
     }
     RigWarpOptions warp;
     warp.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    RigCapFill caps;
+    warp.capFill = &caps;
     if (!clock.run("stitch (general warp)", [&] { return showRigPanorama(stitcher, set, found.geometry, warp, reason); }))
         return reason;
+    if (caps.filledPixels > 0) {
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "no shot sees %.1f degrees around the zenith and %.1f around the nadir well: filled from the ring "
+                      "around them",
+                      caps.zenithGapDegrees, caps.nadirGapDegrees);
+        if (request.timings)
+            std::fprintf(stderr, "%s\n", note);
+        else
+            tellVerbose(note);
+    }
     return std::string();
 }
 
