@@ -19,7 +19,7 @@ PACKAGES := build-essential cmake pkg-config \
             libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev \
             clang libclang-rt-14-dev \
             fonts-dejavu-core xvfb xauth desktop-file-utils exiv2 libcli11-dev \
-            liblcms2-dev libimage-exiftool-perl \
+            liblcms2-dev libimage-exiftool-perl zlib1g-dev \
             libexiv2-dev liblensfun-dev liblensfun-data-v1 libopencv-dev libceres-dev
 
 .PHONY: all deps build test test-asan fuzz run bench clean install uninstall
@@ -98,10 +98,16 @@ bench: deps
 # $(DESTDIR)$(PREFIX); the desktop's caches are refreshed for a real install.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
-	@if [ -z "$(DESTDIR)" ]; then \
-	  command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; \
-	  command -v update-desktop-database >/dev/null && update-desktop-database -q "$(PREFIX)/share/applications" || true; \
-	fi
+	@$(REFRESH_DESKTOP_CACHES)
+
+# The icon theme's cache and the menu entries' MIME cache, after a real
+# install or uninstall (a DESTDIR is staged for a package and has none).
+define REFRESH_DESKTOP_CACHES
+if [ -z "$(DESTDIR)" ]; then \
+  command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t -f "$(PREFIX)/share/icons/hicolor" || true; \
+  command -v update-desktop-database >/dev/null && update-desktop-database -q "$(PREFIX)/share/applications" || true; \
+fi
+endef
 
 # Removes exactly the files make install puts there for the same PREFIX and
 # DESTDIR: the build installs once into a scratch folder to list them.
@@ -112,6 +118,7 @@ uninstall:
 	  rm -f "$(DESTDIR)$$file" && echo "Removed $(DESTDIR)$$file"; \
 	done && \
 	rmdir --ignore-fail-on-non-empty "$(DESTDIR)$(PREFIX)/share/doc/velmora" 2>/dev/null || true
+	@$(REFRESH_DESKTOP_CACHES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
