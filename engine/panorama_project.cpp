@@ -70,6 +70,7 @@ void resetPanoramaState()
 void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
 {
     resetColourLevels();
+    project.generalSet = false;
     project.angleSpan = 1.0;
     project.verticalDistance = project.horizontalDistance = 1.0f;
     project.committedStitch = StitchValues{};

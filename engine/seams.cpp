@@ -481,6 +481,10 @@ void blendSeam32()
 
 void blendSeams()
 {
+    if (project.generalSet) {
+        refreshViews();
+        return;
+    }
     blendSeam13();
     blendSeam21();
     blendSeam32();
@@ -489,6 +493,8 @@ void blendSeams()
 
 void blendSeamAtColumn(int px)
 {
+    if (project.generalSet)
+        return;
     const double n = project.partWidth;
     if (px < 0.75 * n)
         blendSeam13();

@@ -23,6 +23,7 @@
 #include "views/zentra_view.h"
 
 int32_t stepSize = kStartStepSize;
+GeneralSetTools generalSetTools;
 
 namespace {
 
@@ -245,6 +246,8 @@ void toolsScroll(int id, int code, int position)
 {
     if (!toolsIdle())
         return;
+    if (project.generalSet && generalSetTools.scroll && generalSetTools.scroll(id, code, position))
+        return;
     const bool brightness = id >= ToolsId::brightness1 && id <= ToolsId::brightness3;
     const bool colour = id >= ToolsId::redLevel && id <= ToolsId::blueLevel;
     if (!brightness && !colour)
@@ -272,6 +275,8 @@ void toolsScroll(int id, int code, int position)
 void toolsCommand(const ToolsCommand& command)
 {
     if (!toolsIdle())
+        return;
+    if (project.generalSet && generalSetTools.command && generalSetTools.command(command))
         return;
     const int dialog = command.dialog;
     const double step = stepSize;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class PlatformWindow;
 
@@ -18,6 +19,7 @@ constexpr int kSizeLabel = 2005;
 constexpr int kOrientation = 2008;
 constexpr int kOpen = 2010;
 constexpr int kAutomatic = 2011;
+constexpr int kShots = 2012; // how many pictures the set has
 constexpr int kMemberFrame = 2104;
 constexpr int kMember1 = 2101; // 2102, 2103 follow
 constexpr int kPick1 = 2121;   // 2122, 2123 follow
@@ -28,6 +30,10 @@ constexpr int kPreviewPane = 2260;
 // 0 while the dialog waits, 1 after its close box or an exit request, -1 after Open.
 extern int setDialogState;
 extern int autoSetMode;
+// Pictures of the set the dialog proposes: 3, 4, 6 or 8. Sets of other than
+// three go the general way (every picture warped straight into the
+// panorama); picking members by hand is for three.
+extern int setShots;
 extern int setIncomplete;
 // 1-based index of the list item last previewed; 0 after the folder changed.
 extern int lastListIndex;
@@ -41,6 +47,8 @@ struct SetDialogOwner {
     // set was abandoned, the previous panorama being back in the engine.
     std::function<void()> loadStarting;
     std::function<void()> loadAbandoned;
+    // A set of other than three pictures: false when it was not loaded.
+    std::function<bool(const std::vector<std::string>& paths)> loadGeneralSet;
 };
 
 // Shows the dialog and, on Open, loads the set. -1 when a set was loaded, 1

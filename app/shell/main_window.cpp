@@ -7,6 +7,7 @@
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
 #include "engine/align_set.h"
+#include "app/shell/general_set.h"
 #include "engine/align_undo.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
@@ -119,6 +120,15 @@ void openFisheyeSet()
             messageBox(mainWindow, "The set was not opened: the panorama stays as it was.", "Load fisheye set",
                        MessageButtons::ok, MessageIcon::information);
     };
+    owner.loadGeneralSet = [&refused](const std::vector<std::string>& paths) {
+        std::string reason;
+        if (openGeneralSet(paths, reason))
+            return true;
+        refused = true;
+        messageBox(mainWindow, "The set was not opened: " + reason, "Load fisheye set", MessageButtons::ok,
+                   MessageIcon::information);
+        return false;
+    };
     const auto reportRefusal = uiHooks.reportSetRefusal;
     const int result = openFisheyeSetDialog(owner);
     uiHooks.reportSetRefusal = reportRefusal;
@@ -129,9 +139,12 @@ void openFisheyeSet()
         dialogOpen.setDialog = false;
         dropNadirLogo();
         forgetAlignmentUndo();
+        forgetGeneralSetUnlessShown();
         if (!uiHooks.viewsCreated)
             createViews();
-        runSetLoadedSequence();
+        // A general set is on screen already; a three-shot set is stitched now.
+        if (!project.generalSet)
+            runSetLoadedSequence();
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
         refreshViews();
         playSoundCue("sound11", "mouse");
@@ -405,7 +418,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoAlignment())
+        if (!undoGeneralSet() && !undoAlignment())
             undoPreview();
         break;
     case MenuId::addLogo:
@@ -460,14 +473,15 @@ void mainCommand(int id, int)
         toggleMenuItem(MenuId::gaussian);
         assemblePanorama();
         break;
-    case MenuId::autoAlign:
-        // Undone in one step, like a correction, while nothing else changed the parts.
-        keepStateBeforeAlignment();
-        if (alignSet())
-            noteStateAfterAlignment();
-        else
-            forgetAlignmentUndo();
+    case MenuId::autoAlign: {
+        // The lens and a pose per shot found by the general alignment; undone
+        // in one step.
+        std::string reason;
+        if (!autoAlignGeneralSet(reason))
+            messageBox(mainWindow, "Auto align found no geometry for the set: " + reason, "Auto align",
+                       MessageButtons::ok, MessageIcon::information);
         break;
+    }
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);
         seamLinesOn = menuItemChecked(mainWindow, MenuId::seamLines);

@@ -12,5 +12,15 @@ bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const 
         return false;
     preparePanorama(2 * n, n);
     project.panorama.pixels.swap(panorama.pixels);
+    project.generalSet = true;
     return true;
+}
+
+bool refreshRigPanorama(const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
+                        std::string& reason)
+{
+    const int32_t n = rigPanoramaHeight(geometry);
+    if (!project.generalSet || project.panorama.height != n || project.panorama.width != 2 * n)
+        return showRigPanorama(set, geometry, options, reason);
+    return warpRig(set.pointers(), geometry, options, project.panorama, reason);
 }

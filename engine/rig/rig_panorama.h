@@ -14,3 +14,9 @@
 // inputs; the engine is then left as it was.
 bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
                      std::string& reason);
+
+// The set warped again into the engine's panorama, for a correction of its
+// geometry: in place when the panorama is the set's already, else as
+// showRigPanorama does.
+bool refreshRigPanorama(const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
+                        std::string& reason);
