@@ -49,14 +49,16 @@ const std::vector<ControlEntry>& setDialogTable()
     static const std::vector<ControlEntry> table = {
         {kBrowse, K::pushButton, 0, "Browse...", 5, 6, 45, 12},
         {kFolderLabel, K::label, csSunken, "", 50, 5, 245, 12, kBlue, rgb(255, 255, 195)},
-        {-1, K::etchedFrame, 0, "", 0, 22, 300, 2},
+        {-1, K::etchedFrame, 0, "", 0, 22, 345, 2},
         {kListCaption, K::label, 0, "List of a fisheye files", 10, 27, 80, 11},
         {kPreviewCaption, K::label, 0, "Preview", 115, 27, 70, 11},
         {kList, K::listBox, csSunken | csVScroll, "", 5, 40, 100, 250, kNoColour, rgb(200, 200, 150)},
         {kPreviewPane, K::pane, 0, "", 112, 39, 180, 160},
         {kOrientation, K::dropDownList, 0, " Portait| Landscape", 112, 204, 55, 40},
-        {kShots, K::dropDownList, 0, " 3 shots| 4 shots| 6 shots| 8 shots", 168, 204, 45, 60},
-        {kSizeLabel, K::label, csCentred, "", 214, 204, 78, 13, rgb(0, 255, 0), rgb(0, 0, 0)},
+        {kSizeLabel, K::label, csCentred, "", 168, 204, 124, 13, rgb(0, 255, 0), rgb(0, 0, 0)},
+        // Beyond the original dialog: a column right of the preview.
+        {kShotsCaption, K::label, 0, "Shots", 298, 27, 44, 11},
+        {kShots, K::dropDownList, 0, " 3 shots| 4 shots| 6 shots| 8 shots", 298, 40, 44, 60},
         {kAutomatic, K::checkBox, 0, "Automatic", 112, 220, 55, 10},
         {kOpen, K::pushButton, 0, "Open Fisheye Set", 168, 220, 124, 14},
         {kMemberFrame, K::groupBox, 0, "Fisheye set ", 108, 237, 188, 46},
@@ -214,7 +216,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
     layout.caption = "Load fisheye set";
     layout.x = 97;
     layout.y = 19;
-    layout.w = 300;
+    layout.w = 345;
     layout.h = 288;
     layout.style = wsCaption | wsSystemMenu;
     layout.backColour = rgb(180, 180, 160);

@@ -20,6 +20,7 @@ constexpr int kOrientation = 2008;
 constexpr int kOpen = 2010;
 constexpr int kAutomatic = 2011;
 constexpr int kShots = 2012; // how many pictures the set has
+constexpr int kShotsCaption = 2013;
 constexpr int kMemberFrame = 2104;
 constexpr int kMember1 = 2101; // 2102, 2103 follow
 constexpr int kPick1 = 2121;   // 2122, 2123 follow

@@ -122,8 +122,10 @@ void openFisheyeSet()
     };
     owner.loadGeneralSet = [&refused](const std::vector<std::string>& paths) {
         std::string reason;
-        if (openGeneralSet(paths, reason))
+        if (openGeneralSet(paths, reason)) {
+            enablePanoramaMenus();
             return true;
+        }
         refused = true;
         messageBox(mainWindow, "The set was not opened: " + reason, "Load fisheye set", MessageButtons::ok,
                    MessageIcon::information);

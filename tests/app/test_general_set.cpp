@@ -17,6 +17,7 @@
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "platform/controls.h"
+#include "platform/menus.h"
 #include "tests/app/gui_test_support.h"
 #include "tools/synth/synth_rig.h"
 #include "tools/synth/synth_set.h"
@@ -82,6 +83,7 @@ private slots:
         mainCommand(MenuId::openFisheyes, 0);
         QCOMPARE(offered, (QStringList{"3 shots", "4 shots", "6 shots", "8 shots"}));
         QVERIFY(project.generalSet);
+        QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));
         QCOMPARE(project.panorama.width, 600);
         QCOMPARE(project.panorama.height, 300);
         const PanoramaScore plain = scorePanorama(truth);
