@@ -1,5 +1,6 @@
 #include "engine/rig/rig_panorama.h"
 
+#include "acquisition/set_naming.h"
 #include "engine/panorama_project.h"
 
 bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
@@ -13,6 +14,10 @@ bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const 
     preparePanorama(2 * n, n);
     project.panorama.pixels.swap(panorama.pixels);
     project.generalSet = true;
+    // The set's first pictures stand for it where the engine names its files:
+    // the save carries the first one's camera data.
+    for (size_t k = 0; k < fisheyePaths.size(); ++k)
+        fisheyePaths[k] = k < set.paths.size() ? set.paths[k] : std::string();
     return true;
 }
 

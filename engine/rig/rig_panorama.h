@@ -10,7 +10,7 @@
 #include "engine/rig/rig_warp.h"
 
 // Prepares the engine for the set's N (rigPanoramaHeight) and warps the set
-// into its panorama. False, with the reason, when the warp refuses the
+// into its panorama; the set's first three paths become fisheyePaths. False, with the reason, when the warp refuses the
 // inputs; the engine is then left as it was.
 bool showRigPanorama(const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
                      std::string& reason);
