@@ -85,10 +85,17 @@ bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height)
 {
     const std::string trimmed = trimBlanks(path);
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(trimmed.c_str(), bytes))
+    if (isTiffName(trimmed)) // its directory may lie at the end
+        return readFileBytes(trimmed.c_str(), bytes) && readTiffSize(bytes, width, height);
+    // A JPEG's frame header comes after its metadata, which rarely takes
+    // more than the first part; the whole file is read only when it does.
+    constexpr size_t kHeaderPart = size_t(1) << 20;
+    if (!readFileStart(trimmed.c_str(), kHeaderPart, bytes))
         return false;
-    return isTiffName(trimmed) ? readTiffSize(bytes, width, height)
-                               : readJpegSize(bytes.data(), bytes.size(), width, height);
+    if (readJpegSize(bytes.data(), bytes.size(), width, height))
+        return true;
+    return bytes.size() == kHeaderPart && readFileBytes(trimmed.c_str(), bytes) &&
+           readJpegSize(bytes.data(), bytes.size(), width, height);
 }
 
 bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryForPictures)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 std::array<std::string, 3> fisheyePaths;
@@ -142,4 +143,35 @@ std::vector<std::string> folderFileNames(const std::string& folder)
         if (entries->is_regular_file(error))
             names.push_back(entries->path().filename().string());
     return names;
+}
+
+SetsOfFolder groupIntoSets(const std::vector<std::string>& sortedNames, int shots)
+{
+    const std::set<std::string> names(sortedNames.begin(), sortedNames.end());
+    std::set<std::string> used;
+    SetsOfFolder sets;
+    for (const std::string& name : sortedNames) {
+        const std::vector<std::string> members = setMemberPaths(name, shots);
+        const bool complete = std::all_of(members.begin(), members.end(), [&](const std::string& member) {
+            return names.count(member) && !used.count(member);
+        });
+        if (!complete || members.size() < 2 || members[1] == name)
+            continue;
+        used.insert(members.begin(), members.end());
+        sets.firstMembers.push_back(name);
+    }
+    for (const std::string& name : sortedNames)
+        if (!used.count(name))
+            sets.unmatched.push_back(name);
+    return sets;
+}
+
+std::string setStartFor(const std::string& name, const std::vector<std::string>& sortedNames, int shots)
+{
+    for (const std::string& first : groupIntoSets(sortedNames, shots).firstMembers) {
+        const std::vector<std::string> members = setMemberPaths(first, shots);
+        if (std::find(members.begin(), members.end(), name) != members.end())
+            return first;
+    }
+    return name;
 }

@@ -44,6 +44,20 @@ bool qualifiesAsSetMember(const std::string& name);
 // members if memberRule is set, and sorted.
 std::vector<std::string> setListItems(const std::vector<std::string>& fileNames, bool memberRule);
 
+// The sets of `shots` pictures among sorted names: each name whose other
+// members are among the names too, none of them in an earlier set, in name order.
+// The first members of the sets, and the names that belong to none.
+struct SetsOfFolder {
+    std::vector<std::string> firstMembers;
+    std::vector<std::string> unmatched;
+};
+SetsOfFolder groupIntoSets(const std::vector<std::string>& sortedNames, int shots = kDefaultSetShots);
+
+// The first member of the set that name belongs to among sorted names, as
+// groupIntoSets groups them; name itself when it is in no set.
+std::string setStartFor(const std::string& name, const std::vector<std::string>& sortedNames,
+                        int shots = kDefaultSetShots);
+
 // The path of a file name in a folder ("/" between them; the name alone for
 // an empty folder).
 std::string pathInFolder(const std::string& folder, const std::string& name);

@@ -18,6 +18,7 @@
 
 #include "common/settings_record.h"
 #include "engine/align_set.h"
+#include "engine/stitcher.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "tools/synth/synth_trial.h"
@@ -97,47 +98,51 @@ void alignmentTime(benchmark::State& state, const TrialCase& c)
 {
     const RenderedTrial& trial = renderedTrial(c);
     useSettings(true);
-    if (!stitchSynthTrial(trial.set)) {
+    Stitcher stitcher;
+    if (!stitchSynthTrial(stitcher, trial.set)) {
         state.SkipWithError("cannot load the set");
         return;
     }
     SetAlignment alignment;
-    double search = 0, found = 0;
+    double search = 0, found = 0, photometry = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        findSetAlignment(alignment);
+        findSetAlignment(stitcher, alignment);
         found += seconds(start);
         search += alignment.searchSeconds;
+        photometry += alignment.photometrySeconds;
     }
     const auto start = std::chrono::steady_clock::now();
-    applySetAlignment(alignment);
+    applySetAlignment(stitcher, alignment);
     state.counters["search_s"] = search / state.iterations();
+    state.counters["photometry_s"] = photometry / state.iterations(); // sampling the overlaps and the fit
     state.counters["with_decode_s"] = found / state.iterations();
     state.counters["apply_s"] = seconds(start);
 }
 
-double wholePsnr(const RenderedTrial& trial, bool autoLock, bool trueCircle)
+double wholePsnr(Stitcher& stitcher, const RenderedTrial& trial, bool autoLock, bool trueCircle)
 {
     useSettings(autoLock);
     if (trueCircle)
         placeTrueCircle(trial.set.camera, settings);
-    stitchSynthTrial(trial.set);
-    return scorePanorama(trial.set.truth).wholePsnr;
+    stitchSynthTrial(stitcher, trial.set);
+    return scorePanorama(stitcher.project, trial.set.truth).wholePsnr;
 }
 
 void alignmentQuality(benchmark::State& state, const TrialCase& c)
 {
     const RenderedTrial& trial = renderedTrial(c);
     for (auto _ : state) {
-        const double byDefault = wholePsnr(trial, false, false);
-        const double autoLock = wholePsnr(trial, true, false);
-        const double trueCircle = wholePsnr(trial, false, true);
-        const PanoramaScore trueScore = scorePanorama(trial.set.truth);
+        Stitcher stitcher;
+        const double byDefault = wholePsnr(stitcher, trial, false, false);
+        const double autoLock = wholePsnr(stitcher, trial, true, false);
+        const double trueCircle = wholePsnr(stitcher, trial, false, true);
+        const PanoramaScore trueScore = scorePanorama(stitcher.project, trial.set.truth);
         useSettings(true);
-        stitchSynthTrial(trial.set);
+        stitchSynthTrial(stitcher, trial.set);
         SetAlignment alignment;
-        alignSet(&alignment);
-        const PanoramaScore aligned = scorePanorama(trial.set.truth);
+        alignSet(stitcher, &alignment);
+        const PanoramaScore aligned = scorePanorama(stitcher.project, trial.set.truth);
         const double step = std::max({aligned.seamStep[0], aligned.seamStep[1], aligned.seamStep[2]});
         const double trueStep = std::max({trueScore.seamStep[0], trueScore.seamStep[1], trueScore.seamStep[2]});
         state.counters["default_dB"] = byDefault;

@@ -9,18 +9,22 @@
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/sharpen.h"
+#include "engine/stitcher.h"
 
 namespace {
 
 constexpr int kPartSize = 3000;
 
-// Three parts of varied content (gradients with noise), prepared once.
-void preparePanoramaOnce()
+// Three parts of varied content (gradients with noise), prepared once for
+// all the benchmarks.
+Stitcher& preparedStitcher()
 {
+    static Stitcher stitcher;
+    PanoramaProject& project = stitcher.project;
     if (project.partWidth == kPartSize)
-        return;
+        return stitcher;
     settings = SettingsRecord{};
-    preparePanorama(kPartSize * 4 / 3, kPartSize);
+    preparePanorama(stitcher, kPartSize * 4 / 3, kPartSize);
     uint32_t state = 12345;
     for (int part = 0; part < 3; ++part)
         for (int r = 1; r <= kPartSize; ++r)
@@ -31,9 +35,10 @@ void preparePanoramaOnce()
                     packPixel((c / 12 + noise + 40 * part) & 255, (r / 12 + noise) & 255, (c + r) / 24 & 255);
             }
     project.colourLevels = {120, 127, 140};
+    return stitcher;
 }
 
-void setSeamSwitches(int morph, int gaussian, int clearLogic)
+void setSeamSwitches(PanoramaProject& project, int morph, int gaussian, int clearLogic)
 {
     project.seamSize = 0.40f;
     project.morphOn = morph;
@@ -49,11 +54,12 @@ void setSeamSwitches(int morph, int gaussian, int clearLogic)
 
 void BM_AssemblePanorama(benchmark::State& state)
 {
-    preparePanoramaOnce();
-    setSeamSwitches(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+    Stitcher& stitcher = preparedStitcher();
+    PanoramaProject& project = stitcher.project;
+    setSeamSwitches(project, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                     static_cast<int>(state.range(2)));
     for (auto _ : state) {
-        assemblePanorama();
+        assemblePanorama(stitcher);
         benchmark::DoNotOptimize(project.panorama.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -71,12 +77,13 @@ BENCHMARK(BM_AssemblePanorama)
 // sizes 0.30 (the widest band) and 0.40.
 void BM_AssembleMultiBand(benchmark::State& state)
 {
-    preparePanoramaOnce();
-    setSeamSwitches(0, 0, 0);
+    Stitcher& stitcher = preparedStitcher();
+    PanoramaProject& project = stitcher.project;
+    setSeamSwitches(project, 0, 0, 0);
     project.seamSize = state.range(0) == 30 ? 0.30f : 0.40f;
     project.blendMode = kBlendMultiBand;
     for (auto _ : state) {
-        assemblePanorama();
+        assemblePanorama(stitcher);
         benchmark::DoNotOptimize(project.panorama.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -87,11 +94,12 @@ BENCHMARK(BM_AssembleMultiBand)->ArgName("seamPercent")->Arg(30)->Arg(40)->Unit(
 // The three plain copies alone, for comparison with the whole assembly.
 void BM_LayParts(benchmark::State& state)
 {
-    preparePanoramaOnce();
+    Stitcher& stitcher = preparedStitcher();
+    PanoramaProject& project = stitcher.project;
     for (auto _ : state) {
-        layPart1();
-        layPart3();
-        layPart2();
+        layPart1(stitcher);
+        layPart3(stitcher);
+        layPart2(stitcher);
         benchmark::DoNotOptimize(project.panorama.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -100,11 +108,12 @@ BENCHMARK(BM_LayParts)->Unit(benchmark::kMillisecond);
 
 void BM_SharpenPanorama(benchmark::State& state)
 {
-    preparePanoramaOnce();
-    setSeamSwitches(0, 0, 0);
-    assemblePanorama();
+    Stitcher& stitcher = preparedStitcher();
+    PanoramaProject& project = stitcher.project;
+    setSeamSwitches(project, 0, 0, 0);
+    assemblePanorama(stitcher);
     for (auto _ : state) {
-        sharpenPanorama();
+        sharpenPanorama(stitcher);
         benchmark::DoNotOptimize(project.panorama.pixels.data());
         benchmark::ClobberMemory();
     }

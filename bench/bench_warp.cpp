@@ -8,6 +8,7 @@
 #include "engine/panorama_project.h"
 #include "engine/projection.h"
 #include "engine/warp.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -26,12 +27,13 @@ PixelBuffer noisePicture(int n)
 void runWarp(benchmark::State& state, WarpMode mode, bool wideVectors = true)
 {
     const int n = static_cast<int>(state.range(0));
-    project = PanoramaProject{};
+    Stitcher stitcher;
+    PanoramaProject& project = stitcher.project;
     project.partWidth = n;
     project.panoramaWidth = 2 * n;
     project.angleSpan = 2 * 3.14159265358979323846;
-    updateProjection();
-    warpWideVectors = wideVectors;
+    updateProjection(stitcher);
+    stitcher.warpWideVectors = wideVectors;
 
     const PixelBuffer source = noisePicture(n);
     PixelBuffer destination;
@@ -40,10 +42,9 @@ void runWarp(benchmark::State& state, WarpMode mode, bool wideVectors = true)
         WarpJob job = wholeBufferJob(destination, source);
         job.mode = mode;
         job.scaleX = job.scaleY = loadScaleFor(0.967f);
-        warpImage(job);
+        warpImage(stitcher, job);
         benchmark::DoNotOptimize(destination.pixels.data());
     }
-    warpWideVectors = true;
     state.counters["pixels/s"] =
         benchmark::Counter(static_cast<double>(n) * n * state.iterations(), benchmark::Counter::kIsRate);
 }

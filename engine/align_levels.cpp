@@ -5,12 +5,13 @@
 
 #include "common/rounding.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
 namespace {
 
 // Mean channel level of a part over the panorama columns first .. last of
 // rows 10 % to 90 %; the part's column for X is X - shift.
-double partMean(int part, int64_t first, int64_t last, int64_t shift, int64_t rowOffset)
+double partMean(const PanoramaProject& project, int part, int64_t first, int64_t last, int64_t shift, int64_t rowOffset)
 {
     const int64_t n = project.partWidth;
     double sum = 0;
@@ -34,8 +35,9 @@ double partMean(int part, int64_t first, int64_t last, int64_t shift, int64_t ro
 
 } // namespace
 
-std::array<int32_t, 3> overlapMatchingLevels()
+std::array<int32_t, 3> overlapMatchingLevels(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t leftEnd = project.part1LeftEnd, rightStart = project.part1RightStart;
     const int64_t p2 = project.part2X, p3 = project.part3X;
@@ -63,8 +65,8 @@ std::array<int32_t, 3> overlapMatchingLevels()
         middle(o.first, o.last, from, to);
         if (to < from)
             continue;
-        const double difference = partMean(o.partB, from, to, o.shiftB, o.rowB) -
-                                  partMean(o.partA, from, to, o.shiftA, o.rowA);
+        const double difference = partMean(project, o.partB, from, to, o.shiftB, o.rowB) -
+                                  partMean(project, o.partA, from, to, o.shiftA, o.rowA);
         const int i = o.partA, j = o.partB;
         a[i][i] += 1, a[j][j] += 1, a[i][j] -= 1, a[j][i] -= 1;
         b[i] += difference, b[j] -= difference;

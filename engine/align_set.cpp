@@ -22,6 +22,7 @@
 #include "engine/panorama_project.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -63,8 +64,9 @@ int32_t storedOffsetFor(int32_t x, double base)
 
 } // namespace
 
-bool findSetAlignment(SetAlignment& alignment)
+bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 {
+    PanoramaProject& project = stitcher.project;
     const int32_t n = project.partWidth;
     if (n <= 0)
         return false;
@@ -123,9 +125,10 @@ bool findSetAlignment(SetAlignment& alignment)
     return true;
 }
 
-void applySetAlignment(SetAlignment& alignment)
+void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 {
-    BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    BusyStep busy(stitcher);
     const PartGeometry& g = alignment.geometry;
     const double n = project.partWidth;
 
@@ -145,7 +148,7 @@ void applySetAlignment(SetAlignment& alignment)
     for (int k = 1; k <= 3; ++k) {
         const WarpPhotometry correction =
             loadStepPhotometry(alignment.photometry, k - 1, g, alignment.circle, alignment.pictureHeight);
-        loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k,
+        loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k,
                             alignment.photometryFitted ? &correction : nullptr);
     }
     currentPicture.release();
@@ -159,36 +162,37 @@ void applySetAlignment(SetAlignment& alignment)
     // The preview first, as after loading: the rows at the zenith and the
     // nadir, whose stencils the full stitch cannot place, keep its pixels
     // instead of the loaded frame's black corners.
-    restitch();
-    stitchFix();
+    restitch(stitcher);
+    stitchFix(stitcher);
 
     for (int part = 0; part < 3; ++part) {
         if (!rotationMovesPixels(g.partRotation[static_cast<size_t>(part)], project.partWidth))
             continue;
         project.partRotation[static_cast<size_t>(part)] = g.partRotation[static_cast<size_t>(part)];
-        transformStep(kWorkAreaPart1 + part, false);
+        transformStep(stitcher, kWorkAreaPart1 + part, false);
     }
     if (settings.autoNormaliseOn != 0)
-        normaliseBrightness(1);
+        normaliseBrightness(stitcher, 1);
 
     // What the correction left, as a pending brightness correction on the sliders.
-    alignment.partBrightness = overlapMatchingLevels();
+    alignment.partBrightness = overlapMatchingLevels(stitcher);
     project.partBrightness = alignment.partBrightness;
     for (int k = 1; k <= 3; ++k)
-        applyPartBrightness(k);
+        applyPartBrightness(stitcher, k);
     project.previousStage = kStageBrightness;
 }
 
-bool alignSet(SetAlignment* result)
+bool alignSet(Stitcher& stitcher, SetAlignment* result)
 {
+    PanoramaProject& project = stitcher.project;
     if (project.partWidth <= 0 || project.busyFlag)
         return false;
-    BusyStep busy(" Aligning", colours::white, colours::blue);
+    BusyStep busy(stitcher, " Aligning", colours::white, colours::blue);
     callHook(uiHooks.processPendingMessages);
     SetAlignment alignment;
-    const bool found = findSetAlignment(alignment);
+    const bool found = findSetAlignment(stitcher, alignment);
     if (found)
-        applySetAlignment(alignment);
+        applySetAlignment(stitcher, alignment);
     if (result)
         *result = alignment;
     return found;

@@ -12,6 +12,8 @@
 #include "engine/align_search.h"
 #include "engine/rig/rig_photometry.h"
 
+struct Stitcher;
+
 struct SetAlignment {
     PartGeometry geometry;
     // Exposure and white balance of pictures 1, 2, 3 and the lens's fall-off,
@@ -35,7 +37,7 @@ struct SetAlignment {
 // Chooses the alignment of the set in fisheyePaths from its pictures, starting
 // at the detected circle; the panorama must have been prepared for the set.
 // False when no set is loaded or a picture cannot be read or differs in size.
-bool findSetAlignment(SetAlignment& alignment);
+bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment);
 
 // Rebuilds the parts with an alignment through the engine's own steps (cut,
 // load with the photometric correction, stitch, rotation), normalises them
@@ -45,8 +47,8 @@ bool findSetAlignment(SetAlignment& alignment);
 // stored distances, part offsets, and the levels on the brightness sliders
 // (pending like a slider move). Pending previews are discarded: the parts are
 // rebuilt from the pictures.
-void applySetAlignment(SetAlignment& alignment);
+void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment);
 
 // Both, busy and with the progress bar. True when the set was aligned, false
 // when it was left as it was.
-bool alignSet(SetAlignment* result = nullptr);
+bool alignSet(Stitcher& stitcher, SetAlignment* result = nullptr);

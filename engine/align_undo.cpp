@@ -1,29 +1,15 @@
 #include "engine/align_undo.h"
 
-#include <array>
-#include <cstdint>
-#include <optional>
-
 #include "acquisition/fisheye_positioning.h"
 #include "common/settings_record.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
 namespace {
 
-struct KeptState {
-    std::array<PixelBuffer, 3> partSource, partImage;
-    int32_t part2X, part2Y, part3X, part3Y;
-    std::array<int32_t, 3> partBrightness;
-    int32_t stageCode, previousStage;
-    int32_t frameOffsetX, frameOffsetY;
-    float workingFocus;
-    SettingsRecord settings;
-};
-
-std::optional<KeptState> kept;
-uint64_t fingerprintAfter = 0;
+using KeptState = AlignmentUndo::KeptState;
 
 uint64_t mix(uint64_t hash, uint64_t value)
 {
@@ -31,7 +17,7 @@ uint64_t mix(uint64_t hash, uint64_t value)
 }
 
 // What an alignment changes, folded into one number.
-uint64_t fingerprint()
+uint64_t fingerprint(const PanoramaProject& project)
 {
     uint64_t hash = 0xCBF29CE484222325ull;
     for (const auto* buffers : {&project.partSource, &project.partImage})
@@ -46,9 +32,10 @@ uint64_t fingerprint()
 
 } // namespace
 
-void keepStateBeforeAlignment()
+void keepStateBeforeAlignment(Stitcher& stitcher)
 {
-    kept = KeptState{project.partSource,
+    const PanoramaProject& project = stitcher.project;
+    stitcher.alignmentUndo.kept = KeptState{project.partSource,
                      project.partImage,
                      project.part2X,
                      project.part2Y,
@@ -63,15 +50,19 @@ void keepStateBeforeAlignment()
                      settings};
 }
 
-void noteStateAfterAlignment()
+void noteStateAfterAlignment(Stitcher& stitcher)
 {
-    if (kept)
-        fingerprintAfter = fingerprint();
+    AlignmentUndo& undo = stitcher.alignmentUndo;
+    if (undo.kept)
+        undo.fingerprintAfter = fingerprint(stitcher.project);
 }
 
-bool undoAlignment()
+bool undoAlignment(Stitcher& stitcher)
 {
-    if (!kept || kept->partSource[0].width != project.partWidth || fingerprint() != fingerprintAfter)
+    PanoramaProject& project = stitcher.project;
+    std::optional<KeptState>& kept = stitcher.alignmentUndo.kept;
+    if (!kept || kept->partSource[0].width != project.partWidth ||
+        fingerprint(project) != stitcher.alignmentUndo.fingerprintAfter)
         return false;
     KeptState& k = *kept;
     project.partSource = std::move(k.partSource);
@@ -90,12 +81,12 @@ bool undoAlignment()
     settings.storedVerticalDistance = k.settings.storedVerticalDistance;
     settings.part3Offset = k.settings.part3Offset, settings.part2Offset = k.settings.part2Offset;
     kept.reset();
-    syncBrightnessSliders();
-    assemblePanorama();
+    syncBrightnessSliders(stitcher);
+    assemblePanorama(stitcher);
     return true;
 }
 
-void forgetAlignmentUndo()
+void forgetAlignmentUndo(Stitcher& stitcher)
 {
-    kept.reset();
+    stitcher.alignmentUndo.kept.reset();
 }

@@ -9,10 +9,11 @@
 #include "engine/process_priority.h"
 #include "engine/seams.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
 namespace {
 
-uint32_t* panoramaPixel(int64_t column, int64_t row)
+uint32_t* panoramaPixel(PanoramaProject& project, int64_t column, int64_t row)
 {
     return project.panorama.data() + (row - 1) * project.panoramaWidth + (column - 1);
 }
@@ -31,7 +32,7 @@ void forRows(int64_t first, int64_t last, const Row& row)
 
 // Lays a part whose pixel (c, j) belongs at panorama (partX + c - 1, partY + j);
 // targets left of column 2 or beyond the panorama are skipped.
-void layShiftedPart(const PixelBuffer& part, int64_t partX, int64_t partY)
+void layShiftedPart(PanoramaProject& project, const PixelBuffer& part, int64_t partX, int64_t partY)
 {
     const int64_t n = project.partWidth;
     const int64_t firstColumn = std::max<int64_t>(1, 3 - partX);
@@ -40,58 +41,61 @@ void layShiftedPart(const PixelBuffer& part, int64_t partX, int64_t partY)
     const int64_t lastRow = std::min<int64_t>(n, project.panoramaHeight - partY);
     if (firstColumn > lastColumn)
         return;
-    const PixelOffsets offsets = colourOffsets();
+    const PixelOffsets offsets = colourOffsets(project);
     const size_t count = static_cast<size_t>(lastColumn - firstColumn + 1);
     forRows(firstRow, lastRow, [&](int64_t j) {
         const uint32_t* source = part.data() + (j - 1) * n + (firstColumn - 1);
-        addPixelOffsets(panoramaPixel(partX + firstColumn - 1, partY + j), source, count, offsets);
+        addPixelOffsets(panoramaPixel(project, partX + firstColumn - 1, partY + j), source, count, offsets);
     });
 }
 
 } // namespace
 
-PixelOffsets colourOffsets()
+PixelOffsets colourOffsets(const PanoramaProject& project)
 {
     const auto& levels = project.colourLevels; // red, green, blue
     return makePixelOffsets(128 - levels[2], 128 - levels[1], 128 - levels[0], 0);
 }
 
-void layPart1()
+void layPart1(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t leftEnd = project.part1LeftEnd;
-    const PixelOffsets offsets = colourOffsets();
+    const PixelOffsets offsets = colourOffsets(project);
     forRows(1, n, [&](int64_t j) {
         const uint32_t* row = project.partImage[0].data() + (j - 1) * n;
         // The right half opens the panorama, the left half closes it.
-        addPixelOffsets(panoramaPixel(1, j), row + leftEnd, static_cast<size_t>(n - leftEnd), offsets);
-        addPixelOffsets(panoramaPixel(project.part1RightStart + 1, j), row, static_cast<size_t>(leftEnd),
+        addPixelOffsets(panoramaPixel(project, 1, j), row + leftEnd, static_cast<size_t>(n - leftEnd), offsets);
+        addPixelOffsets(panoramaPixel(project, project.part1RightStart + 1, j), row, static_cast<size_t>(leftEnd),
                         offsets);
     });
 }
 
-void layPart2()
+void layPart2(Stitcher& stitcher)
 {
-    layShiftedPart(project.partImage[1], project.part2X, project.part2Y);
+    PanoramaProject& project = stitcher.project;
+    layShiftedPart(project, project.partImage[1], project.part2X, project.part2Y);
 }
 
-void layPart3()
+void layPart3(Stitcher& stitcher)
 {
-    layShiftedPart(project.partImage[2], project.part3X, project.part3Y);
+    PanoramaProject& project = stitcher.project;
+    layShiftedPart(project, project.partImage[2], project.part3X, project.part3Y);
 }
 
-void assemblePanorama()
+void assemblePanorama(Stitcher& stitcher)
 {
-    if (project.generalSet) {
-        refreshViews();
+    if (stitcher.project.generalSet) {
+        refreshViews(stitcher);
         return;
     }
     setProcessPriority(PriorityClass::realtime);
     // Part 2 is laid last so that it shows over part 3 until the seams are recomposed.
-    layPart1();
-    layPart3();
-    layPart2();
-    blendSeams();
+    layPart1(stitcher);
+    layPart3(stitcher);
+    layPart2(stitcher);
+    blendSeams(stitcher);
     callHook(uiHooks.showPartValues);
     setProcessPriority(PriorityClass::normal);
 }

@@ -11,18 +11,19 @@
 #include "engine/panorama_project.h"
 #include "engine/pixel_offsets.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
 namespace {
 
 constexpr float kNormaliseTarget = 0.37f; // of the sum of the three means
 
-size_t partArea()
+size_t partArea(const PanoramaProject& project)
 {
     return static_cast<size_t>(project.partWidth) * static_cast<size_t>(project.partWidth);
 }
 
 // 128 - level on all four bytes (+1 at the neutral level 127).
-PixelOffsets brightnessOffsets(int part)
+PixelOffsets brightnessOffsets(const PanoramaProject& project, int part)
 {
     const int d = 128 - project.partBrightness[part];
     return makePixelOffsets(d, d, d, d);
@@ -33,7 +34,7 @@ using ChannelValues = std::array<double, 3>; // blue, green, red
 // Mean of blue, green and red over rows N - 200 .. N and columns 200 .. N - 200.
 // The sums are exact integers: a float sum stops counting single steps long
 // before the window of a full-size part is summed.
-ChannelValues windowMeans(const PixelBuffer& part, int64_t& count)
+ChannelValues windowMeans(const PanoramaProject& project, const PixelBuffer& part, int64_t& count)
 {
     const int64_t n = project.partWidth;
     const int64_t firstRow = std::max<int64_t>(1, n - 200);
@@ -77,20 +78,20 @@ std::array<uint32_t, 256> gainTable(double gain, int shift)
 constexpr int64_t kPixelsPerPiece = int64_t(1) << 16;
 
 // dst = src with the offsets over a part's N x N area.
-void offsetPart(uint32_t* dst, const uint32_t* src, PixelOffsets offsets)
+void offsetPart(const PanoramaProject& project, uint32_t* dst, const uint32_t* src, PixelOffsets offsets)
 {
-    parallelFor(static_cast<int64_t>(partArea()), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
+    parallelFor(static_cast<int64_t>(partArea(project)), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
         addPixelOffsets(dst + begin, src + begin, static_cast<size_t>(end - begin), offsets);
     });
 }
 
-void scaleChannels(PixelBuffer& part, const ChannelValues& gains)
+void scaleChannels(const PanoramaProject& project, PixelBuffer& part, const ChannelValues& gains)
 {
     const auto blue = gainTable(gains[0], 0);
     const auto green = gainTable(gains[1], 8);
     const auto red = gainTable(gains[2], 16);
     uint32_t* p = part.data();
-    parallelFor(static_cast<int64_t>(partArea()), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
+    parallelFor(static_cast<int64_t>(partArea(project)), kPixelsPerPiece, [&](int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
             const uint32_t v = p[i];
             p[i] = (v & 0xFF000000u) | blue[v & 0xFF] | green[(v >> 8) & 0xFF] | red[(v >> 16) & 0xFF];
@@ -100,40 +101,44 @@ void scaleChannels(PixelBuffer& part, const ChannelValues& gains)
 
 } // namespace
 
-void syncBrightnessSliders()
+void syncBrightnessSliders(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     callHook(uiHooks.moveToolsSlider, ToolsId::brightness1, static_cast<int>(project.partBrightness[0]));
     callHook(uiHooks.moveToolsSlider, ToolsId::brightness2, static_cast<int>(project.partBrightness[1]));
     callHook(uiHooks.moveToolsSlider, ToolsId::brightness3, static_cast<int>(project.partBrightness[2]));
 }
 
-void applyPartBrightness(int k)
+void applyPartBrightness(Stitcher& stitcher, int k)
 {
+    PanoramaProject& project = stitcher.project;
     if (k < 1 || k > 3)
         return;
-    syncBrightnessSliders();
+    syncBrightnessSliders(stitcher);
     const int part = k - 1;
-    offsetPart(project.partImage[part].data(), project.partSource[part].data(), brightnessOffsets(part));
-    assemblePanorama();
+    offsetPart(project, project.partImage[part].data(), project.partSource[part].data(), brightnessOffsets(project, part));
+    assemblePanorama(stitcher);
 }
 
-void fixBrightness()
+void fixBrightness(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     for (int part = 0; part < 3; ++part) {
         uint32_t* source = project.partSource[part].data();
-        offsetPart(source, source, brightnessOffsets(part));
+        offsetPart(project, source, source, brightnessOffsets(project, part));
     }
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }
 
-void normaliseBrightness(int fix)
+void normaliseBrightness(Stitcher& stitcher, int fix)
 {
+    PanoramaProject& project = stitcher.project;
     auto& parts = fix == 1 ? project.partSource : project.partImage;
 
     std::array<ChannelValues, 3> means{};
     int64_t count = 0;
     for (int part = 0; part < 3; ++part)
-        means[part] = windowMeans(parts[part], count);
+        means[part] = windowMeans(project, parts[part], count);
 
     // An empty window (parts narrower than 400 pixels) or a channel that is
     // black throughout the window leaves that gain at 1.
@@ -145,9 +150,9 @@ void normaliseBrightness(int fix)
     }
 
     for (int part = 0; part < 3; ++part)
-        scaleChannels(parts[part], gains[part]);
+        scaleChannels(project, parts[part], gains[part]);
     if (fix == 1)
         for (int part = 0; part < 3; ++part)
             copyPixelBuffer(project.partImage[part], project.partSource[part]);
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }

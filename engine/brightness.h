@@ -1,17 +1,19 @@
 #pragma once
+
+struct Stitcher;
 // Brightness of the parts: a constant offset per part set with the sliders,
 // and the automatic normalisation of the colour channels of the three parts.
 
 // Preview of part k's brightness level (k = 1, 2, 3): image = source + offset.
-void applyPartBrightness(int k);
+void applyPartBrightness(Stitcher& stitcher, int k);
 
 // Commits the brightness offsets of all three parts into their sources.
-void fixBrightness();
+void fixBrightness(Stitcher& stitcher);
 
 // Moves the brightness sliders of all Tools dialogs to the parts' levels.
-void syncBrightnessSliders();
+void syncBrightnessSliders(Stitcher& stitcher);
 
 // Scales each colour channel of each part so the three parts share one mean
 // (1.11 times their average) in a window near the top. fix = 0 works on the
 // images (preview), fix = 1 on the sources, which are then copied to the images.
-void normaliseBrightness(int fix);
+void normaliseBrightness(Stitcher& stitcher, int fix);

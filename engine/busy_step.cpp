@@ -1,21 +1,21 @@
 #include "engine/busy_step.h"
 
-#include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "engine/ui_hooks.h"
 
-BusyStep::BusyStep() : wasBusy_(project.busyFlag)
+BusyStep::BusyStep(Stitcher& stitcher) : stitcher_(stitcher), wasBusy_(stitcher.project.busyFlag)
 {
-    project.busyFlag = true;
+    stitcher_.project.busyFlag = true;
 }
 
-BusyStep::BusyStep(const std::string& caption, Rgb text, Rgb background) : BusyStep()
+BusyStep::BusyStep(Stitcher& stitcher, const std::string& caption, Rgb text, Rgb background) : BusyStep(stitcher)
 {
     callHook(uiHooks.setProgressCaption, caption, text, background);
 }
 
 BusyStep::~BusyStep()
 {
-    project.busyFlag = wasBusy_;
+    stitcher_.project.busyFlag = wasBusy_;
     // A hook that throws must not end the program from a destructor.
     try {
         callHook(uiHooks.resizeProgressBar, 0, kProgressBarHeight);

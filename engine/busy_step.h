@@ -6,6 +6,8 @@
 
 #include "common/ui_types.h"
 
+struct Stitcher;
+
 // The progress bar below the caption, in main-window dialog units.
 constexpr int kProgressBarWidth = 112;
 constexpr int kProgressBarHeight = 8;
@@ -16,12 +18,13 @@ constexpr int kProgressBarHeight = 8;
 // and the progress bar back to 0.
 class BusyStep {
 public:
-    BusyStep();
-    BusyStep(const std::string& caption, Rgb text, Rgb background);
+    explicit BusyStep(Stitcher& stitcher);
+    BusyStep(Stitcher& stitcher, const std::string& caption, Rgb text, Rgb background);
     ~BusyStep();
     BusyStep(const BusyStep&) = delete;
     BusyStep& operator=(const BusyStep&) = delete;
 
 private:
+    Stitcher& stitcher_;
     bool wasBusy_;
 };

@@ -20,6 +20,7 @@
 #include "engine/seams.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -27,19 +28,20 @@ constexpr double kTwoPi = 6.283185307179586;
 // The preview's degree factor, a little below pi / 180; the fix uses 0.01745329.
 constexpr double kPreviewRadiansPerDegree = 0.017451540;
 
-void commitImage(int part)
+void commitImage(PanoramaProject& project, int part)
 {
     copyPixelBuffer(project.partSource[part], project.partImage[part]);
 }
 
 // Warps one part from its source into its image and commits it.
-void warpPart(int part, WarpMode mode, float rotationDegrees = 0.0f)
+void warpPart(Stitcher& stitcher, int part, WarpMode mode, float rotationDegrees = 0.0f)
 {
+    PanoramaProject& project = stitcher.project;
     WarpJob job = wholeBufferJob(project.partImage[part], project.partSource[part]);
     job.mode = mode;
     job.rotationDegrees = rotationDegrees;
-    warpImage(job);
-    commitImage(part);
+    warpImage(stitcher, job);
+    commitImage(project, part);
 }
 
 bool isPartArea(int workArea)
@@ -49,14 +51,16 @@ bool isPartArea(int workArea)
 
 void playAutoCue() { playSoundCue("sound3", "auto"); }
 
-StitchValues currentStitchValues()
+StitchValues currentStitchValues(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     return {project.horizontalDistance, project.verticalDistance, project.angleSpan, project.loadScaleX,
             project.loadScaleY};
 }
 
-void takeStitchValues(const StitchValues& values)
+void takeStitchValues(Stitcher& stitcher, const StitchValues& values)
 {
+    PanoramaProject& project = stitcher.project;
     project.horizontalDistance = values.horizontalDistance;
     project.verticalDistance = values.verticalDistance;
     project.angleSpan = values.angleSpan;
@@ -65,64 +69,67 @@ void takeStitchValues(const StitchValues& values)
 }
 
 // The Tools fields of the corrections: no rotation, the distances, nothing to fix.
-void showNeutralCorrections()
+void showNeutralCorrections(Stitcher& stitcher)
 {
     callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
-    showDistancesInTools();
+    showDistancesInTools(stitcher);
     callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
 }
 
 } // namespace
 
-void stageSwitch()
+void stageSwitch(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     if (settings.compileMode == kCompileManual)
         return;
     if (project.stageCode == project.previousStage)
         return;
     switch (project.previousStage) {
     case kStageBrightness:
-        fixBrightness();
+        fixBrightness(stitcher);
         project.partBrightness = {127, 127, 127};
-        syncBrightnessSliders();
+        syncBrightnessSliders(stitcher);
         playAutoCue();
         break;
     case kStageRotatePart1:
     case kStageRotatePart2:
     case kStageRotatePart3:
         playAutoCue();
-        transformStep(project.previousStage - kStageRotatePart1 + kWorkAreaPart1, project.multiMode);
+        transformStep(stitcher, project.previousStage - kStageRotatePart1 + kWorkAreaPart1, project.multiMode);
         break;
     case kStageStitch:
         playAutoCue();
-        stitchFix();
+        stitchFix(stitcher);
         break;
     default:
         break;
     }
     project.previousStage = project.stageCode;
     project.stageCode = kStageNone;
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }
 
-void transformStep(int workArea, bool allParts)
+void transformStep(Stitcher& stitcher, int workArea, bool allParts)
 {
-    const BusyStep busy(" transform", colours::red, colours::white);
+    PanoramaProject& project = stitcher.project;
+    const BusyStep busy(stitcher, " transform", colours::red, colours::white);
     // Every part turns by the work area's angle, also in multi mode.
     const float degrees = isPartArea(workArea) ? project.partRotation[workArea - kWorkAreaPart1] : 0.0f;
     if (!allParts) {
         if (isPartArea(workArea))
-            warpPart(workArea - kWorkAreaPart1, kWarpRotation, degrees);
+            warpPart(stitcher, workArea - kWorkAreaPart1, kWarpRotation, degrees);
     } else {
         for (int part = 0; part < 3; ++part)
-            warpPart(part, kWarpRotation, degrees);
+            warpPart(stitcher, part, kWarpRotation, degrees);
     }
-    assemblePanorama();
-    resetCorrections();
+    assemblePanorama(stitcher);
+    resetCorrections(stitcher);
 }
 
-void rotationPreview(int workArea, bool allParts)
+void rotationPreview(Stitcher& stitcher, int workArea, bool allParts)
 {
+    PanoramaProject& project = stitcher.project;
     setProcessPriority(PriorityClass::high);
     // Another work area than the parts' keeps the angle of the previous
     // preview and, for one part, copies into part 3.
@@ -162,12 +169,13 @@ void rotationPreview(int workArea, bool allParts)
         }
     }
     callHook(uiHooks.showPartValues);
-    assemblePanorama();
+    assemblePanorama(stitcher);
     setProcessPriority(PriorityClass::normal);
 }
 
-void stitchPreview()
+void stitchPreview(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int n = project.partWidth;
     const int centre = project.part1LeftEnd;
     std::array<const uint32_t*, 3> sources{};
@@ -176,7 +184,7 @@ void stitchPreview()
         sources[part] = project.partSource[part].data();
         images[part] = project.partImage[part].data();
     }
-    mapStitchRows(-centre, n, -centre, n, [&](int32_t y, const double* u, const double* v) {
+    mapStitchRows(stitcher, -centre, n, -centre, n, [&](int32_t y, const double* u, const double* v) {
         const size_t rowStart = static_cast<size_t>(y) * n;
         for (int x = 0; x < n; ++x) {
             const int sx = std::clamp(roundHalfEven(u[x]) + centre, 1, n);
@@ -187,65 +195,69 @@ void stitchPreview()
                 images[part][rowStart + x] = sources[part][from];
         }
     });
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }
 
-void restitch()
+void restitch(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.horizontalDistance = std::clamp(project.horizontalDistance, 0.01f, 2.0f);
     project.verticalDistance = std::clamp(project.verticalDistance, 0.01f, 2.0f);
     project.angleSpan = std::clamp(project.angleSpan, 1.0, kTwoPi);
-    updateProjection();
-    showDistancesInTools();
+    updateProjection(stitcher);
+    showDistancesInTools(stitcher);
     callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Ready"));
-    stitchPreview();
+    stitchPreview(stitcher);
 }
 
-void stitchFix()
+void stitchFix(Stitcher& stitcher)
 {
-    const BusyStep busy(" Stitching", colours::yellow, colours::red);
-    void (*const layPart[3])() = {layPart1, layPart2, layPart3};
+    const BusyStep busy(stitcher, " Stitching", colours::yellow, colours::red);
+    void (*const layPart[3])(Stitcher&) = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
-        warpPart(part, kWarpStitch);
-        layPart[part]();
+        warpPart(stitcher, part, kWarpStitch);
+        layPart[part](stitcher);
     }
-    resetCorrections();
-    blendSeams();
+    resetCorrections(stitcher);
+    blendSeams(stitcher);
 }
 
-void resetCorrections()
+void resetCorrections(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.partRotation = {0.0f, 0.0f, 0.0f};
     project.committedStitch = StitchValues{};
-    takeStitchValues(project.committedStitch);
-    updateProjection();
-    showNeutralCorrections();
+    takeStitchValues(stitcher, project.committedStitch);
+    updateProjection(stitcher);
+    showNeutralCorrections(stitcher);
 }
 
-void undoPreview()
+void undoPreview(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     callHook(uiHooks.repaintWindows);
     for (int part = 0; part < 3; ++part)
         copyPixelBuffer(project.partImage[part], project.partSource[part]);
     // The values of the dropped previews go too, so that neither a save nor
     // the next correction of another kind fixes what was undone.
     project.partRotation = {0.0f, 0.0f, 0.0f};
-    takeStitchValues(project.committedStitch);
-    updateProjection();
-    showNeutralCorrections();
+    takeStitchValues(stitcher, project.committedStitch);
+    updateProjection(stitcher);
+    showNeutralCorrections(stitcher);
     project.partBrightness = {127, 127, 127};
-    syncBrightnessSliders();
+    syncBrightnessSliders(stitcher);
     project.stageCode = project.previousStage = kStageNone;
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }
 
-void showCorrectionsInTools()
+void showCorrectionsInTools(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     char rotation[32];
-    const float degrees = isPartArea(project.workArea) ? project.partRotation[workAreaPart()] : 0.0f;
+    const float degrees = isPartArea(project.workArea) ? project.partRotation[workAreaPart(project)] : 0.0f;
     std::snprintf(rotation, sizeof rotation, "%.2f", degrees);
     callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string(rotation));
-    showDistancesInTools();
+    showDistancesInTools(stitcher);
     const StitchValues& committed = project.committedStitch;
     const bool stitchPending = project.horizontalDistance != committed.horizontalDistance ||
                                project.verticalDistance != committed.verticalDistance ||
@@ -254,45 +266,47 @@ void showCorrectionsInTools()
     callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string(project.multiMode ? "multi" : "single"));
 }
 
-void applyStoredRotation()
+void applyStoredRotation(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     if (settings.autoRotateOn == 0)
         return;
     project.partRotation[0] = usableStoredRotation(settings);
     project.workArea = kWorkAreaPart1;
-    rotationPreview(project.workArea, true);
-    transformStep(project.workArea, true);
+    rotationPreview(stitcher, project.workArea, true);
+    transformStep(stitcher, project.workArea, true);
 }
 
-void enablePanoramaCommands()
+void enablePanoramaCommands(Stitcher& /*stitcher*/)
 {
     callHook(uiHooks.enablePanoramaCommands);
 }
 
-void runSetLoadedSequence()
+void runSetLoadedSequence(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.stageCode = kStageStitch;
     callHook(uiHooks.fitZentraZoom);
-    stageSwitch();
+    stageSwitch(stitcher);
 
     project.verticalDistance = usableStoredVerticalDistance(settings);
     project.horizontalDistance = usableStoredHorizontalDistance(settings);
     project.angleSpan = kTwoPi;
-    project.committedStitch = currentStitchValues();
+    project.committedStitch = currentStitchValues(stitcher);
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);
-        restitch(); // its preview has just assembled the panorama
-        refreshViews();
+        restitch(stitcher); // its preview has just assembled the panorama
+        refreshViews(stitcher);
         callHook(uiHooks.processPendingMessages);
-        stitchFix();
+        stitchFix(stitcher);
     }
 
     project.workArea = kWorkAreaPart1;
-    applyStoredRotation();
-    assemblePanorama();
+    applyStoredRotation(stitcher);
+    assemblePanorama(stitcher);
     if (settings.autoNormaliseOn != 0)
-        normaliseBrightness(1);
-    enablePanoramaCommands();
+        normaliseBrightness(stitcher, 1);
+    enablePanoramaCommands(stitcher);
 
     project.busyFlag = false;
     project.stageCode = kStageNone;

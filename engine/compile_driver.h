@@ -6,6 +6,8 @@
 
 #include "engine/engine_codes.h"
 
+struct Stitcher;
+
 // Called when a Tools command starts a correction (project.stageCode holds
 // its kind) and before a save. Unless settings.compileMode is kCompileManual and
 // when the kind differs from project.previousStage, fixes the pending
@@ -13,7 +15,7 @@
 // back to 127), a rotation of part k by transformStep, the stitch by
 // stitchFix; each with the "auto" cue. Then previousStage takes the stage
 // code, stageCode becomes kStageNone and the panorama is reassembled.
-void stageSwitch();
+void stageSwitch(Stitcher& stitcher);
 
 // The fix of a rotation: reads the work area's angle in project.partRotation
 // and turns the source of that part (kWorkAreaPart1 .. kWorkAreaPart3), or
@@ -22,7 +24,7 @@ void stageSwitch();
 // reassembles the panorama and puts the corrections back to neutral
 // (resetCorrections). Another work area turns nothing for one part
 // and all parts by 0 degrees. Runs as a busy step (" transform").
-void transformStep(int workArea, bool allParts);
+void transformStep(Stitcher& stitcher, int workArea, bool allParts);
 
 // The fast preview of a rotation while its slider moves: the image of the
 // work area's part (or all three images when allParts is set) becomes its
@@ -31,53 +33,53 @@ void transformStep(int workArea, bool allParts);
 // project.previewAngle, the angle of the previous preview, and addresses part
 // 3 when one part is meant; the sources stay as they are. Shows the part
 // values in the Tools dialog and reassembles the panorama.
-void rotationPreview(int workArea, bool allParts);
+void rotationPreview(Stitcher& stitcher, int workArea, bool allParts);
 
 // The fast preview of the stitch with the current projection values: each
 // pixel of the three part images is its source's pixel at the rounded stitch
 // position (mapStitch), clamped to the part. Reassembles the panorama; the
 // sources stay as they are.
-void stitchPreview();
+void stitchPreview(Stitcher& stitcher);
 
 // Called after a distance or the angle span was changed: clamps the two
 // distances to 0.01 .. 2 and the angle span to 1 .. 2 pi, derives the
 // projection values, shows the distances and "Ready" in the Tools dialogs and
 // runs stitchPreview.
-void restitch();
+void restitch(Stitcher& stitcher);
 
 // The fix of the stitch: warps every part source with the full cubic stitch
 // into its image, commits it and lays it into the panorama; then puts the
 // corrections back to neutral and recomposes the seams (which refreshes the
 // views). Runs as a busy step (" Stitching").
-void stitchFix();
+void stitchFix(Stitcher& stitcher);
 
 // Puts the corrections back to neutral after a fix: no rotation, distances
 // and angle span 1, load scale 1; updates the projection values and the
 // Tools fields (rotation "0.00", the distances, "Stitch" on the button).
-void resetCorrections();
+void resetCorrections(Stitcher& stitcher);
 
 // Menu command Undo: the part images go back to their sources (every preview
 // since the last fix is dropped), the correction values go back to the
 // committed ones (no rotation, brightness levels 127 with the sliders, the
 // distances of the last fix or of the loaded set), nothing is left pending
 // and the panorama is reassembled.
-void undoPreview();
+void undoPreview(Stitcher& stitcher);
 
 // The Tools fields of the corrections as the project holds them (a project
 // put back): the work area's rotation, the distances, "Ready" while a
 // distance preview waits, else "Stitch", and the single or multi switch.
-void showCorrectionsInTools();
+void showCorrectionsInTools(Stitcher& stitcher);
 
 // Part of the set-loaded sequence: when settings.autoRotateOn is set, part 1
 // takes settings.storedRotation and all three parts are turned by it (preview,
 // then fix); the work area becomes part 1.
-void applyStoredRotation();
+void applyStoredRotation(Stitcher& stitcher);
 
 // Enables the main window's commands that need a panorama (through the hook).
-void enablePanoramaCommands();
+void enablePanoramaCommands(Stitcher& stitcher);
 
 // What follows the loading of a set: the stored distances, the automatic
 // stitch, the stored rotation and the brightness normalisation as the
 // settings ask, then the panorama commands are enabled. Ends with the busy
 // flag clear and no pending correction (stageCode and previousStage none).
-void runSetLoadedSequence();
+void runSetLoadedSequence(Stitcher& stitcher);

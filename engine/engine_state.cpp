@@ -5,11 +5,7 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
-#include "engine/align_undo.h"
-#include "engine/nadir_logo.h"
-#include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
-#include "engine/warp.h"
 
 void resetEngineState()
 {
@@ -22,10 +18,6 @@ void resetEngineState()
     currentPicture = PixelBuffer{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};
-    project = PanoramaProject{};
-    nadirLogoPicture = NadirLogoPicture{};
-    nadirStrip = NadirStrip{};
+    releaseSetPictures();
     uiHooks = UiHooks{};
-    warpWideVectors = true;
-    forgetAlignmentUndo();
 }

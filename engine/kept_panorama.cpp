@@ -7,26 +7,31 @@
 #include "engine/compile_driver.h"
 #include "engine/nadir_logo.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
-KeptPanorama keepPanorama()
+KeptPanorama keepPanorama(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     return {project, positioning, fisheyePaths};
 }
 
-void restorePanorama(KeptPanorama&& kept)
+void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
 {
+    PanoramaProject& project = stitcher.project;
     project = std::move(kept.project);
     positioning = std::move(kept.positioning);
     fisheyePaths = std::move(kept.paths);
     project.busyFlag = false;
     callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);
-    showCorrectionsInTools();
-    syncBrightnessSliders();
-    syncColourSliders();
+    showCorrectionsInTools(stitcher);
+    syncBrightnessSliders(stitcher);
+    syncColourSliders(stitcher);
 }
 
-void dropNadirLogo()
+void dropNadirLogo(Stitcher& stitcher)
 {
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
+    NadirStrip& nadirStrip = stitcher.nadirStrip;
     nadirStrip = NadirStrip{};
     nadirLogoPicture.chosen = false;
 }

@@ -9,6 +9,8 @@
 #include "acquisition/fisheye_positioning.h"
 #include "engine/panorama_project.h"
 
+struct Stitcher;
+
 struct KeptPanorama {
     PanoramaProject project;
     FisheyePositioning positioning;
@@ -16,11 +18,11 @@ struct KeptPanorama {
 };
 
 // A copy of the project, the positioning and the set's paths.
-KeptPanorama keepPanorama();
+KeptPanorama keepPanorama(Stitcher& stitcher);
 
 // Puts the kept state back, with the viewer's tables for its width and the
 // Tools dialogs showing its values; the busy flag is cleared.
-void restorePanorama(KeptPanorama&& kept);
+void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept);
 
 // A new set starts without the previous one's nadir logo.
-void dropNadirLogo();
+void dropNadirLogo(Stitcher& stitcher);

@@ -8,6 +8,7 @@
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -20,10 +21,11 @@ int partForPicture(int pictureNumber)
 
 } // namespace
 
-bool loadFisheyeIntoPart(const std::string& path, int pictureNumber, const WarpPhotometry* photometry)
+bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictureNumber, const WarpPhotometry* photometry)
 {
+    PanoramaProject& project = stitcher.project;
     callHook(uiHooks.repaintWindows);
-    if (!positionFisheye(trimBlanks(path), pictureNumber)) {
+    if (!positionFisheye(stitcher, trimBlanks(path), pictureNumber)) {
         project.setLoadAccepted = false;
         return false;
     }
@@ -33,7 +35,7 @@ bool loadFisheyeIntoPart(const std::string& path, int pictureNumber, const WarpP
 
     project.workArea = kWorkAreaPart1;
     project.loadScaleX = project.loadScaleY = loadScaleFor(usableSavedFocus(settings));
-    const BusyStep busy(" Loading", colours::yellow, colours::blue);
+    const BusyStep busy(stitcher, " Loading", colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
@@ -41,7 +43,7 @@ bool loadFisheyeIntoPart(const std::string& path, int pictureNumber, const WarpP
     job.scaleX = project.loadScaleX;
     job.scaleY = project.loadScaleY;
     job.photometry = photometry;
-    warpImage(job);
+    warpImage(stitcher, job);
 
     copyPixelBuffer(project.partImage[part], project.partSource[part]);
     return true;

@@ -9,20 +9,22 @@
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "engine/warp.h"
+#include "engine/stitcher.h"
 
-NadirLogoPicture nadirLogoPicture;
-NadirStrip nadirStrip;
-
-void setNadirLogoPicture(const uint32_t* pixels, int32_t width, int32_t height)
+void setNadirLogoPicture(Stitcher& stitcher, const uint32_t* pixels, int32_t width, int32_t height)
 {
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
     nadirLogoPicture.width = width;
     nadirLogoPicture.height = height;
     nadirLogoPicture.pixels.assign(static_cast<size_t>(width) * (height + 2), 0u);
     std::copy(pixels, pixels + static_cast<size_t>(width) * height, nadirLogoPicture.pixels.begin());
 }
 
-void applyNadirLogo()
+void applyNadirLogo(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
+    NadirStrip& nadirStrip = stitcher.nadirStrip;
     if (!nadirLogoPicture.chosen || nadirLogoPicture.pixels.empty() || project.panoramaWidth <= 0)
         return;
     const int32_t pw = project.panoramaWidth;
@@ -50,18 +52,20 @@ void applyNadirLogo()
     job.sourceCapacity = nadirLogoPicture.pixels.size();
     job.mode = kWarpUniformScale;
     job.scaleX = job.scaleY = scale;
-    warpImage(job);
+    warpImage(stitcher, job);
 
     const size_t keptBytes = std::min(static_cast<size_t>(roundHalfEven(rows * pw * 4)), scaled.size() * 4);
     nadirStrip.width = pw;
     nadirStrip.bytes.assign(reinterpret_cast<const uint8_t*>(scaled.data()),
                             reinterpret_cast<const uint8_t*>(scaled.data()) + keptBytes);
-    assemblePanorama();
-    refreshViews();
+    assemblePanorama(stitcher);
+    refreshViews(stitcher);
 }
 
-void layNadirStrip()
+void layNadirStrip(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
+    NadirStrip& nadirStrip = stitcher.nadirStrip;
     const PixelBuffer& panorama = project.panorama;
     if (nadirStrip.bytes.empty() || nadirStrip.width <= 0 || panorama.pixels.empty())
         return;
@@ -83,8 +87,8 @@ void layNadirStrip()
     }
 }
 
-void refreshViews()
+void refreshViews(Stitcher& stitcher)
 {
-    layNadirStrip();
+    layNadirStrip(stitcher);
     callHook(uiHooks.refreshViews);
 }

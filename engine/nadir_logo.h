@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+struct Stitcher;
+
 struct NadirLogoPicture {
     int32_t width = 0;
     int32_t height = 0;
@@ -22,19 +24,16 @@ struct NadirStrip {
     std::vector<uint8_t> bytes;
 };
 
-extern NadirLogoPicture nadirLogoPicture;
-extern NadirStrip nadirStrip;
-
 // Takes the pixels of a decoded picture (bottom-up, width x height) as the logo.
-void setNadirLogoPicture(const uint32_t* pixels, int32_t width, int32_t height);
+void setNadirLogoPicture(Stitcher& stitcher, const uint32_t* pixels, int32_t width, int32_t height);
 
 // Scales the chosen logo to the panorama width into nadirStrip and reassembles.
-void applyNadirLogo();
+void applyNadirLogo(Stitcher& stitcher);
 
 // Copies the strip over the bottom rows of the panorama, never past it: a strip
 // kept from a panorama of another size is cut to the rows and width it covers.
-void layNadirStrip();
+void layNadirStrip(Stitcher& stitcher);
 
 // After any change of the panorama: lays the nadir logo strip over the bottom
 // rows, then repaints the Zentra view and the [360] viewer.
-void refreshViews();
+void refreshViews(Stitcher& stitcher);

@@ -7,22 +7,21 @@
 #include "common/tools_ids.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
-
-PanoramaProject project;
+#include "engine/stitcher.h"
 
 namespace {
 
 // Background of the Tools dialogs' step labels.
 constexpr Rgb kStepBackground{170, 170, 120};
 
-void resetToolsDialogs()
+void resetToolsDialogs(Stitcher& stitcher)
 {
     callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
     callHook(uiHooks.setToolsText, ToolsId::zoomValue, std::string("1.00"));
     callHook(uiHooks.setToolsLabelColours, ToolsId::step1, colours::blue, kStepBackground);
     callHook(uiHooks.setToolsLabelColours, ToolsId::step3, colours::blue, kStepBackground);
     callHook(uiHooks.setToolsLabelColours, ToolsId::step5, colours::green, colours::grey);
-    showDistancesInTools();
+    showDistancesInTools(stitcher);
     callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
     for (int slider : {ToolsId::brightness1, ToolsId::brightness2, ToolsId::brightness3})
         callHook(uiHooks.moveToolsSlider, slider, 127);
@@ -30,21 +29,24 @@ void resetToolsDialogs()
 
 } // namespace
 
-void resetColourLevels()
+void resetColourLevels(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.colourLevels = {127, 127, 127};
-    syncColourSliders();
+    syncColourSliders(stitcher);
 }
 
-void syncColourSliders()
+void syncColourSliders(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int sliders[3] = {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel};
     for (int k = 0; k < 3; ++k)
         callHook(uiHooks.moveToolsSlider, sliders[k], static_cast<int>(project.colourLevels[k]));
 }
 
-void resetPanoramaState()
+void resetPanoramaState(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     callHook(uiHooks.resetViewer, project.panoramaWidth, project.panoramaHeight);
     project.multiMode = 0;
     callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string("single"));
@@ -64,12 +66,13 @@ void resetPanoramaState()
     project.loadScaleX = project.loadScaleY = 1.0f;
 
     if (uiHooks.viewsCreated)
-        resetToolsDialogs();
+        resetToolsDialogs(stitcher);
 }
 
-void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
+void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictureHeight)
 {
-    resetColourLevels();
+    PanoramaProject& project = stitcher.project;
+    resetColourLevels(stitcher);
     project.generalSet = false;
     project.angleSpan = 1.0;
     project.verticalDistance = project.horizontalDistance = 1.0f;
@@ -81,7 +84,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     project.part1LeftEnd = n / 2;
     project.panoramaWidth = 2 * n;
     project.part1RightStart = 2 * n - project.part1LeftEnd;
-    updateProjection();
+    updateProjection(stitcher);
     project.stageCode = kStageNone;
 
     for (int p = 0; p < 3; ++p) {
@@ -100,7 +103,7 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     project.fisheyeFrame.touchPages();
 
     project.workArea = kWorkAreaPart1;
-    resetPanoramaState();
+    resetPanoramaState(stitcher);
     callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);
 
     project.panoramaHeader = BitmapInfoHeader{};
@@ -108,8 +111,9 @@ void preparePanorama(int32_t /*pictureWidth*/, int32_t pictureHeight)
     project.panoramaHeader.height = project.panoramaHeight;
 }
 
-void clearAllBuffers()
+void clearAllBuffers(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     if (!uiHooks.viewsCreated)
         return;
     for (int p = 0; p < 3; ++p) {

@@ -9,6 +9,8 @@
 #include "common/rounding.h"
 #include "engine/engine_codes.h"
 
+struct Stitcher;
+
 // Zero rows kept after the last row of the part buffers, the panorama and the mask.
 constexpr int32_t kSpareRows = 100;
 
@@ -80,14 +82,12 @@ struct PanoramaProject {
     int32_t penKind = kPenStandard; // a PenKind
 };
 
-extern PanoramaProject project;
-
 // Index 0, 1, 2 of the part the current work area addresses.
-inline int workAreaPart() { return project.workArea - kWorkAreaPart1; }
+inline int workAreaPart(const PanoramaProject& project) { return project.workArea - kWorkAreaPart1; }
 
-void preparePanorama(int32_t pictureWidth, int32_t pictureHeight);
-void resetPanoramaState();
-void clearAllBuffers();
-void resetColourLevels();
+void preparePanorama(Stitcher& stitcher, int32_t pictureWidth, int32_t pictureHeight);
+void resetPanoramaState(Stitcher& stitcher);
+void clearAllBuffers(Stitcher& stitcher);
+void resetColourLevels(Stitcher& stitcher);
 // Moves the colour sliders of all Tools dialogs to the red, green and blue levels.
-void syncColourSliders();
+void syncColourSliders(Stitcher& stitcher);

@@ -3,9 +3,11 @@
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
-void storePartOffsetsInSettings()
+void storePartOffsetsInSettings(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const double n = project.partWidth;
     settings.part3Offset = roundHalfEven(project.part3X - n / 6);
     settings.part2Offset = roundHalfEven(project.part2X - (n - n / 6));

@@ -12,6 +12,7 @@
 #include "engine/panorama_project.h"
 #include "engine/set_limits.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -28,15 +29,16 @@ int positionWithoutDialog()
 
 } // namespace
 
-bool positionFisheye(const std::string& path, int /*pictureNumber*/)
+bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureNumber*/)
 {
+    PanoramaProject& project = stitcher.project;
     const std::string trimmed = trimBlanks(path);
 
     if (positioning.positioningDone == 0) {
         // The size the first picture declares is judged before anything is
         // decoded; the set's three are decoded at once only beside the
         // panorama's buffers.
-        const uint64_t total = memoryAvailableForSet();
+        const uint64_t total = memoryAvailableForSet(stitcher);
         uint64_t forPictures = total;
         int32_t declaredWidth = 0, declaredHeight = 0;
         if (readDeclaredSize(trimmed, declaredWidth, declaredHeight)) {
@@ -61,12 +63,12 @@ bool positionFisheye(const std::string& path, int /*pictureNumber*/)
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
     if (positioning.positioningDone == 0) {
-        reason = setSizeRefusal(w, h, memoryAvailableForSet());
+        reason = setSizeRefusal(w, h, memoryAvailableForSet(stitcher));
         if (!reason.empty()) {
             callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
             return false;
         }
-        preparePanorama(w, h);
+        preparePanorama(stitcher, w, h);
         callHook(uiHooks.setMainWindowText, MainId::fisheyeSize,
                  " Size of fisheye:" + std::to_string(w) + " x " + std::to_string(h) + " pixel");
         positioning.displayHeader = BitmapInfoHeader{};

@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct Stitcher;
+
 // False when the user abandoned the positioning or the picture was refused
 // (reported through uiHooks.reportSetRefusal), else true.
-bool positionFisheye(const std::string& path, int pictureNumber);
+bool positionFisheye(Stitcher& stitcher, const std::string& path, int pictureNumber);

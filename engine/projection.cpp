@@ -6,9 +6,11 @@
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
-void updateProjection()
+void updateProjection(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.pixelsPerRadian = static_cast<float>(project.panoramaWidth / project.angleSpan);
     project.radiansPerPixel = 1.0f / project.pixelsPerRadian;
     project.fisheyeScaleY = project.pixelsPerRadian / project.verticalDistance;
@@ -21,8 +23,9 @@ float loadScaleFor(float focus)
     return static_cast<float>(f < 1.0 ? f - f / 20 : f - f / 30);
 }
 
-void showDistancesInTools()
+void showDistancesInTools(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     for (const auto& [id, value] : {std::pair<int, float>{ToolsId::verticalValue, project.verticalDistance},
                                     std::pair<int, float>{ToolsId::horizontalValue, project.horizontalDistance}}) {
         char text[32];

@@ -1,7 +1,9 @@
 #pragma once
 
+struct Stitcher;
+
 // Recomputes the derived projection values from angleSpan and the distances.
-void updateProjection();
+void updateProjection(Stitcher& stitcher);
 
 // The load step's sampling scale for a saved focus value f (the image
 // circle's diameter over the picture height): f - f / 20 below 1, else
@@ -10,4 +12,4 @@ float loadScaleFor(float focus);
 
 // Shows the two distances in fields ToolsId::verticalValue and ToolsId::horizontalValue of
 // the Tools dialogs, in the format "0.000".
-void showDistancesInTools();
+void showDistancesInTools(Stitcher& stitcher);

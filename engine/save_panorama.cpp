@@ -9,6 +9,7 @@
 #include "common/sound_cues.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "output/bmp_writer.h"
 #include "output/camera_metadata.h"
 #include "imaging/jpeg_encoder.h"
@@ -29,14 +30,15 @@ int settingsJpegQuality()
     return 60 + 5 * usableJpegQualityIndex(settings);
 }
 
-bool savePanoramaJpeg(const std::string& fileName, std::string* reason)
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, std::string* reason)
 {
-    return savePanoramaJpeg(fileName, settingsJpegQuality(), reason);
+    return savePanoramaJpeg(stitcher, fileName, settingsJpegQuality(), reason);
 }
 
-bool savePanoramaJpeg(const std::string& fileName, int quality, std::string* reason)
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason)
 {
-    const BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    const BusyStep busy(stitcher);
     // The camera data of the set's first picture go with the panorama.
     const CarriedMetadata carried =
         fisheyePaths[0].empty() ? CarriedMetadata{}
@@ -50,9 +52,10 @@ bool savePanoramaJpeg(const std::string& fileName, int quality, std::string* rea
     return written;
 }
 
-bool savePanoramaBmp(const std::string& fileName, std::string* reason)
+bool savePanoramaBmp(Stitcher& stitcher, const std::string& fileName, std::string* reason)
 {
-    const BusyStep busy;
+    PanoramaProject& project = stitcher.project;
+    const BusyStep busy(stitcher);
     // The BMP writer answers 1 for a written file.
     const bool written = 1 == writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                     project.panoramaHeight, reason);

@@ -12,6 +12,7 @@
 #include "engine/multiband_blend.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct SeamColumn {
     Soften soften = Soften::none;
 };
 
-void updateSeamSlope()
+void updateSeamSlope(PanoramaProject& project)
 {
     const float s = project.seamSize;
     if (s == 0.30f)
@@ -195,7 +196,7 @@ void copyRun(uint32_t* out, const uint32_t* row, const std::vector<SeamColumn>& 
         out[i] = row[read(columns[i])];
 }
 
-void prepareBlocks(BlockMeans& blocks, const std::vector<SeamColumn>& columns, Soften side, int part)
+void prepareBlocks(const PanoramaProject& project, BlockMeans& blocks, const std::vector<SeamColumn>& columns, Soften side, int part)
 {
     blocks.pixels = project.partImage[part].data();
     blocks.n = project.partWidth;
@@ -224,9 +225,10 @@ struct MultiBandSeam {
     std::vector<uint32_t> pixels;
 };
 
-MultiBandSeam blendSeamMultiBand(const SeamGeometry& g, const std::vector<SeamColumn>& columns, int64_t firstY,
+MultiBandSeam blendSeamMultiBand(Stitcher& stitcher, const SeamGeometry& g, const std::vector<SeamColumn>& columns, int64_t firstY,
                                  int64_t lastY)
 {
+    PanoramaProject& project = stitcher.project;
     MultiBandSeam result;
     size_t bandBegin = columns.size(), bandEnd = 0;
     for (size_t i = 0; i < columns.size(); ++i)
@@ -282,9 +284,10 @@ MultiBandSeam blendSeamMultiBand(const SeamGeometry& g, const std::vector<SeamCo
     return result;
 }
 
-void blendSeam(const SeamGeometry& g)
+void blendSeam(Stitcher& stitcher, const SeamGeometry& g)
 {
-    updateSeamSlope();
+    PanoramaProject& project = stitcher.project;
+    updateSeamSlope(project);
     const int64_t n = project.partWidth;
     const int64_t pw = project.panoramaWidth;
     // Clipped to the panorama: a seam reaching past its left or right edge
@@ -327,17 +330,17 @@ void blendSeam(const SeamGeometry& g)
     }
 
     const MultiBandSeam multiBand = project.blendMode == kBlendMultiBand && !morph
-                                        ? blendSeamMultiBand(g, columns, firstY, lastY)
+                                        ? blendSeamMultiBand(stitcher, g, columns, firstY, lastY)
                                         : MultiBandSeam{};
 
     BlockMeans preparedA, preparedB;
     if (gaussian) {
-        prepareBlocks(preparedA, columns, Soften::sideA, g.partA);
-        prepareBlocks(preparedB, columns, Soften::sideB, g.partB);
+        prepareBlocks(project, preparedA, columns, Soften::sideA, g.partA);
+        prepareBlocks(project, preparedB, columns, Soften::sideB, g.partB);
     }
 
     const std::vector<BandRun> runs = bandRuns(columns);
-    const PixelOffsets offsets = colourOffsets();
+    const PixelOffsets offsets = colourOffsets(project);
     const int64_t firstX = g.firstX + firstC - 1;
     // Rows write only their own panorama row, so pieces of rows run on the
     // workers; each piece sums its block means afresh from its first row.
@@ -416,8 +419,9 @@ void setSharedRows(SeamGeometry& g, int64_t n)
 
 } // namespace
 
-void blendSeam13()
+void blendSeam13(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t width = static_cast<int64_t>(project.part1LeftEnd) - project.part3X;
     SeamGeometry g{};
@@ -432,11 +436,12 @@ void blendSeam13()
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part3Y;
     setSharedRows(g, n);
-    blendSeam(g);
+    blendSeam(stitcher, g);
 }
 
-void blendSeam21()
+void blendSeam21(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t width = static_cast<int64_t>(project.part2X) + n - project.part1RightStart;
     SeamGeometry g{};
@@ -454,11 +459,12 @@ void blendSeam21()
     g.rowOffsetA = 0;
     g.rowOffsetB = project.part2Y;
     setSharedRows(g, n);
-    blendSeam(g);
+    blendSeam(stitcher, g);
 }
 
-void blendSeam32()
+void blendSeam32(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int64_t n = project.partWidth;
     const int64_t width = static_cast<int64_t>(project.part3X) + n - project.part2X;
     SeamGeometry g{};
@@ -476,30 +482,31 @@ void blendSeam32()
     g.rowOffsetA = project.part2Y;
     g.rowOffsetB = project.part3Y;
     setSharedRows(g, n);
-    blendSeam(g);
+    blendSeam(stitcher, g);
 }
 
-void blendSeams()
+void blendSeams(Stitcher& stitcher)
 {
-    if (project.generalSet) {
-        refreshViews();
+    if (stitcher.project.generalSet) {
+        refreshViews(stitcher);
         return;
     }
-    blendSeam13();
-    blendSeam21();
-    blendSeam32();
-    refreshViews();
+    blendSeam13(stitcher);
+    blendSeam21(stitcher);
+    blendSeam32(stitcher);
+    refreshViews(stitcher);
 }
 
-void blendSeamAtColumn(int px)
+void blendSeamAtColumn(Stitcher& stitcher, int px)
 {
+    PanoramaProject& project = stitcher.project;
     if (project.generalSet)
         return;
     const double n = project.partWidth;
     if (px < 0.75 * n)
-        blendSeam13();
+        blendSeam13(stitcher);
     else if (px > 1.25 * n)
-        blendSeam21();
+        blendSeam21(stitcher);
     else
-        blendSeam32();
+        blendSeam32(stitcher);
 }

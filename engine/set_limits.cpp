@@ -5,11 +5,13 @@
 
 #include "common/memory_room.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
 namespace {
 
-uint64_t heldBufferBytes()
+uint64_t heldBufferBytes(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     uint64_t pixels = project.panorama.pixels.capacity() + project.impositionMask.pixels.capacity() +
                       project.fisheyeFrame.pixels.capacity();
     for (int p = 0; p < 3; ++p)
@@ -38,9 +40,9 @@ uint64_t panoramaBufferBytes(int32_t partWidth)
     return 4 * (6 * withSpare + 2 * 2 * withSpare + n * n);
 }
 
-uint64_t memoryAvailableForSet()
+uint64_t memoryAvailableForSet(Stitcher& stitcher)
 {
-    return memoryRoom() + heldBufferBytes();
+    return memoryRoom() + heldBufferBytes(stitcher);
 }
 
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available)

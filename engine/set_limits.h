@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct Stitcher;
+
 // N of every real camera's pictures; also keeps the panorama's width within
 // what JPEG files can hold.
 constexpr int32_t kMaxPartWidth = 16384;
@@ -20,7 +22,7 @@ uint64_t panoramaBufferBytes(int32_t partWidth);
 // Bytes the machine can give a new set now: available memory and swap,
 // within the process's and its control group's limits, plus what the buffers
 // of the current set hold (they are released first).
-uint64_t memoryAvailableForSet();
+uint64_t memoryAvailableForSet(Stitcher& stitcher);
 
 // "" when a set of width x height pictures can be made within available
 // bytes, else the reason it is refused.

@@ -9,6 +9,7 @@
 
 #include "common/thread_pool.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -70,8 +71,9 @@ void sharpenRow(uint32_t* out, const uint32_t* below, const uint32_t* row, const
 
 } // namespace
 
-void sharpenPanorama()
+void sharpenPanorama(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const size_t width = static_cast<size_t>(std::max(project.panoramaWidth, 0));
     const int64_t height = project.panoramaHeight;
     if (width == 0 || height < 3)

@@ -10,8 +10,8 @@
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
-bool warpWideVectors = true;
 
 namespace {
 
@@ -44,13 +44,13 @@ struct StitchRow {
     double cosColScaled; // cos(col) x fisheyeScaleY
 };
 
-StitchColumn stitchColumn(double dx)
+StitchColumn stitchColumn(const PanoramaProject& project, double dx)
 {
     const double lon = dx * project.radiansPerPixel;
     return {std::sin(lon), std::cos(lon)};
 }
 
-StitchRow stitchRow(double dy)
+StitchRow stitchRow(const PanoramaProject& project, double dy)
 {
     const double col = kAxisColatitude - dy * project.radiansPerPixel;
     const double c = std::cos(col);
@@ -185,6 +185,7 @@ inline __m128 cubicSum(const uint32_t* stencil, ptrdiff_t stride, __m128 fractio
 // read it, so they can be computed in any order.
 struct WarpPlan {
     WarpMode mode = kWarpStitch;
+    const PanoramaProject* project = nullptr; // the stitch's projection values
     bool wideVectors = false; // 256-bit sampling
     int32_t width = 0;
     uint32_t* destination = nullptr;
@@ -218,7 +219,7 @@ struct RowOffsets {
 // one column past the computed ones; that column is rewritten afterwards.
 void mapStitchRow(const WarpPlan& plan, double dy, RowOffsets& offsets)
 {
-    const StitchRow row = stitchRow(dy);
+    const StitchRow row = stitchRow(*plan.project, dy);
     double* a = offsets.u.data();      // a, then u
     double* q = offsets.v.data();      // r / (cos(lon) s), then theta, then v
     double* r = offsets.radius.data();
@@ -371,7 +372,7 @@ size_t pairedLength(int32_t width)
     return static_cast<size_t>(width) + (width & 1);
 }
 
-void buildColumnTables(WarpPlan& plan, double cxd, const WarpJob& job)
+void buildColumnTables(const PanoramaProject& project, WarpPlan& plan, double cxd, const WarpJob& job)
 {
     plan.columnA.assign(pairedLength(plan.width), 0.0);
     plan.columnB.assign(pairedLength(plan.width), 1.0);
@@ -379,7 +380,7 @@ void buildColumnTables(WarpPlan& plan, double cxd, const WarpJob& job)
     case kWarpStitch: {
         plan.scaleX = project.fisheyeScaleX;
         for (int32_t x = 0; x < plan.width; ++x) {
-            const StitchColumn column = stitchColumn(x - cxd);
+            const StitchColumn column = stitchColumn(project, x - cxd);
             plan.columnA[x] = column.sinLon;
             plan.columnB[x] = column.cosLon;
         }
@@ -413,7 +414,7 @@ void buildColumnTables(WarpPlan& plan, double cxd, const WarpJob& job)
     }
 }
 
-void advanceProgress(int32_t y, int32_t height)
+void advanceProgress(PanoramaProject& project, int32_t y, int32_t height)
 {
     if (++project.warpProgressRows < kRowsPerProgressStep)
         return;
@@ -433,21 +434,23 @@ bool knownMode(WarpMode mode)
 
 } // namespace
 
-SourceOffset mapStitch(double dx, double dy)
+SourceOffset mapStitch(Stitcher& stitcher, double dx, double dy)
 {
-    return stitchOffset(stitchColumn(dx), stitchRow(dy), project.fisheyeScaleX);
+    PanoramaProject& project = stitcher.project;
+    return stitchOffset(stitchColumn(project, dx), stitchRow(project, dy), project.fisheyeScaleX);
 }
 
-void mapStitchRows(double firstDx, int32_t columns, double firstDy, int32_t rows,
+void mapStitchRows(Stitcher& stitcher, double firstDx, int32_t columns, double firstDy, int32_t rows,
                    const std::function<void(int32_t y, const double* u, const double* v)>& useRow)
 {
+    PanoramaProject& project = stitcher.project;
     std::vector<StitchColumn> columnTable(static_cast<size_t>(columns));
     for (int32_t x = 0; x < columns; ++x)
-        columnTable[static_cast<size_t>(x)] = stitchColumn(firstDx + x);
+        columnTable[static_cast<size_t>(x)] = stitchColumn(project, firstDx + x);
     parallelFor(rows, kStitchRowsPerPiece, [&](int64_t begin, int64_t end) {
         std::vector<double> u(static_cast<size_t>(columns)), v(static_cast<size_t>(columns));
         for (int64_t y = begin; y < end; ++y) {
-            const StitchRow row = stitchRow(firstDy + static_cast<double>(y));
+            const StitchRow row = stitchRow(project, firstDy + static_cast<double>(y));
             for (int32_t x = 0; x < columns; ++x) {
                 const SourceOffset offset =
                     stitchOffset(columnTable[static_cast<size_t>(x)], row, project.fisheyeScaleX);
@@ -475,7 +478,7 @@ WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source)
     return job;
 }
 
-void warpImage(WarpJob& job)
+void warpImage(Stitcher& stitcher, WarpJob& job)
 {
     const int32_t width = job.destinationWidth;
     const int32_t height = job.destinationHeight;
@@ -484,7 +487,8 @@ void warpImage(WarpJob& job)
 
     WarpPlan plan;
     plan.mode = job.mode;
-    plan.wideVectors = warpWideVectors && __builtin_cpu_supports("avx2");
+    plan.project = &stitcher.project;
+    plan.wideVectors = stitcher.warpWideVectors && __builtin_cpu_supports("avx2");
     plan.width = std::max(width, 0);
     plan.destination = job.destinationPixels;
     plan.destinationStride = job.destinationRowBytes / 4;
@@ -514,7 +518,7 @@ void warpImage(WarpJob& job)
             std::copy(job.sourcePixels, job.sourcePixels + available, paddedSource.begin());
             plan.source = paddedSource.data();
         }
-        buildColumnTables(plan, width / 2.0 - 0.5, job);
+        buildColumnTables(stitcher.project, plan, width / 2.0 - 0.5, job);
     }
 
     // The rows are computed on the workers, a band at a time; after each band
@@ -546,7 +550,7 @@ void warpImage(WarpJob& job)
                     warpRow(plan, static_cast<int32_t>(y), offsets);
             });
         for (int32_t y = first; y < end; ++y)
-            advanceProgress(y, height);
+            advanceProgress(stitcher.project, y, height);
     }
     callHook(uiHooks.resizeProgressBar, 0, kProgressBarHeight);
 }

@@ -22,6 +22,8 @@ struct WarpPhotometry {
     Vignetting vignetting;
 };
 
+struct Stitcher;
+
 struct WarpJob {
     // kWarpStitch: the stitch projection with the current projection values;
     // kWarpRotation: a turn about the centre by rotationDegrees;
@@ -56,7 +58,7 @@ WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source);
 // on across warps in project.warpProgressRows, move the progress bar. The
 // rows are computed on the worker threads; the hooks are called on the
 // calling thread only.
-void warpImage(WarpJob& job);
+void warpImage(Stitcher& stitcher, WarpJob& job);
 
 // Offset of a source position from the source centre.
 struct SourceOffset {
@@ -66,15 +68,11 @@ struct SourceOffset {
 
 // The stitch projection for the offset (dx, dy) of a destination pixel from
 // the destination centre, with the current projection values.
-SourceOffset mapStitch(double dx, double dy);
+SourceOffset mapStitch(Stitcher& stitcher, double dx, double dy);
 
 // mapStitch over a grid of offsets, row by row: columns dx = firstDx + x and
 // rows dy = firstDy + y; useRow receives each row's u and v. Rows are mapped
 // on the worker threads, so useRow is called for several rows at once and
 // must write nothing another row writes.
-void mapStitchRows(double firstDx, int32_t columns, double firstDy, int32_t rows,
+void mapStitchRows(Stitcher& stitcher, double firstDx, int32_t columns, double firstDy, int32_t rows,
                    const std::function<void(int32_t y, const double* u, const double* v)>& useRow);
-
-// The warp samples with 256-bit vectors where the processor has them; the
-// tests clear this to check that the baseline form gives the same bytes.
-extern bool warpWideVectors;

@@ -137,7 +137,7 @@ bool decodePicture(const std::vector<uint8_t>& bytes, uint32_t* destination, siz
     return true;
 }
 
-bool readFileBytes(const char* path, std::vector<uint8_t>& bytes, std::string* reason)
+bool readFileStart(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string* reason)
 {
     // Opening without blocking keeps a FIFO or a device from stalling the
     // program; what was opened is then checked to be a regular file.
@@ -155,7 +155,7 @@ bool readFileBytes(const char* path, std::vector<uint8_t>& bytes, std::string* r
         close(fd);
         return refuse(reason, "file too large: " + std::to_string(size) + " bytes");
     }
-    std::vector<uint8_t> data(static_cast<size_t>(size));
+    std::vector<uint8_t> data(static_cast<size_t>(std::min<uint64_t>(size, maxBytes)));
     size_t got = 0;
     int error = 0;
     while (got < data.size()) {
@@ -172,4 +172,9 @@ bool readFileBytes(const char* path, std::vector<uint8_t>& bytes, std::string* r
         return refuse(reason, error ? std::strerror(error) : "the file changed while it was read");
     bytes.swap(data);
     return true;
+}
+
+bool readFileBytes(const char* path, std::vector<uint8_t>& bytes, std::string* reason)
+{
+    return readFileStart(path, SIZE_MAX, bytes, reason);
 }

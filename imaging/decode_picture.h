@@ -43,3 +43,6 @@ constexpr uint64_t kMaxFileBytes = uint64_t(4) << 30;
 // a regular file or is larger than kMaxFileBytes (the reason when one is
 // asked for). Never blocks on a FIFO or a device.
 bool readFileBytes(const char* path, std::vector<uint8_t>& bytes, std::string* reason = nullptr);
+
+// The same for at most the first maxBytes of the file.
+bool readFileStart(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string* reason = nullptr);

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/dialog_units.h"
 #include "platform/resources.h"
@@ -47,20 +49,47 @@ void applyColours(QWidget* widget, Colour text, Colour background)
         return;
     }
     QPalette palette = widget->palette();
+    // The box of a check box or an option button keeps the palette's colours:
+    // in the colours of its text a black box on black would not show.
+    const bool hasBox = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
     if (text != kNoColour) {
         const QColor colour = QColor::fromRgb(text);
         palette.setColor(QPalette::WindowText, colour);
-        palette.setColor(QPalette::Text, colour);
-        palette.setColor(QPalette::ButtonText, colour);
+        if (!hasBox) {
+            palette.setColor(QPalette::Text, colour);
+            palette.setColor(QPalette::ButtonText, colour);
+        }
     }
     if (background != kNoColour) {
         const QColor colour = QColor::fromRgb(background);
         palette.setColor(QPalette::Window, colour);
-        palette.setColor(QPalette::Base, colour);
-        palette.setColor(QPalette::Button, colour);
+        if (!hasBox) {
+            palette.setColor(QPalette::Base, colour);
+            palette.setColor(QPalette::Button, colour);
+        }
         widget->setAutoFillBackground(true);
     }
     widget->setPalette(palette);
+}
+
+// A text wider than its label is drawn narrower and then smaller, down to
+// what stays readable, rather than cut off at both ends.
+void fitLabelText(QLabel* label)
+{
+    constexpr int kNarrowest = QFont::Condensed, kSmallestPixels = 8, kPadding = 2;
+    if (!label->property("velmoraFitted").isValid())
+        label->setProperty("velmoraFitted", label->font());
+    QFont font = label->property("velmoraFitted").value<QFont>();
+    const QString text = label->text();
+    const int room = label->contentsRect().width() - 2 * label->margin() - kPadding;
+    auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= room; };
+    if (!text.isEmpty() && !text.contains('\n') && room > 0) {
+        while (!fits() && font.stretch() > kNarrowest)
+            font.setStretch(std::max<int>(kNarrowest, font.stretch() - 6));
+        while (!fits() && font.pixelSize() > kSmallestPixels)
+            font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
 }
 
 QLabel* makeLabel(const ControlEntry& layout, QWidget* parent)
@@ -240,6 +269,8 @@ QWidget* makeControl(PlatformWindow* window, const ControlEntry& layout, QButton
     }
     widget->setProperty("velmoraId", id);
     widget->setGeometry(place);
+    if (layout.kind == ControlKind::label)
+        fitLabelText(static_cast<QLabel*>(widget));
     if (layout.style & csDisabled)
         widget->setEnabled(false);
     if (layout.textColour != kNoColour || layout.backColour != kNoColour)
@@ -263,8 +294,11 @@ void setControlText(PlatformWindow* window, int id, const std::string& text)
 {
     QWidget* widget = window ? window->control(id) : nullptr;
     const QString value = labelText(text);
-    if (auto* label = qobject_cast<QLabel*>(widget))
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(value);
+        if (label->pixmap().isNull())
+            fitLabelText(label);
+    }
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(value);
     else if (auto* group = qobject_cast<QGroupBox*>(widget))

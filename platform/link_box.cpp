@@ -5,7 +5,9 @@
 PlatformWindow* showLinkBox(QWidget* owner, const WindowLayout& layout, const std::vector<ControlEntry>& table,
                             const std::vector<AddressLink>& links, const QCursor& hand)
 {
-    auto* box = new PlatformWindow(owner, layout);
+    WindowLayout boxLayout = layout;
+    boxLayout.dialog = true;
+    auto* box = new PlatformWindow(owner, boxLayout);
     box->setAttribute(Qt::WA_DeleteOnClose);
     buildControls(box, table);
     for (const AddressLink& link : links)

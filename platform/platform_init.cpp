@@ -1,7 +1,9 @@
 #include "platform/platform_init.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
+#include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
@@ -31,6 +33,43 @@ public:
     }
 };
 
+QFont pinnedFont()
+{
+    QFont font("DejaVu Sans");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+void pinLook()
+{
+    const QPalette palette = QApplication::style()->standardPalette();
+    if (QApplication::palette() != palette)
+        QApplication::setPalette(palette);
+    const QFont font = pinnedFont();
+    if (QApplication::font() != font)
+        QApplication::setFont(font);
+    // A desktop theme may give some kinds of widgets fonts of their own.
+    for (const char* kind : {"QWidget", "QLabel", "QAbstractButton", "QPushButton", "QCheckBox", "QRadioButton",
+                             "QComboBox", "QAbstractItemView", "QListView", "QTreeView", "QHeaderView", "QLineEdit",
+                             "QGroupBox", "QMenu", "QMenuBar", "QToolTip", "QMessageBox", "QTipLabel"})
+        if (QApplication::font(kind) != font)
+            QApplication::setFont(font, kind);
+}
+
+class LookKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == qApp && (type == QEvent::ApplicationFontChange || type == QEvent::ApplicationPaletteChange))
+            pinLook();
+        return false;
+    }
+};
+
 } // namespace
 
 void initPlatform()
@@ -40,12 +79,15 @@ void initPlatform()
     // are written and read with a decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DialogStyle);
-    // A small sans-serif font, narrowed so that the texts fit the layouts' boxes.
-    QFont font("DejaVu Sans");
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    font.setStretch(QFont::SemiCondensed);
-    QApplication::setFont(font);
+    // The layouts and their fixed colours were drawn for one light palette and
+    // one small font: both are kept whatever the desktop sets, so that a dark
+    // theme does not put light texts on the light backgrounds and a larger
+    // desktop font or screen resolution does not cut the texts off. The size
+    // is in pixels (8 points at 96 dpi), which a scale factor still scales.
+    pinLook();
+    // A desktop theme applies its palette and fonts once the program runs,
+    // and again when the desktop changes them: the pinned ones come back.
+    qApp->installEventFilter(new LookKeeper(qApp));
 }
 
 void closePlatform()

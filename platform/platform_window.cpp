@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 
 #include "platform/dialog_units.h"
@@ -35,7 +38,7 @@ Qt::WindowFlags flagsOf(unsigned style)
 } // namespace
 
 PlatformWindow::PlatformWindow(QWidget* owner, const WindowLayout& layout)
-    : QWidget(owner, flagsOf(layout.style)), client_(new QWidget(this))
+    : QWidget(owner, flagsOf(layout.style)), client_(new QWidget(this)), escapeCloses_(layout.dialog)
 {
     setWindowTitle(QString::fromStdString(layout.caption));
     if (layout.icon)
@@ -66,7 +69,7 @@ PlatformWindow::PlatformWindow(QWidget* owner, const WindowLayout& layout)
     move(position);
     const unsigned boxes = wsMinimiseBox | wsMaximiseBox | wsSizingBorder;
     if ((layout.style & wsCaption) && !(layout.style & boxes))
-        keepCaptionAndCloseOnly(this);
+        placesClientFirst_ = keepCaptionAndCloseOnly(this);
 }
 
 PlatformWindow::~PlatformWindow() = default;
@@ -82,19 +85,118 @@ void PlatformWindow::setClientSize(QSize size)
 {
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     const QSize whole(size.width(), size.height() + menuHeight);
+    if (scroller_)
+        client_->setFixedSize(size);
     if (minimumSize() == maximumSize())
         setFixedSize(whole);
     else
         resize(whole);
+    if (isVisible())
+        keepOnScreen();
 }
 
-void PlatformWindow::placeWindow(QPoint position, QSize size)
+void PlatformWindow::placeWindow(QPoint position, QSize size, QSize room)
 {
     if (minimumSize() == maximumSize())
         setFixedSize(size);
     else
         resize(size);
+    if (room.isValid())
+        fitInto(room);
+    // A toolbar-type window that has never been framed lands with its client
+    // area, not its frame, at the place asked for (later, Qt knows its frame
+    // and places the frame): the frame it will get is added beforehand, so
+    // that the frame lands there at once.
+    const bool landsByClient = placesClientFirst_ && neverFramed();
+    if (landsByClient) {
+        const QMargins frame = frameMarginsOf(this);
+        position += QPoint(frame.left(), frame.top());
+    }
     move(position);
+    keepOnScreen(landsByClient);
+}
+
+int PlatformWindow::frameBottom() const
+{
+    return pos().y() + height() + frameMarginsOf(this).top() + frameMarginsOf(this).bottom() - 1;
+}
+
+int PlatformWindow::frameRight() const
+{
+    return pos().x() + width() + frameMarginsOf(this).left() + frameMarginsOf(this).right() - 1;
+}
+
+void PlatformWindow::keepOnScreen(bool landsByClient)
+{
+    const QRect area = availableArea(this);
+    if (area.isEmpty())
+        return;
+    const QMargins frame = frameMarginsOf(this);
+    fitInto(QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
+    // A window that lands by its client area (see placeWindow) has its frame
+    // that much above and left of the position it was given.
+    const QPoint shift = landsByClient ? QPoint(frame.left(), frame.top()) : QPoint();
+    const QRect whole(pos() - shift, size().grownBy(frame));
+    const QPoint inside = placeInside(whole, area);
+    if (inside != whole.topLeft())
+        move(inside + shift);
+}
+
+void PlatformWindow::fitInto(QSize room)
+{
+    const QSize wanted = size();
+    if (wanted.width() <= room.width() && wanted.height() <= room.height())
+        return;
+    if (minimumSize() != maximumSize()) {
+        resize(wanted.boundedTo(room));
+        return;
+    }
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    scrollClient(QSize(wanted.width(), wanted.height() - menuHeight));
+    // The bar that scrolls one way takes room that the other way keeps.
+    const int bar = scroller_->verticalScrollBar()->sizeHint().width();
+    QSize fitted = wanted.boundedTo(room);
+    if (fitted.height() < wanted.height())
+        fitted.setWidth(std::min(room.width(), fitted.width() + bar));
+    if (fitted.width() < wanted.width())
+        fitted.setHeight(std::min(room.height(), fitted.height() + bar));
+    setFixedSize(fitted);
+}
+
+// The client keeps the size its controls were laid out for and scrolls in
+// the window's smaller area.
+void PlatformWindow::scrollClient(QSize natural)
+{
+    if (scroller_)
+        return;
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(false);
+    scroller_->viewport()->setBackgroundRole(QPalette::Window);
+    scroller_->setWidget(client_);
+    client_->setFixedSize(natural);
+    scroller_->show();
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    scroller_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+}
+
+void PlatformWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        keepOnScreen(placesClientFirst_ && neverFramed());
+}
+
+bool PlatformWindow::neverFramed() const
+{
+    return frameGeometry() == geometry();
+}
+
+// A framed window tells how large the window manager's frames are.
+void PlatformWindow::moveEvent(QMoveEvent* event)
+{
+    frameMarginsOf(this);
+    QWidget::moveEvent(event);
 }
 
 void PlatformWindow::placeFrameAt(QPoint position)
@@ -121,6 +223,7 @@ void PlatformWindow::followFramePlacement()
     placingFrame_ = false;
     if (frameGeometry().topLeft() != wantedFramePosition_)
         move(wantedFramePosition_);
+    keepOnScreen();
     if (onFramePlaced)
         onFramePlaced();
 }
@@ -130,12 +233,19 @@ void PlatformWindow::resizeEvent(QResizeEvent* event)
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     if (menuBar_)
         menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    if (scroller_)
+        scroller_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    else
+        client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
     QWidget::resizeEvent(event);
 }
 
 void PlatformWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && escapeCloses_) {
+        close();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && defaultButton != 0 && control(defaultButton) && control(defaultButton)->isEnabled()) {
         command(defaultButton, kClicked);

@@ -11,6 +11,7 @@
 #include "common/control_codes.h"
 
 class QMenuBar;
+class QScrollArea;
 class QPainter;
 class QTimer;
 
@@ -40,6 +41,7 @@ struct WindowLayout {
     Colour backColour = kNoColour;
     const char* icon = nullptr; // icon resource name
     bool centred = false;       // centred on the screen instead of placed at x, y
+    bool dialog = false;        // Escape closes it, as its close box does
 };
 
 // The id of controls that are never addressed (frames, decorations): the
@@ -65,12 +67,25 @@ public:
     QMenuBar* menuBar() const { return menuBar_; }
     // Sets the client area's size in pixels; the window grows by the menu bar.
     void setClientSize(QSize size);
-    // Places the window's frame at a screen position, in pixels.
-    void placeWindow(QPoint position, QSize size);
+    // Places the window's frame at a screen position, in pixels; a size
+    // larger than room, when one is given, is made smaller as fitInto does.
+    void placeWindow(QPoint position, QSize size, QSize room = QSize());
     // Moves a shown window so that its frame, title bar included, starts at
     // position, as soon as the window manager has framed it; then onFramePlaced runs.
     void placeFrameAt(QPoint position);
     std::function<void()> onFramePlaced;
+    // Keeps the frame inside the screen's available area: the window moves as
+    // little as needed, and one too large for the area is made smaller, a
+    // window of fixed size then scrolling its controls. Runs whenever the
+    // window is shown, placed or given a new client size. landsByClient: the
+    // window is about to be framed with its client area at its position.
+    void keepOnScreen(bool landsByClient = false);
+    // Makes a window larger than room smaller, as keepOnScreen does.
+    void fitInto(QSize room);
+    // The frame's bottom edge and right edge as they are or, before the
+    // window manager has framed the window, as they will be.
+    int frameBottom() const;
+    int frameRight() const;
 
     void addControl(int id, QWidget* control);
     QWidget* control(int id) const;
@@ -102,13 +117,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void finishMessage();
     void followFramePlacement();
+    void scrollClient(QSize natural);
+    bool neverFramed() const;
 
     QWidget* client_;
+    QScrollArea* scroller_ = nullptr; // holds the client once it scrolls
+    bool escapeCloses_ = false;
+    bool placesClientFirst_ = false; // a toolbar-type window under openbox
     QMenuBar* menuBar_ = nullptr;
     std::map<int, QWidget*> controls_;
     std::map<int, QTimer*> timers_;

@@ -93,3 +93,33 @@ void centreOverOwner(QWidget* dialog, QWidget* owner)
     const int upper = screen.top() + title, lower = std::max(upper, screen.bottom() - border - size.height());
     dialog->move(std::clamp(centred.x(), left, right), std::clamp(centred.y(), upper, lower));
 }
+
+std::function<QRect(const QWidget* window)> availableAreaStandIn;
+
+QRect availableArea(const QWidget* window)
+{
+    if (availableAreaStandIn)
+        return availableAreaStandIn(window);
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins frameMarginsOf(const QWidget* window)
+{
+    // A title bar and thin borders, until a framed window tells.
+    static QMargins known(2, 24, 2, 2);
+    if (window) {
+        const QRect frame = window->frameGeometry(), inner = window->geometry();
+        if (frame != inner)
+            known = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                             frame.bottom() - inner.bottom());
+    }
+    return known;
+}
+
+QPoint placeInside(QRect frame, QRect area)
+{
+    const int x = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1));
+    const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1));
+    return QPoint(x, y);
+}

@@ -8,9 +8,9 @@
 #include "common/settings_record.h"
 #include "engine/part_offsets.h"
 
-bool saveUserSettingsFile(const std::string& path, std::string* reason)
+bool saveUserSettingsFile(Stitcher& stitcher, const std::string& path, std::string* reason)
 {
-    storePartOffsetsInSettings();
+    storePartOffsetsInSettings(stitcher);
     const std::string failure = writeSettingsRecord(path, settings, SettingsWriteMode::overwrite);
     if (reason)
         *reason = failure;

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
+struct Stitcher;
+
 // Takes the current part places into the record, then writes its 608 bytes at
 // the start of the file: a new file is created, a longer one keeps its tail.
 // False when the file could not be written, with the reason when one is asked for.
-bool saveUserSettingsFile(const std::string& path, std::string* reason = nullptr);
+bool saveUserSettingsFile(Stitcher& stitcher, const std::string& path, std::string* reason = nullptr);
 
 enum class UserSettingsRead { loaded, wrongLength, unreadable };
 struct UserSettingsLoad {

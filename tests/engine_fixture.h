@@ -14,30 +14,30 @@ class EngineFixture : public FreshStateTest {
 protected:
     // A new set of parts of side n in a fresh project, with default settings
     // and no hooks; what outlives a set (the nadir strip) stays.
-    static void prepare(int n)
+    void prepare(int n)
     {
         settings = SettingsRecord{};
         uiHooks = UiHooks{};
         project = PanoramaProject{};
-        preparePanorama(n * 4 / 3, n);
+        preparePanorama(stitcher, n * 4 / 3, n);
     }
 
     // Level 128 gives colour offsets of 0, so panorama pixels equal part pixels.
-    static void zeroColourOffsets() { project.colourLevels = {128, 128, 128}; }
+    void zeroColourOffsets() { project.colourLevels = {128, 128, 128}; }
 
     // part is 0, 1, 2 for parts 1, 2, 3.
-    static void fillPart(int part, const std::function<uint32_t(int c, int r)>& value)
+    void fillPart(int part, const std::function<uint32_t(int c, int r)>& value)
     {
         const int n = project.partWidth;
         for (int r = 1; r <= n; ++r)
             for (int c = 1; c <= n; ++c)
                 project.partImage[part].at(c, r) = value(c, r);
     }
-    static void fillPart(int part, uint32_t value)
+    void fillPart(int part, uint32_t value)
     {
         fillPart(part, [value](int, int) { return value; });
     }
-    static void fillPanorama(uint32_t value)
+    void fillPanorama(uint32_t value)
     {
         std::fill(project.panorama.pixels.begin(), project.panorama.pixels.end(), value);
     }

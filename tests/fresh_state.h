@@ -1,16 +1,23 @@
 #pragma once
 // Base of every test fixture: each test starts and ends with the program's
-// globals at their start values, so that the tests run in any order.
+// globals at their start values and has a fresh stitcher of its own, so that
+// the tests run in any order.
 
 #include <gtest/gtest.h>
 
 #include "engine/engine_state.h"
+#include "engine/stitcher.h"
 #include "shell/shell_state.h"
 
 class FreshStateTest : public ::testing::Test {
 protected:
     FreshStateTest() { resetAll(); }
     ~FreshStateTest() override { resetAll(); }
+
+    Stitcher stitcher;
+    PanoramaProject& project = stitcher.project;
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
+    NadirStrip& nadirStrip = stitcher.nadirStrip;
 
 private:
     static void resetAll()

@@ -62,15 +62,15 @@ TEST_F(AlignSetTest, ComesAsCloseToTheTruthAsTheTrueGeometry)
 
     useSettings(false);
     placeTrueCircle(set.camera, settings);
-    ASSERT_TRUE(stitchSynthTrial(set));
-    const PanoramaScore truePlaces = scorePanorama(set.truth);
+    ASSERT_TRUE(stitchSynthTrial(stitcher, set));
+    const PanoramaScore truePlaces = scorePanorama(project, set.truth);
 
     useSettings(true);
-    ASSERT_TRUE(stitchSynthTrial(set));
-    const PanoramaScore autoLock = scorePanorama(set.truth);
+    ASSERT_TRUE(stitchSynthTrial(stitcher, set));
+    const PanoramaScore autoLock = scorePanorama(project, set.truth);
     SetAlignment alignment;
-    ASSERT_TRUE(alignSet(&alignment));
-    const PanoramaScore aligned = scorePanorama(set.truth);
+    ASSERT_TRUE(alignSet(stitcher, &alignment));
+    const PanoramaScore aligned = scorePanorama(project, set.truth);
     std::printf("whole panorama: Auto Lock %.2f dB, true places %.2f dB, aligned %.2f dB "
                 "(seams %.2f dB, middles %.2f dB)\n",
                 autoLock.wholePsnr, truePlaces.wholePsnr, aligned.wholePsnr, aligned.seamPsnr, aligned.middlePsnr);
@@ -107,11 +107,11 @@ TEST_F(AlignSetTest, EvensOutPicturesExposedDifferently)
     ScratchFolder folder;
     const SynthTrialSet set = render(folder, 244, 198, 0.967 * kN, 0, {0.2016, -0.2345, 0});
     useSettings(true);
-    ASSERT_TRUE(stitchSynthTrial(set));
-    const PanoramaScore before = scorePanorama(set.truth);
+    ASSERT_TRUE(stitchSynthTrial(stitcher, set));
+    const PanoramaScore before = scorePanorama(project, set.truth);
     SetAlignment alignment;
-    ASSERT_TRUE(alignSet(&alignment));
-    const PanoramaScore after = scorePanorama(set.truth);
+    ASSERT_TRUE(alignSet(stitcher, &alignment));
+    const PanoramaScore after = scorePanorama(project, set.truth);
     std::printf("brightness steps across seams 1-3, 3-2, 2-1: before %.1f, %.1f, %.1f %%; after %.1f, %.1f, %.1f %%\n",
                 100 * before.seamStep[0], 100 * before.seamStep[1], 100 * before.seamStep[2],
                 100 * after.seamStep[0], 100 * after.seamStep[1], 100 * after.seamStep[2]);
@@ -135,9 +135,9 @@ TEST_F(AlignSetTest, FindsTheSameGeometryWithAnyNumberOfThreads)
     for (int threads : {1, 3, 8}) {
         setWorkerThreadCount(threads);
         useSettings(true);
-        ASSERT_TRUE(stitchSynthTrial(set));
+        ASSERT_TRUE(stitchSynthTrial(stitcher, set));
         SetAlignment alignment;
-        ASSERT_TRUE(alignSet(&alignment));
+        ASSERT_TRUE(alignSet(stitcher, &alignment));
         found.push_back(alignment);
     }
     setWorkerThreadCount(previous);

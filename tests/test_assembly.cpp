@@ -30,7 +30,7 @@ TEST_F(AssemblyTest, ColourOffsetsClampEachChannelAndKeepTheFourthByte)
     for (const Case& c : cases) {
         project.colourLevels = {c.red, c.green, c.blue};
         fillPart(0, c.source);
-        layPart1();
+        layPart1(stitcher);
         // Columns at both ends of the panorama, including a 4-pixel tail.
         for (int x : {1, 5, 12, 37, 48})
             EXPECT_EQ(project.panorama.at(x, 7), c.expected) << std::hex << c.source << " x " << x;
@@ -42,7 +42,7 @@ TEST_F(AssemblyTest, Part1StraddlesBothEndsOfThePanorama)
     prepare(25); // odd: part1LeftEnd 12, part1RightStart 38
     zeroColourOffsets();
     fillPart(0, [](int c, int r) { return packPixel(1, c, r); });
-    layPart1();
+    layPart1(stitcher);
     for (int j = 1; j <= 25; ++j) {
         for (int i = 1; i <= 25; ++i) {
             const int x = i > 12 ? i - 12 : i + 38;
@@ -72,7 +72,7 @@ TEST_F(AssemblyTest, Parts2And3AreClippedToColumnsFrom2AndToThePanorama)
         fillPanorama(kSentinel);
         (k.part == 1 ? project.part2X : project.part3X) = k.x;
         (k.part == 1 ? project.part2Y : project.part3Y) = k.y;
-        k.part == 1 ? layPart2() : layPart3();
+        k.part == 1 ? layPart2(stitcher) : layPart3(stitcher);
         const std::string where = std::to_string(k.part + 1) + " at " + std::to_string(k.x) + "," +
                                   std::to_string(k.y);
         for (int y = 1; y <= 24; ++y) {
@@ -101,7 +101,7 @@ TEST_F(AssemblyTest, AssemblyLaysPart2OverPart3AndEndsWithTheHooks)
     uiHooks.refreshViews = [&] { calls.push_back("refresh"); };
     uiHooks.showPartValues = [&] { calls.push_back("values"); };
     fillPanorama(kSentinel);
-    assemblePanorama();
+    assemblePanorama(stitcher);
     // Column part2X starts seam 3-2, on part 3's side, and its last column
     // shows part 2, on every row from 1 to N.
     for (int y : {1, 10, 24}) {

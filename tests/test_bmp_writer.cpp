@@ -2,6 +2,7 @@
 
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
+#include "engine/stitcher.h"
 #include "output/bmp_writer.h"
 #include "tests/test_support.h"
 
@@ -17,7 +18,9 @@ uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uin
 
 TEST(BmpWriter, PanoramaLayoutNadirRowFirst)
 {
-    preparePanorama(16, 12);
+    Stitcher stitcher;
+    PanoramaProject& project = stitcher.project;
+    preparePanorama(stitcher, 16, 12);
     PixelBuffer& panorama = project.panorama;
     for (int r = 1; r <= 12; ++r)
         for (int c = 1; c <= 24; ++c)
@@ -26,7 +29,7 @@ TEST(BmpWriter, PanoramaLayoutNadirRowFirst)
 
     ScratchFolder folder;
     const std::string path = folder.file("pano.bmp");
-    ASSERT_TRUE(savePanoramaBmp(path));
+    ASSERT_TRUE(savePanoramaBmp(stitcher, path));
     const std::vector<uint8_t> bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 54u + 4u * 24u * 12u);
 
@@ -50,9 +53,11 @@ TEST(BmpWriter, PanoramaLayoutNadirRowFirst)
 
 TEST(BmpWriter, FailedWriteReportsAndKeepsTheOldFile)
 {
-    preparePanorama(16, 12);
+    Stitcher stitcher;
+    PanoramaProject& project = stitcher.project;
+    preparePanorama(stitcher, 16, 12);
     ScratchFolder folder;
-    EXPECT_FALSE(savePanoramaBmp(folder.file("no/such/folder/pano.bmp")));
+    EXPECT_FALSE(savePanoramaBmp(stitcher, folder.file("no/such/folder/pano.bmp")));
 
     const std::string path = folder.file("kept.bmp");
     writeBytes(path, {1, 2, 3});

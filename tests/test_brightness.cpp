@@ -9,14 +9,14 @@ namespace {
 
 class BrightnessTest : public EngineFixture {
 protected:
-    static void fillSource(int part, const std::function<uint32_t(int c, int r)>& value)
+    void fillSource(int part, const std::function<uint32_t(int c, int r)>& value)
     {
         const int n = project.partWidth;
         for (int r = 1; r <= n; ++r)
             for (int c = 1; c <= n; ++c)
                 project.partSource[part].at(c, r) = value(c, r);
     }
-    static bool allPixels(const PixelBuffer& buffer, uint32_t value)
+    bool allPixels(const PixelBuffer& buffer, uint32_t value)
     {
         const int n = project.partWidth;
         for (int r = 1; r <= n; ++r)
@@ -26,7 +26,7 @@ protected:
         return true;
     }
     // The sample window: rows N - 200 .. N, columns 200 .. N - 200.
-    static bool inWindow(int c, int r)
+    bool inWindow(int c, int r)
     {
         const int n = project.partWidth;
         return r >= n - 200 && c >= 200 && c <= n - 200;
@@ -54,7 +54,7 @@ TEST_F(BrightnessTest, LevelOffsetsAllFourBytesOfOnePart)
         }
         project.partBrightness = {127, c.level, 127};
         sliders.clear();
-        applyPartBrightness(2);
+        applyPartBrightness(stitcher, 2);
         EXPECT_TRUE(allPixels(project.partImage[1], c.expected)) << c.level;
         EXPECT_TRUE(allPixels(project.partSource[1], source)) << c.level;
         EXPECT_TRUE(allPixels(project.partImage[0], 0x11111111u)) << c.level;
@@ -65,8 +65,8 @@ TEST_F(BrightnessTest, LevelOffsetsAllFourBytesOfOnePart)
     }
     // No part 0 or 4: nothing happens.
     sliders.clear();
-    applyPartBrightness(4);
-    applyPartBrightness(0);
+    applyPartBrightness(stitcher, 4);
+    applyPartBrightness(stitcher, 0);
     EXPECT_TRUE(sliders.empty());
     EXPECT_TRUE(allPixels(project.partImage[0], 0x11111111u));
 }
@@ -79,7 +79,7 @@ TEST_F(BrightnessTest, FixCommitsAllThreeOffsetsIntoTheSources)
         fillPart(part, 0x22222222u);
     }
     project.partBrightness = {127, 0, 255};
-    fixBrightness();
+    fixBrightness(stitcher);
     EXPECT_TRUE(allPixels(project.partSource[0], 0x01818181u));
     EXPECT_TRUE(allPixels(project.partSource[1], 0x80FFFFFFu));
     EXPECT_TRUE(allPixels(project.partSource[2], 0x00010101u));
@@ -101,7 +101,7 @@ TEST_F(BrightnessTest, NormalisationGainsFromTheSampleWindow)
                                          packPixel(15, 255, 60)};
     for (int part = 0; part < 3; ++part)
         fillPart(part, [&](int c, int r) { return inWindow(c, r) ? window[part] : outside[part]; });
-    normaliseBrightness(0);
+    normaliseBrightness(stitcher, 0);
     for (int part = 0; part < 3; ++part) {
         EXPECT_EQ(project.partImage[part].at(210, 300), expectedWindow[part]) << part;
         EXPECT_EQ(project.partImage[part].at(199, 300), expectedOutside[part]) << part;
@@ -119,14 +119,14 @@ TEST_F(BrightnessTest, PreviewWorksOnTheImagesAndFixOnTheSources)
         fillPart(part, packPixel(100, 200, 240));
     }
     // Three equal parts: 1.11 times their values, clamped at 255.
-    normaliseBrightness(0);
+    normaliseBrightness(stitcher, 0);
     EXPECT_TRUE(allPixels(project.partImage[1], packPixel(111, 222, 255)));
     EXPECT_TRUE(allPixels(project.partSource[1], packPixel(100, 200, 240)));
     // A second preview brightens the already normalised images again.
-    normaliseBrightness(0);
+    normaliseBrightness(stitcher, 0);
     EXPECT_TRUE(allPixels(project.partImage[1], packPixel(123, 246, 255)));
     // The fix starts from the sources and leaves the images equal to them.
-    normaliseBrightness(1);
+    normaliseBrightness(stitcher, 1);
     for (int part = 0; part < 3; ++part) {
         EXPECT_TRUE(allPixels(project.partSource[part], packPixel(111, 222, 255))) << part;
         EXPECT_EQ(project.partImage[part].pixels, project.partSource[part].pixels) << part;
@@ -140,10 +140,10 @@ TEST_F(BrightnessTest, PartsNarrowerThan400PixelsKeepTheirValues)
         fillSource(part, [part](int c, int r) { return packPixel(c, r, 10 * part); });
         fillPart(part, 0x00332211u);
     }
-    normaliseBrightness(0);
+    normaliseBrightness(stitcher, 0);
     for (int part = 0; part < 3; ++part)
         EXPECT_TRUE(allPixels(project.partImage[part], 0x00332211u)) << part;
-    normaliseBrightness(1);
+    normaliseBrightness(stitcher, 1);
     for (int part = 0; part < 3; ++part) {
         EXPECT_EQ(project.partSource[part].at(7, 9), packPixel(7, 9, 10 * part));
         EXPECT_EQ(project.partImage[part].pixels, project.partSource[part].pixels) << part;

@@ -64,11 +64,11 @@ TEST_F(BusyStepTest, AFailingStepLeavesTheWindowsUnlocked)
         const char* caption;
     };
     const Case cases[] = {
-        {"transform", [this] { failWhenMessagesRunInAStep(); }, [] { transformStep(2, true); }, " transform"},
-        {"stitch fix", [this] { failWhenMessagesRunInAStep(); }, [] { stitchFix(); }, " Stitching"},
-        {"JPEG save", failWhenASoundPlays, [&] { savePanoramaJpeg(folder.file("p.jpg")); }, nullptr},
-        {"BMP save", failWhenASoundPlays, [&] { savePanoramaBmp(folder.file("p.bmp")); }, nullptr},
-        {"load", [this] { failWhenMessagesRunInAStep(); }, [&] { loadFisheyeIntoPart(fisheye, 1); }, " Loading"},
+        {"transform", [this] { failWhenMessagesRunInAStep(); }, [this] { transformStep(stitcher, 2, true); }, " transform"},
+        {"stitch fix", [this] { failWhenMessagesRunInAStep(); }, [this] { stitchFix(stitcher); }, " Stitching"},
+        {"JPEG save", failWhenASoundPlays, [&] { savePanoramaJpeg(stitcher, folder.file("p.jpg")); }, nullptr},
+        {"BMP save", failWhenASoundPlays, [&] { savePanoramaBmp(stitcher, folder.file("p.bmp")); }, nullptr},
+        {"load", [this] { failWhenMessagesRunInAStep(); }, [&] { loadFisheyeIntoPart(stitcher, fisheye, 1); }, " Loading"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -94,9 +94,9 @@ TEST_F(BusyStepTest, NestedStepKeepsTheOuterLock)
     bool busyDuringSave = false;
     soundOutput.play = [&](const std::string&, const std::string&, SoundMode) { busyDuringSave = project.busyFlag; };
     {
-        const BusyStep outer;
+        const BusyStep outer(stitcher);
         ScratchFolder folder;
-        ASSERT_TRUE(savePanoramaBmp(folder.file("p.bmp")));
+        ASSERT_TRUE(savePanoramaBmp(stitcher, folder.file("p.bmp")));
         EXPECT_TRUE(project.busyFlag);
     }
     EXPECT_TRUE(busyDuringSave);

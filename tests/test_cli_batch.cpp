@@ -13,6 +13,7 @@
 #include "tests/fresh_state.h"
 #include "tests/synth_fixture.h"
 #include "tests/test_support.h"
+#include "tools/velmora_cli/batch_progress_line.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,9 @@ TEST_F(CliBatchTest, StitchesEverySetAndReportsTheFailedOnes)
     const CommandResult first = runCli(folder->path(), "batch shoot -o out");
     EXPECT_EQ(first.status, 1) << first.errors;
     EXPECT_NE(first.output.find("batch: 1 stitched, 1 failed, 1 skipped, "), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("batch: in no complete set, not stitched: set0007.jpg set0008.jpg\n"),
+              std::string::npos)
+        << first.output;
     EXPECT_NE(first.errors.find("set0010.jpg: cannot read the picture"), std::string::npos) << first.errors;
     EXPECT_NE(first.errors.find("set0011.jpg"), std::string::npos) << first.errors;
     EXPECT_TRUE(decodesAsPanorama(out / "set0001.jpg"));
@@ -159,6 +163,31 @@ TEST_F(CliBatchTest, AlignsEachSetAsStitchDoes)
             runCli(folder->path(), std::string("batch to_align -o aligned_out --format bmp --overwrite --align --jobs ") + jobs);
         ASSERT_EQ(batch.status, 0) << batch.errors;
         EXPECT_TRUE(readBytes((folder->path() / "aligned_out/set0001.bmp").string()) == aligned) << jobs;
+    }
+}
+
+// The progress line never reaches the terminal's last column, so it is
+// redrawn in place instead of wrapping onto new lines.
+TEST(BatchProgressLine, FitsTheTerminalWidth)
+{
+    const struct {
+        size_t done, total;
+        double seconds;
+        size_t columns;
+        const char* line;
+    } cases[] = {
+        {0, 4, 0.0, 80, "[----------------------------------------] 0/4 sets"},
+        {2, 4, 60.0, 80, "[####################--------------------] 2/4 sets  2.0 sets/min  1:00 left"},
+        {2, 4, 60.0, 50, "[######-------] 2/4 sets  2.0 sets/min  1:00 left"},
+        {2, 4, 60.0, 40, "2/4 sets  2.0 sets/min  1:00 left"},
+        {2, 4, 60.0, 20, "2/4 sets"},
+        {123, 4567, 60.0, 6, "123/4"},
+        {0, 0, 0.0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string line = batchProgressLine(c.done, c.total, c.seconds, c.columns);
+        EXPECT_EQ(line, c.line) << c.columns;
+        EXPECT_LT(line.size(), std::max<size_t>(c.columns, 1)) << c.columns;
     }
 }
 

@@ -52,7 +52,7 @@ protected:
             project.partImage[part] = project.partSource[part];
             loaded[part] = project.partSource[part];
         }
-        assemblePanorama();
+        assemblePanorama(stitcher);
     }
 
     // The last text written to a Tools field.
@@ -64,34 +64,34 @@ protected:
         return "(none)";
     }
 
-    static bool sameArea(const PixelBuffer& a, const PixelBuffer& b)
+    bool sameArea(const PixelBuffer& a, const PixelBuffer& b)
     {
         const size_t area = static_cast<size_t>(project.partWidth) * project.partWidth;
         return std::equal(a.pixels.begin(), a.pixels.begin() + area, b.pixels.begin());
     }
 
     // A Tools command as the dialogs run it: the stage, the switch, then the value.
-    static void rotatePart(int part, float degrees)
+    void rotatePart(int part, float degrees)
     {
         project.workArea = kWorkAreaPart1 + part - 1;
         project.stageCode = kStageRotatePart1 + part - 1;
-        stageSwitch();
+        stageSwitch(stitcher);
         project.partRotation[part - 1] += degrees;
-        rotationPreview(project.workArea, project.multiMode);
+        rotationPreview(stitcher, project.workArea, project.multiMode);
     }
-    static void moveBrightnessSlider(int part, int level)
+    void moveBrightnessSlider(int part, int level)
     {
         project.stageCode = kStageBrightness;
-        stageSwitch();
+        stageSwitch(stitcher);
         project.partBrightness[part - 1] = level;
-        applyPartBrightness(part);
+        applyPartBrightness(stitcher, part);
     }
-    static void addHorizontalDistance(float step)
+    void addHorizontalDistance(float step)
     {
         project.stageCode = kStageStitch;
-        stageSwitch();
+        stageSwitch(stitcher);
         project.horizontalDistance += step;
-        restitch();
+        restitch(stitcher);
     }
 
     std::array<PixelBuffer, 3> loaded;
@@ -121,7 +121,7 @@ TEST_F(CompileDriverTest, ManualCompileKeepsTheRotationAsAPreviewUntilUndo)
     EXPECT_EQ(project.partImage[0].at(5, 7), texture(0, 5, 7, 100) + 0x1C1C1C1Cu); // 128 - 100 on all four bytes
     EXPECT_TRUE(sameArea(project.partSource[0], loaded[0]));
 
-    undoPreview();
+    undoPreview(stitcher);
     for (int part = 0; part < 3; ++part) {
         EXPECT_TRUE(sameArea(project.partImage[part], loaded[part])) << part;
         EXPECT_TRUE(sameArea(project.partSource[part], loaded[part])) << part;
@@ -140,11 +140,11 @@ TEST_F(CompileDriverTest, AutomaticCompileFixesTheRotationWhenTheBrightnessStart
     WarpJob job = wholeBufferJob(expected, loaded[1]);
     job.mode = kWarpRotation;
     job.rotationDegrees = 10.0f;
-    warpImage(job);
+    warpImage(stitcher, job);
 
     project.workArea = kWorkAreaPart1; // the brightness slider of another part's dialog
     project.stageCode = kStageBrightness;
-    stageSwitch();
+    stageSwitch(stitcher);
     EXPECT_EQ(cues, std::vector<Cue>{kAutoCue});
     EXPECT_TRUE(sameArea(project.partSource[1], expected));
     EXPECT_TRUE(sameArea(project.partImage[1], expected));
@@ -159,19 +159,19 @@ TEST_F(CompileDriverTest, AutomaticCompileFixesTheRotationWhenTheBrightnessStart
 
     // Then the brightness preview starts from the committed turn.
     project.partBrightness[1] = 150;
-    applyPartBrightness(2);
+    applyPartBrightness(stitcher, 2);
     EXPECT_EQ(project.partImage[1].at(20, 30), expected.at(20, 30) - 0x161616u); // 128 - 150
     // More of the same kind fixes nothing; undo drops the brightness, not the turn.
     moveBrightnessSlider(2, 140);
     EXPECT_EQ(cues.size(), 1u);
-    undoPreview();
+    undoPreview(stitcher);
     EXPECT_TRUE(sameArea(project.partImage[1], expected));
 }
 
 TEST_F(CompileDriverTest, TwoDistanceClicksRightAfterTheSetWasLoaded)
 {
     load(64);
-    runSetLoadedSequence();
+    runSetLoadedSequence(stitcher);
     const std::array<PixelBuffer, 3> stitched = project.partSource;
     cues.clear();
 
@@ -219,7 +219,7 @@ TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
         project.horizontalDistance = c.horizontal;
         project.verticalDistance = c.vertical;
         project.angleSpan = c.span;
-        restitch();
+        restitch(stitcher);
         EXPECT_EQ(project.horizontalDistance, c.usedHorizontal) << c.horizontal;
         EXPECT_EQ(project.verticalDistance, c.usedVertical) << c.vertical;
         EXPECT_NEAR(project.angleSpan, c.usedSpan, 1e-12) << c.span;
@@ -245,12 +245,12 @@ TEST_F(CompileDriverTest, StitchPreviewTakesTheNearestSourcePixelOfTheStitch)
     project.horizontalDistance = 1.1f;
     project.verticalDistance = 0.93f;
     project.angleSpan = 2 * std::acos(-1.0);
-    restitch();
+    restitch(stitcher);
 
     int checked = 0;
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            const SourceOffset o = mapStitch(x - centre, y - centre);
+            const SourceOffset o = mapStitch(stitcher, x - centre, y - centre);
             const int sx = roundHalfEven(o.u) + centre, sy = roundHalfEven(o.v) + centre;
             if (sx < 1 || sx > n - 1 || sy < 1 || sy > n - 1)
                 continue; // clamped to the part's edge
@@ -267,24 +267,24 @@ TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
 {
     struct Case {
         const char* fix;
-        void (*run)();
+        std::function<void()> run;
     };
     const Case cases[] = {
-        {"rotation", [] {
+        {"rotation", [this] {
              project.partRotation[1] = 12.0f;
-             rotationPreview(kWorkAreaPart2, false);
-             transformStep(kWorkAreaPart2, false);
+             rotationPreview(stitcher, kWorkAreaPart2, false);
+             transformStep(stitcher, kWorkAreaPart2, false);
          }},
-        {"distances", [] {
+        {"distances", [this] {
              project.horizontalDistance = 1.2f;
-             restitch();
-             stitchFix();
+             restitch(stitcher);
+             stitchFix(stitcher);
          }},
-        {"brightness", [] {
+        {"brightness", [this] {
              project.partBrightness = {90, 127, 200};
              for (int k = 1; k <= 3; ++k)
-                 applyPartBrightness(k);
-             fixBrightness();
+                 applyPartBrightness(stitcher, k);
+             fixBrightness(stitcher);
          }},
     };
     for (const Case& c : cases) {
@@ -292,7 +292,7 @@ TEST_F(CompileDriverTest, UndoRightAfterAFixChangesNothing)
         c.run();
         const std::array<PixelBuffer, 3> images = project.partImage;
         const std::array<PixelBuffer, 3> sources = project.partSource;
-        undoPreview();
+        undoPreview(stitcher);
         for (int part = 0; part < 3; ++part) {
             EXPECT_TRUE(sameArea(project.partImage[part], images[part])) << c.fix << " part " << part;
             EXPECT_TRUE(sameArea(project.partSource[part], sources[part])) << c.fix << " part " << part;
@@ -306,13 +306,13 @@ TEST_F(CompileDriverTest, UndoDropsThePreviewValuesSoNothingUndoneIsFixedLater)
     // fixed: a correction of another kind (automatic compile) and a save.
     struct Case {
         const char* preview;
-        void (*run)();
+        std::function<void()> run;
         int otherStage;
     };
     const Case cases[] = {
-        {"rotation", [] { for (int i = 0; i < 5; ++i) rotatePart(2, 0.5f); }, kStageBrightness},
-        {"distance", [] { for (int i = 0; i < 2; ++i) addHorizontalDistance(0.025f); }, kStageRotatePart2},
-        {"brightness", [] { moveBrightnessSlider(2, 150); }, kStageRotatePart2},
+        {"rotation", [this] { for (int i = 0; i < 5; ++i) rotatePart(2, 0.5f); }, kStageBrightness},
+        {"distance", [this] { for (int i = 0; i < 2; ++i) addHorizontalDistance(0.025f); }, kStageRotatePart2},
+        {"brightness", [this] { moveBrightnessSlider(2, 150); }, kStageRotatePart2},
     };
     for (const Case& c : cases) {
         for (const int nextStage : {c.otherStage, int(kStageNone)}) {
@@ -320,7 +320,7 @@ TEST_F(CompileDriverTest, UndoDropsThePreviewValuesSoNothingUndoneIsFixedLater)
             std::vector<std::pair<int, int>> sliders;
             uiHooks.moveToolsSlider = [&](int id, int position) { sliders.emplace_back(id, position); };
             c.run();
-            undoPreview();
+            undoPreview(stitcher);
             EXPECT_EQ(project.partRotation, (std::array<float, 3>{0, 0, 0})) << c.preview;
             EXPECT_EQ(project.horizontalDistance, 1.0f) << c.preview;
             EXPECT_EQ(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127})) << c.preview;
@@ -330,7 +330,7 @@ TEST_F(CompileDriverTest, UndoDropsThePreviewValuesSoNothingUndoneIsFixedLater)
             EXPECT_EQ(sliders.back(), std::make_pair(int(ToolsId::brightness3), 127)) << c.preview;
 
             project.stageCode = nextStage;
-            stageSwitch();
+            stageSwitch(stitcher);
             EXPECT_TRUE(cues.empty()) << c.preview << " then stage " << nextStage;
             for (int part = 0; part < 3; ++part)
                 EXPECT_TRUE(sameArea(project.partSource[part], loaded[part]))
@@ -345,9 +345,9 @@ TEST_F(CompileDriverTest, UndoBeforeTheFirstStitchKeepsTheLoadedSetsDistances)
     settings.autoStitchOn = 0;
     settings.storedHorizontalDistance = 1.1f;
     settings.storedVerticalDistance = 0.9f;
-    runSetLoadedSequence();
+    runSetLoadedSequence(stitcher);
     addHorizontalDistance(0.025f);
-    undoPreview();
+    undoPreview(stitcher);
     EXPECT_EQ(project.horizontalDistance, 1.1f);
     EXPECT_EQ(project.verticalDistance, 0.9f);
     EXPECT_NEAR(project.angleSpan, 2 * std::acos(-1.0), 1e-12);
@@ -373,7 +373,7 @@ TEST_F(CompileDriverTest, SetLoadedSequenceFollowsTheSettings)
         uiHooks.fitZentraZoom = [&] { ++fits; };
         uiHooks.enablePanoramaCommands = [&] { ++enables; };
         fits = enables = 0;
-        runSetLoadedSequence();
+        runSetLoadedSequence(stitcher);
         EXPECT_EQ(fits, 1);
         EXPECT_EQ(enables, 1);
         EXPECT_EQ(project.stageCode, kStageNone);
@@ -440,12 +440,12 @@ TEST_F(CompileDriverTest, RotationPreviewOutsideTheWorkAreasCopiesIntoPart3)
 {
     load(64);
     project.partRotation = {30.0f, 0.0f, 0.0f};
-    rotationPreview(kWorkAreaPart1, false);
+    rotationPreview(stitcher, kWorkAreaPart1, false);
     const PixelBuffer part1 = project.partImage[0];
     // Work area 1 keeps the angle of the last preview and turns part 3 with it.
     for (int part = 0; part < 3; ++part)
         project.partSource[part] = project.partImage[part] = loaded[0];
-    rotationPreview(kWorkAreaPart1 - 1, false);
+    rotationPreview(stitcher, kWorkAreaPart1 - 1, false);
     EXPECT_TRUE(sameArea(project.partImage[2], part1));
     EXPECT_TRUE(sameArea(project.partImage[0], loaded[0]));
     EXPECT_TRUE(sameArea(project.partImage[1], loaded[0]));

@@ -96,11 +96,11 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
     fisheyePaths = pictures;
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
-        ASSERT_TRUE(loadFisheyeIntoPart(fisheyePaths[k - 1], k)) << k;
+        ASSERT_TRUE(loadFisheyeIntoPart(stitcher, fisheyePaths[k - 1], k)) << k;
     ASSERT_EQ(positioning.unreadablePicture, 0);
     ASSERT_EQ(project.partWidth, kN);
     project.seamSize = 0.40f; // seamIndex 1
-    runSetLoadedSequence();
+    runSetLoadedSequence(stitcher);
 
     // Each part against the truth around its heading: part 1 is picture 1
     // (0 degrees), part 2 picture 3 (240), part 3 picture 2 (120). Column c
@@ -146,7 +146,7 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
         for (int r = 1; r <= kN; ++r)
             for (int c = 1; c <= kN; ++c)
                 project.partImage[part].at(c, r) = truthAt(firstTruthColumn[part] + c - 1, r);
-    assemblePanorama();
+    assemblePanorama(stitcher);
     ErrorSum seams;
     for (int r = kFirstRow; r <= kLastRow; ++r)
         for (int X = 1; X <= 2 * kN; ++X)

@@ -142,7 +142,7 @@ TEST_F(PositioningTest, HeadlessPositioningTakesTheDialogsDefaults)
             settings.savedOffsetY = -7;
             settings.savedFocus = 0.931f;
 
-            ASSERT_TRUE(positionFisheye(" " + fisheyePaths[0] + " ", 1));
+            ASSERT_TRUE(positionFisheye(stitcher, " " + fisheyePaths[0] + " ", 1));
             EXPECT_EQ(positioning.positioningDone, 1);
             EXPECT_EQ(project.partWidth, 600);
             const int32_t shownWidth = orientation == 1 ? 600 : 800;
@@ -187,7 +187,7 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
 
     // Each picture is cut from the picture in the slot:
     // frame (i, j) = source (50 + i, j - 20), black outside the source.
-    auto expectCutOf = [](const PixelBuffer& source) {
+    auto expectCutOf = [this](const PixelBuffer& source) {
         const PixelBuffer& frame = project.fisheyeFrame;
         ASSERT_EQ(frame.width, 300);
         ASSERT_EQ(frame.height, 300);
@@ -198,21 +198,21 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
                 ASSERT_EQ(frame.at(i, j), inside ? source.at(sx, sy) : 0u) << i << "," << j;
             }
     };
-    ASSERT_TRUE(positionFisheye(fisheyePaths[0], 1));
+    ASSERT_TRUE(positionFisheye(stitcher, fisheyePaths[0], 1));
     loadPictureFile(fisheyePaths[0]);
     const PixelBuffer decodedFirst = currentPicture;
     loadPictureFile(fisheyePaths[1]);
     const PixelBuffer decodedSecond = currentPicture;
     expectCutOf(decodedFirst);
 
-    ASSERT_TRUE(positionFisheye(fisheyePaths[1], 2));
+    ASSERT_TRUE(positionFisheye(stitcher, fisheyePaths[1], 2));
     expectCutOf(decodedSecond);
     // Picture 3 does not decode: the set is refused with the reason, and
     // nothing is cut from the picture the slot still holds.
     std::string refusal;
     uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
     project.fisheyeFrame.clear();
-    EXPECT_FALSE(positionFisheye(fisheyePaths[2], 3));
+    EXPECT_FALSE(positionFisheye(stitcher, fisheyePaths[2], 3));
     uiHooks.reportSetRefusal = nullptr;
     EXPECT_EQ(refusal, "cannot read the picture " + fisheyePaths[2] + ": not a JPEG picture");
     EXPECT_EQ(project.fisheyeFrame.pixels, PixelStore(300 * 300, 0u));
@@ -230,7 +230,7 @@ TEST_F(PositioningTest, MissingPictureIsRefusedWithTheReason)
     for (const int done : {0, 1}) {
         positioning.positioningDone = done;
         refusal.clear();
-        EXPECT_FALSE(positionFisheye("/nonexistent/fish0001.jpg", 1 + 2 * done));
+        EXPECT_FALSE(positionFisheye(stitcher, "/nonexistent/fish0001.jpg", 1 + 2 * done));
         EXPECT_EQ(refusal, "cannot read the picture /nonexistent/fish0001.jpg: No such file or directory");
         EXPECT_EQ(project.fisheyeFrame.pixels, (PixelStore{1, 2, 3, 4}));
     }
@@ -252,10 +252,10 @@ TEST_F(PositioningTest, DialogHookShowsThePictureAndCanCancel)
         positioning.frameOffsetY = 4;
         return -1;
     };
-    EXPECT_FALSE(positionFisheye(fisheyePaths[0], 1));
+    EXPECT_FALSE(positionFisheye(stitcher, fisheyePaths[0], 1));
     EXPECT_EQ(positioning.positioningDone, 1);
     EXPECT_EQ(positioning.frameOffsetX, 3);
     // Later pictures of the set skip the dialog.
-    EXPECT_TRUE(positionFisheye(fisheyePaths[0], 2));
+    EXPECT_TRUE(positionFisheye(stitcher, fisheyePaths[0], 2));
     EXPECT_EQ(calls, 1);
 }

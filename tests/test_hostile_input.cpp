@@ -17,6 +17,7 @@
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "engine/set_limits.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "imaging/jpeg_encoder.h"
 #include "tests/synth_fixture.h"
@@ -117,7 +118,8 @@ TEST(SetLimits, MemoryAndShape)
                                                                   << refusal;
     }
     // The machine this runs on gives a small set what it needs.
-    EXPECT_GT(memoryAvailableForSet(), panoramaBufferBytes(512));
+    Stitcher stitcher;
+    EXPECT_GT(memoryAvailableForSet(stitcher), panoramaBufferBytes(512));
 }
 
 TEST_F(HostileInputTest, ConvertAndLogoSayWhy)
@@ -307,6 +309,8 @@ TEST_F(HostileInputTest, RefusalsNameTheirReason)
         {"stitch odd0001.jpg -o out.jpg",
          "the pictures of a set must be of one size: odd0003.jpg is 48 x 64 pixels, odd0001.jpg 64 x 48"},
         {"align odd0001.jpg", "the pictures of a set must be of one size"},
+        {"align flat0001.jpg -o nowhere/aligned.ini", "cannot write nowhere/aligned.ini: No such file or directory"},
+        {"align flat0001.jpg -o flat0002.jpg", "refusing to write flat0002.jpg over the input flat0002.jpg"},
         {"synth --size 64x48 --out notes.jpg", "cannot create folder notes.jpg: a file of that name is in the way"},
     };
     for (const Case& c : cases)

@@ -31,6 +31,14 @@ std::vector<uint8_t> jpegDeclaring(int side)
     return bytes;
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow, so a
+// sanitized velmora-cli cannot start under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 void writeSet(const fs::path& folder, const std::string& stem, const std::vector<uint8_t>& bytes)
 {
     for (int k = 1; k <= 3; ++k)
@@ -75,6 +83,8 @@ TEST(MemoryRoom, ControlGroupFolders)
 // would take. batch reports the set and goes on with the next.
 TEST(MemoryLimits, DeclaredSizesAreJudgedBeforeDecoding)
 {
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     ScratchFolder folder;
     writeSet(folder.path(), "huge", jpegDeclaring(16384));
     const CommandResult stitch = runCli(folder.path(), "stitch huge0001.jpg -o out.jpg", "prlimit --as=2000000000");
@@ -99,6 +109,8 @@ TEST(MemoryLimits, DeclaredSizesAreJudgedBeforeDecoding)
 // it ran out of memory: it never ends on a signal.
 TEST(MemoryLimits, TightLimitsEndWithAMessage)
 {
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     ScratchFolder folder;
     ASSERT_FALSE(renderDefaultCutSet(folder.path().string(), 1600, 1200, 1, 90, nullptr)[0].empty());
     for (const int megabytes : {150, 250, 350, 450, 600, 900}) {

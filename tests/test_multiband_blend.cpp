@@ -140,7 +140,7 @@ protected:
     }
 
     // How many pixels of the square show it, show the texture, or neither.
-    static std::array<int, 3> squareLooks()
+    std::array<int, 3> squareLooks()
     {
         std::array<int, 3> looks{0, 0, 0};
         for (int y = 100; y < 112; ++y)
@@ -157,13 +157,13 @@ protected:
 TEST_F(MultiBandSeamTest, AnObjectInOneShotOnlyShowsOnceAndWhole)
 {
     project.blendMode = kBlendCrossFade;
-    assemblePanorama();
+    assemblePanorama(stitcher);
     const std::array<int, 3> faded = squareLooks();
     const PixelBuffer crossFade = project.panorama;
     EXPECT_EQ(faded[2], 144); // the cross-fade shows a ghost of the square
 
     project.blendMode = kBlendMultiBand;
-    assemblePanorama();
+    assemblePanorama(stitcher);
     const std::array<int, 3> looks = squareLooks();
     EXPECT_EQ(looks[2], 0);
     EXPECT_TRUE(looks[0] == 144 || looks[1] == 144) << looks[0] << " shown, " << looks[1] << " hidden";

@@ -16,28 +16,28 @@ protected:
         prepare(n);
         for (int part = 0; part < 3; ++part)
             fillPart(part, grey(40 + 30 * part));
-        assemblePanorama();
+        assemblePanorama(stitcher);
     }
 
     // The logo as "Select Image" applies it.
-    static void applyLogo(int width, int height, uint32_t (*pixel)(int x, int y))
+    void applyLogo(int width, int height, uint32_t (*pixel)(int x, int y))
     {
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
-        setNadirLogoPicture(pixels.data(), width, height);
+        setNadirLogoPicture(stitcher, pixels.data(), width, height);
         nadirLogoPicture.chosen = true;
-        applyNadirLogo();
+        applyNadirLogo(stitcher);
     }
 
     // Row r (from 1) of the panorama, whole.
-    static std::vector<uint32_t> panoramaRow(int r)
+    std::vector<uint32_t> panoramaRow(int r)
     {
         const uint32_t* row = &project.panorama.at(1, r);
         return std::vector<uint32_t>(row, row + project.panoramaWidth);
     }
-    static bool rowIs(int r, uint32_t value)
+    bool rowIs(int r, uint32_t value)
     {
         for (uint32_t p : panoramaRow(r))
             if (p != value)
@@ -45,7 +45,7 @@ protected:
         return true;
     }
     // The spare rows after the panorama's last row hold nothing.
-    static bool spareRowsEmpty()
+    bool spareRowsEmpty()
     {
         const size_t area = static_cast<size_t>(project.panoramaWidth) * project.panoramaHeight;
         for (size_t i = area; i < project.panorama.pixels.size(); ++i)
@@ -58,7 +58,7 @@ protected:
     {
         return b.data() + static_cast<size_t>(r - 1) * b.width + (c - 1);
     }
-    static const uint32_t* stripPixels() { return reinterpret_cast<const uint32_t*>(nadirStrip.bytes.data()); }
+    const uint32_t* stripPixels() { return reinterpret_cast<const uint32_t*>(nadirStrip.bytes.data()); }
 };
 
 constexpr uint32_t kLogoColour = 0x3060C0u;
@@ -113,7 +113,7 @@ TEST_F(NadirLogoTest, FlatLogoStaysAtTheNadirUntilCleared)
     // picture is dropped, the strip stays) and for a new set of the same size.
     nadirLogoPicture = NadirLogoPicture{};
     fillPart(0, grey(99));
-    assemblePanorama();
+    assemblePanorama(stitcher);
     EXPECT_TRUE(rowIs(10, kLogoColour));
     EXPECT_EQ(project.panorama.at(1, 40), grey(100));
     preparePlain(200);
@@ -122,7 +122,7 @@ TEST_F(NadirLogoTest, FlatLogoStaysAtTheNadirUntilCleared)
     // "Clear": the strip is emptied and the next assembly shows the parts
     // again. Row 1 under parts 2 and 3 is drawn by no part and keeps what it held.
     nadirStrip.bytes.clear();
-    assemblePanorama();
+    assemblePanorama(stitcher);
     for (int r = 2; r <= 200; ++r)
         ASSERT_TRUE(std::equal(&project.panorama.at(1, r), &project.panorama.at(1, r) + 400, pixelAt(plain, 1, r))) << r;
 }
@@ -155,7 +155,7 @@ TEST_F(NadirLogoTest, StripKeptFromAnotherPanoramaIsCutToIt)
     preparePlain(300);
     const PixelBuffer plain = project.panorama;
     nadirStrip.bytes = narrow;
-    refreshViews();
+    refreshViews(stitcher);
     for (int r = 1; r <= 300; ++r) {
         const uint32_t* row = &project.panorama.at(1, r);
         const uint32_t* expected = r <= 200 ? stripPixels() + static_cast<size_t>(r - 1) * 200 : pixelAt(plain, 1, r);

@@ -16,7 +16,7 @@ TEST_F(PanoramaProjectTest, GeometryFollowsThePictureHeight)
     struct Case { int n, leftEnd, rightStart, part3X, part2X; };
     for (const Case c : {Case{1200, 600, 1800, 200, 1000}, Case{1201, 600, 1802, 200, 1001},
                          Case{1536, 768, 2304, 256, 1280}}) {
-        preparePanorama(c.n * 4 / 3, c.n);
+        preparePanorama(stitcher, c.n * 4 / 3, c.n);
         EXPECT_EQ(project.partWidth, c.n);
         EXPECT_EQ(project.panoramaWidth, 2 * c.n);
         EXPECT_EQ(project.panoramaHeight, c.n);
@@ -36,21 +36,21 @@ TEST_F(PanoramaProjectTest, StoredOffsetsMoveParts2And3)
 {
     settings.part3Offset = -7;
     settings.part2Offset = 12;
-    preparePanorama(1600, 1200);
+    preparePanorama(stitcher, 1600, 1200);
     EXPECT_EQ(project.part3X, 193);
     EXPECT_EQ(project.part2X, 1012);
 
     // N / 6 is a real division, rounded halves to even: 1203 / 6 = 200.5.
     settings.part3Offset = 0;
     settings.part2Offset = 0;
-    preparePanorama(1600, 1203);
+    preparePanorama(stitcher, 1600, 1203);
     EXPECT_EQ(project.part3X, 200);
     EXPECT_EQ(project.part2X, 1002); // 1002.5
 }
 
 TEST_F(PanoramaProjectTest, BuffersAndStartingValues)
 {
-    preparePanorama(400, 300);
+    preparePanorama(stitcher, 400, 300);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(project.partSource[p].pixels.size(), 300u * 400u);
         EXPECT_EQ(project.partImage[p].pixels.size(), 300u * 400u);
@@ -67,7 +67,7 @@ TEST_F(PanoramaProjectTest, BuffersAndStartingValues)
 
 TEST_F(PanoramaProjectTest, NewSetOfAnotherSizeForgetsEverything)
 {
-    preparePanorama(1600, 1200);
+    preparePanorama(stitcher, 1600, 1200);
     project.partRotation = {1.0f, 2.0f, 3.0f};
     project.horizontalDistance = 1.1f;
     project.verticalDistance = 0.9f;
@@ -77,7 +77,7 @@ TEST_F(PanoramaProjectTest, NewSetOfAnotherSizeForgetsEverything)
     project.impositionMask.at(5, 5) = 0x10080;
     project.panorama.at(7, 7) = 0xFFFFFF;
 
-    preparePanorama(800, 600);
+    preparePanorama(stitcher, 800, 600);
     EXPECT_EQ(project.partWidth, 600);
     EXPECT_EQ(project.panorama.width, 1200);
     EXPECT_EQ(project.panorama.height, 600);
@@ -93,22 +93,22 @@ TEST_F(PanoramaProjectTest, NewSetOfAnotherSizeForgetsEverything)
 
 TEST_F(PanoramaProjectTest, ClearAllBuffersOnlyOnceTheViewsExist)
 {
-    preparePanorama(80, 60);
+    preparePanorama(stitcher, 80, 60);
     int cleared = 0;
     uiHooks.clearViews = [&] { ++cleared; };
-    auto paint = [] {
+    auto paint = [this] {
         project.partSource[1].at(3, 3) = 7;
         project.partImage[2].at(4, 4) = 8;
         project.panorama.at(5, 5) = 9;
         project.impositionMask.at(6, 6) = 10;
     };
     paint();
-    clearAllBuffers();
+    clearAllBuffers(stitcher);
     EXPECT_EQ(project.panorama.at(5, 5), 9u) << "no views yet: nothing is cleared";
     EXPECT_EQ(cleared, 0);
 
     uiHooks.viewsCreated = true;
-    clearAllBuffers();
+    clearAllBuffers(stitcher);
     uiHooks.viewsCreated = false;
     uiHooks = UiHooks{};
     EXPECT_EQ(project.partSource[1].at(3, 3), 0u);

@@ -9,6 +9,7 @@
 
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
+#include "engine/stitcher.h"
 #include "imaging/jpeg_encoder.h"
 #include "imaging/jpeg_internals.h"
 #include "tests/jpeg_segments.h"
@@ -28,13 +29,14 @@ std::map<std::string, std::string> gpanoProperties(const std::string& packet)
 }
 
 // A 2N x N panorama with a picture in it, saved through the save flow's JPEG writer.
-std::vector<uint8_t> savedPanorama(const ScratchFolder& folder, int n)
+std::vector<uint8_t> savedPanorama(Stitcher& stitcher, const ScratchFolder& folder, int n)
 {
-    preparePanorama(n, n);
+    PanoramaProject& project = stitcher.project;
+    preparePanorama(stitcher, n, n);
     const std::vector<uint32_t> picture = makeNaturalPicture(2 * n, n);
     std::copy(picture.begin(), picture.end(), project.panorama.data());
     const std::string path = folder.file("pano.jpg");
-    EXPECT_TRUE(savePanoramaJpeg(path, 90));
+    EXPECT_TRUE(savePanoramaJpeg(stitcher, path, 90));
     return readBytes(path);
 }
 
@@ -55,8 +57,9 @@ std::string commandOutput(const std::string& command)
 
 TEST(PhotoSphereXmp, SavedPanoramaCarriesEveryPropertyRightAfterApp0)
 {
+    Stitcher stitcher;
     ScratchFolder folder;
-    const std::vector<uint8_t> file = savedPanorama(folder, 96);
+    const std::vector<uint8_t> file = savedPanorama(stitcher, folder, 96);
     const std::vector<JpegSegment> segments = jpegSegmentsBeforeScan(file);
     ASSERT_GE(segments.size(), 3u);
     EXPECT_EQ(segments[1].marker, 0xE0);
@@ -77,8 +80,10 @@ TEST(PhotoSphereXmp, SavedPanoramaCarriesEveryPropertyRightAfterApp0)
 
 TEST(PhotoSphereXmp, NothingElseOfTheFileChanges)
 {
+    Stitcher stitcher;
+    PanoramaProject& project = stitcher.project;
     ScratchFolder folder;
-    const std::vector<uint8_t> marked = savedPanorama(folder, 64);
+    const std::vector<uint8_t> marked = savedPanorama(stitcher, folder, 64);
     std::vector<uint8_t> plain;
     ASSERT_TRUE(encodeJpeg(project.panorama.data(), 128, 64, 32, 90, plain));
 
@@ -93,6 +98,7 @@ TEST(PhotoSphereXmp, NothingElseOfTheFileChanges)
 
 TEST(PhotoSphereXmp, PlainJpegWritersLeaveItOut)
 {
+    Stitcher stitcher;
     ScratchFolder folder;
     const std::vector<uint32_t> picture = makeNaturalPicture(40, 20);
     const std::string path = folder.file("plain.jpg");
@@ -108,10 +114,11 @@ TEST(PhotoSphereXmp, PlainJpegWritersLeaveItOut)
 
 TEST(PhotoSphereXmp, StockXmpReaderAcceptsThePacket)
 {
+    Stitcher stitcher;
     if (std::system("command -v exiv2 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "exiv2 is not installed; the packet is checked by the other tests only";
     ScratchFolder folder;
-    savedPanorama(folder, 64);
+    savedPanorama(stitcher, folder, 64);
     const std::string output = commandOutput("exiv2 -px '" + folder.file("pano.jpg") + "' 2>&1");
     for (const char* line : {"Xmp.GPano.ProjectionType +XmpText +15 +equirectangular",
                              "Xmp.GPano.UsePanoramaViewer +XmpText +4 +True",

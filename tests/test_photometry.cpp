@@ -134,7 +134,7 @@ constexpr int32_t kN = 384;
 class AlignPhotometryTest : public FreshStateTest {
 protected:
     // The circle where the default settings cut the frame, scaled to N.
-    static SynthTrialSet render(const ScratchFolder& folder, const SynthPhotometry& photometry, int32_t n = kN)
+    SynthTrialSet render(const ScratchFolder& folder, const SynthPhotometry& photometry, int32_t n = kN)
     {
         SynthTrialSetup setup;
         setup.camera.width = n * 4 / 3;
@@ -149,21 +149,22 @@ protected:
         EXPECT_EQ(renderSynthTrial(setup, folder.path().string(), set), "");
         return set;
     }
-    static PanoramaScore alignAndScore(const SynthTrialSet& set, SetAlignment& alignment)
+    PanoramaScore alignAndScore(const SynthTrialSet& set, SetAlignment& alignment)
     {
         initDefaultSettings();
         settings = defaultSettings;
         settings.autoLock = 1;
         uiHooks = UiHooks{};
-        EXPECT_TRUE(stitchSynthTrial(set));
-        EXPECT_TRUE(alignSet(&alignment));
-        return scorePanorama(set.truth);
+        EXPECT_TRUE(stitchSynthTrial(stitcher, set));
+        EXPECT_TRUE(alignSet(stitcher, &alignment));
+        return scorePanorama(project, set.truth);
     }
 };
 
 // The darkest channel value in the top and bottom rows of the panorama.
-int darkestPoleValue()
+int darkestPoleValue(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     int darkest = 255;
     for (int32_t y : {1, project.panoramaHeight})
         for (int32_t x = 1; x <= project.panoramaWidth; ++x) {
@@ -184,12 +185,12 @@ TEST_F(AlignPhotometryTest, UndoesExposureWhiteBalanceAndVignetting)
     ScratchFolder cleanFolder, impairedFolder;
     SetAlignment clean, fitted;
     const PanoramaScore cleanScore = alignAndScore(render(cleanFolder, {}), clean);
-    const int cleanDarkest = darkestPoleValue();
+    const int cleanDarkest = darkestPoleValue(stitcher);
     const PanoramaScore score = alignAndScore(render(impairedFolder, impaired), fitted);
     std::printf("aligned: clean %.2f dB, impaired %.2f dB (seams %.2f, middles %.2f dB); "
                 "steps %.2f, %.2f, %.2f %%; darkest pole value %d (clean %d)\n",
                 cleanScore.wholePsnr, score.wholePsnr, score.seamPsnr, score.middlePsnr, 100 * score.seamStep[0],
-                100 * score.seamStep[1], 100 * score.seamStep[2], darkestPoleValue(), cleanDarkest);
+                100 * score.seamStep[1], 100 * score.seamStep[2], darkestPoleValue(stitcher), cleanDarkest);
 
     ASSERT_TRUE(fitted.photometryFitted);
     std::vector<ShotGains> truth;
@@ -202,7 +203,7 @@ TEST_F(AlignPhotometryTest, UndoesExposureWhiteBalanceAndVignetting)
         EXPECT_LT(score.seamStep[static_cast<size_t>(seam)], 0.01) << seam;
     // Nothing near black at the zenith or the nadir of this scene.
     EXPECT_GT(cleanDarkest, 20);
-    EXPECT_GT(darkestPoleValue(), 20);
+    EXPECT_GT(darkestPoleValue(stitcher), 20);
     // The correction leaves nothing for the levels: offsets 0 on the sliders.
     for (int32_t level : fitted.partBrightness)
         EXPECT_NEAR(level, 128, 1);
@@ -212,8 +213,9 @@ TEST_F(AlignPhotometryTest, UndoesExposureWhiteBalanceAndVignetting)
 namespace {
 
 // Mean channel value of the panorama over rows 10 % to 90 %.
-double panoramaMean()
+double panoramaMean(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int32_t n = project.partWidth;
     double sum = 0;
     size_t count = 0;
@@ -239,10 +241,10 @@ TEST_F(AlignPhotometryTest, KeepsTheBrightnessOfThePlainStitchWithAndWithoutNorm
         settings.autoLock = 1;
         settings.autoNormaliseOn = normalise;
         uiHooks = UiHooks{};
-        ASSERT_TRUE(stitchSynthTrial(set));
-        const double plain = panoramaMean();
-        ASSERT_TRUE(alignSet());
-        const double aligned = panoramaMean();
+        ASSERT_TRUE(stitchSynthTrial(stitcher, set));
+        const double plain = panoramaMean(stitcher);
+        ASSERT_TRUE(alignSet(stitcher));
+        const double aligned = panoramaMean(stitcher);
         std::printf("normalise %d: plain stitch %.2f, aligned %.2f\n", normalise, plain, aligned);
         // The normalisation evens out top windows that differ a little
         // between the two; what must hold is its brightening by about 11 %.

@@ -186,7 +186,12 @@ TEST(RigWarp, SeamSizeSetsTheWidthOfTheFade)
     EXPECT_NEAR(greenAt(0.0, 60), (alone + dark) / 2, 2);
     EXPECT_NEAR(greenAt(0.3, 60), (alone + dark) / 2, 2);
     EXPECT_NEAR(greenAt(0.3, 40), alone, 1);
-    EXPECT_NEAR(greenAt(0.0, 40), alone - (alone - dark) / 4, 2);
+    // The fade runs between the inner edges of the rims' bands (4 pixels of
+    // this small circle, 8.08 degrees): at heading 40 the far shot lies 20
+    // degrees inside its rim and the near one 60.
+    const double band = 4 * 100 / 49.5;
+    const double share = (20 - band) / ((60 - band) + (20 - band));
+    EXPECT_NEAR(greenAt(0.0, 40), alone - (alone - dark) * share, 2);
 }
 
 TEST(RigWarp, RefusesInputsThatDoNotFit)

@@ -39,7 +39,7 @@ std::vector<int> dcSteps(const std::vector<uint8_t>& file)
 // (DC steps 16 and 17) scaled by 200 - 2 quality percent.
 TEST_F(SavePanoramaTest, SettingsQualityIndexSetsTheQuantisation)
 {
-    preparePanorama(16, 16);
+    preparePanorama(stitcher, 16, 16);
     for (size_t i = 0; i < project.panorama.pixels.size(); ++i)
         project.panorama.pixels[i] = static_cast<uint32_t>(i * 2654435761u);
     ScratchFolder folder;
@@ -47,8 +47,8 @@ TEST_F(SavePanoramaTest, SettingsQualityIndexSetsTheQuantisation)
     for (const Case& c : {Case{0, 60, {13, 14}}, Case{7, 95, {2, 2}}, Case{3, 75, {8, 9}}}) {
         settings.jpegQualityIndex = c.index;
         const std::string fromSettings = folder.file("settings.jpg"), explicitQuality = folder.file("explicit.jpg");
-        ASSERT_TRUE(savePanoramaJpeg(fromSettings));
-        ASSERT_TRUE(savePanoramaJpeg(explicitQuality, c.quality));
+        ASSERT_TRUE(savePanoramaJpeg(stitcher, fromSettings));
+        ASSERT_TRUE(savePanoramaJpeg(stitcher, explicitQuality, c.quality));
         EXPECT_EQ(readBytes(fromSettings), readBytes(explicitQuality)) << "index " << c.index;
         EXPECT_EQ(dcSteps(readBytes(fromSettings)), c.dc) << "index " << c.index;
     }
@@ -72,7 +72,7 @@ TEST_F(SavePanoramaTest, FormatFollowsTheLowerCasedLastFourCharacters)
 
 TEST_F(SavePanoramaTest, OkCueOnlyForAWrittenFileAndTheReasonOfAFailure)
 {
-    preparePanorama(16, 12);
+    preparePanorama(stitcher, 16, 12);
     std::vector<std::string> cues;
     soundOutput.play = [&cues](const std::string& type, const std::string& name, SoundMode) {
         cues.push_back(type + "/" + name);
@@ -82,13 +82,13 @@ TEST_F(SavePanoramaTest, OkCueOnlyForAWrittenFileAndTheReasonOfAFailure)
         cues.clear();
         std::string reason;
         const std::string missing = folder.file(jpeg ? "none/pano.jpg" : "none/pano.bmp");
-        EXPECT_FALSE(jpeg ? savePanoramaJpeg(missing, &reason) : savePanoramaBmp(missing, &reason));
+        EXPECT_FALSE(jpeg ? savePanoramaJpeg(stitcher, missing, &reason) : savePanoramaBmp(stitcher, missing, &reason));
         EXPECT_EQ(reason, std::strerror(ENOENT));
         EXPECT_TRUE(cues.empty());
         EXPECT_FALSE(project.busyFlag);
 
         const std::string written = folder.file(jpeg ? "pano.jpg" : "pano.bmp");
-        EXPECT_TRUE(jpeg ? savePanoramaJpeg(written) : savePanoramaBmp(written));
+        EXPECT_TRUE(jpeg ? savePanoramaJpeg(stitcher, written) : savePanoramaBmp(stitcher, written));
         EXPECT_EQ(cues, std::vector<std::string>{"sound6/ok"});
     }
 }

@@ -22,7 +22,7 @@ protected:
         zeroColourOffsets();
     }
 
-    static void paintMask(uint32_t entry)
+    void paintMask(uint32_t entry)
     {
         std::fill(project.impositionMask.pixels.begin(), project.impositionMask.pixels.end(), entry);
     }
@@ -34,7 +34,7 @@ protected:
 // seam 2-1 p = 1 .. 19 (the columns both parts reach), seam 3-2 p = 0 .. 19.
 struct SeamView {
     const char* name;
-    void (*blend)();
+    void (*blend)(Stitcher&);
     int partA, partB, other; // 0-based
     int numberA, numberB, numberOther;
     int xAtA;                // panorama column of p = 0
@@ -47,18 +47,24 @@ const SeamView kSeams[] = {
     {"3-2", blendSeam32, 1, 2, 0, 2, 3, 1, 69, -1, 0, 19},
 };
 
-int greenAt(int x, int y) { return pixelGreen(project.panorama.at(x, y)); }
+int greenAt(Stitcher& stitcher, int x, int y)
+{
+    PanoramaProject& project = stitcher.project;
+    return pixelGreen(project.panorama.at(x, y));
+}
 
 // ---- the seams computed pixel by pixel from their geometry, for comparison ----
 
-uint32_t partPixel(int part, long c, long r)
+uint32_t partPixel(Stitcher& stitcher, int part, long c, long r)
 {
+    PanoramaProject& project = stitcher.project;
     const long n = project.partWidth;
     return project.partImage[part].at(static_cast<int>(std::clamp(c, 1L, n)), static_cast<int>(r));
 }
 
-uint32_t blockMeanOf(int part, long c, long r)
+uint32_t blockMeanOf(Stitcher& stitcher, int part, long c, long r)
 {
+    PanoramaProject& project = stitcher.project;
     const long n = project.partWidth;
     long sums[3] = {0, 0, 0};
     for (long dr = 0; dr < 16; ++dr)
@@ -96,22 +102,24 @@ uint32_t mixClearLogic(uint32_t o, uint32_t p, double a)
     return out;
 }
 
-uint32_t withLevels(uint32_t o)
+uint32_t withLevels(Stitcher& stitcher, uint32_t o)
 {
+    PanoramaProject& project = stitcher.project;
     const int r = std::clamp(pixelRed(o) + 128 - project.colourLevels[0], 0, 255);
     const int g = std::clamp(pixelGreen(o) + 128 - project.colourLevels[1], 0, 255);
     const int b = std::clamp(pixelBlue(o) + 128 - project.colourLevels[2], 0, 255);
     return (o & 0xFF000000u) | packPixel(r, g, b);
 }
 
-void referencePixel(long x, long y, double t, int partA, long colA, long rowA, int partB, long colB, long rowB,
+void referencePixel(Stitcher& stitcher, long x, long y, double t, int partA, long colA, long rowA, int partB, long colB, long rowB,
                     int numberA, int numberB, double k)
 {
+    PanoramaProject& project = stitcher.project;
     if (x < 1 || x > project.panoramaWidth)
         return;
     const long n = project.partWidth;
     const double s = project.seamSize;
-    const uint32_t a = partPixel(partA, colA, rowA), b = partPixel(partB, colB, rowB);
+    const uint32_t a = partPixel(stitcher, partA, colA, rowA), b = partPixel(stitcher, partB, colB, rowB);
     uint32_t o;
     if (project.morphOn == 1) {
         o = 0;
@@ -127,9 +135,9 @@ void referencePixel(long x, long y, double t, int partA, long colA, long rowA, i
             if (project.gaussianOn == 1) {
                 if (t <= 0.5) {
                     if (colB >= 9 && colB <= n - 9 && rowB >= 9 && rowB <= n - 9)
-                        fb = blockMeanOf(partB, colB, rowB);
+                        fb = blockMeanOf(stitcher, partB, colB, rowB);
                 } else if (colA >= 9 && colA <= n - 9 && rowA >= 9 && rowA <= n - 9) {
-                    fa = blockMeanOf(partA, colA, rowA);
+                    fa = blockMeanOf(stitcher, partA, colA, rowA);
                 }
             }
             o = mixChannels(fa, fb, k * (t - s), a);
@@ -146,11 +154,12 @@ void referencePixel(long x, long y, double t, int partA, long colA, long rowA, i
                 o = mixClearLogic(o, b, strength);
         }
     }
-    project.panorama.at(static_cast<int>(x), static_cast<int>(y)) = withLevels(o);
+    project.panorama.at(static_cast<int>(x), static_cast<int>(y)) = withLevels(stitcher, o);
 }
 
-void referenceSeams(double k)
+void referenceSeams(Stitcher& stitcher, double k)
 {
+    PanoramaProject& project = stitcher.project;
     const long n = project.partWidth, leftEnd = project.part1LeftEnd, rightStart = project.part1RightStart;
     const long p2x = project.part2X, p2y = project.part2Y, p3x = project.part3X, p3y = project.part3Y;
     for (long y = 1; y <= n; ++y) { // 1-3
@@ -158,7 +167,7 @@ void referenceSeams(double k)
             continue;
         const long l = leftEnd - p3x;
         for (long x = p3x; x <= leftEnd; ++x)
-            referencePixel(x, y, l == 0 ? 0.0 : double(x - p3x) / l, 0, x + leftEnd, y, 2, x - p3x + 1, y - p3y,
+            referencePixel(stitcher, x, y, l == 0 ? 0.0 : double(x - p3x) / l, 0, x + leftEnd, y, 2, x - p3x + 1, y - p3y,
                            1, 3, k);
     }
     for (long y = 1; y <= n; ++y) { // 2-1: part 1 from column 1, part 2 to column N
@@ -167,7 +176,7 @@ void referenceSeams(double k)
         const long l = p2x + n - rightStart;
         for (long x = rightStart + 1; x <= p2x + n - 1; ++x) {
             const long c = x - rightStart;
-            referencePixel(x, y, 1 - double(c) / l, 0, c, y, 1, x - p2x + 1, y - p2y, 1, 2, k);
+            referencePixel(stitcher, x, y, 1 - double(c) / l, 0, c, y, 1, x - p2x + 1, y - p2y, 1, 2, k);
         }
     }
     for (long y = 1; y <= n; ++y) { // 3-2
@@ -175,7 +184,7 @@ void referenceSeams(double k)
             continue;
         const long l = p3x + n - p2x;
         for (long c = 1; c <= l; ++c)
-            referencePixel(p2x + c - 1, y, 1 - double(c) / l, 1, c, y - p2y, 2, n - l + c, y - p3y, 2, 3, k);
+            referencePixel(stitcher, p2x + c - 1, y, 1 - double(c) / l, 1, c, y - p2y, 2, n - l + c, y - p3y, 2, 3, k);
     }
 }
 
@@ -194,7 +203,7 @@ TEST_F(SeamsTest, CrossFadeBandsForSeamSizes30And48)
             fillPart(seam.partB, grey(200));
             fillPart(seam.other, grey(77));
             fillPanorama(kSentinel);
-            seam.blend();
+            seam.blend(stitcher);
             for (int p = seam.firstP; p <= seam.lastP; ++p)
                 for (int y : {3, 30, 60})
                     ASSERT_EQ(project.panorama.at(seam.xAtA + seam.step * p, y), grey(expected(p)))
@@ -212,10 +221,10 @@ TEST_F(SeamsTest, FourHundredColumnOverlap)
     struct Case { float size; int lastA, firstB; };
     for (const Case c : {Case{0.30f, 120, 280}, Case{0.48f, 192, 208}}) {
         project.seamSize = c.size;
-        blendSeam13();
+        blendSeam13(stitcher);
         int previous = 0;
         for (int p = 0; p <= 400; ++p) {
-            const int g = greenAt(200 + p, 600);
+            const int g = greenAt(stitcher, 200 + p, 600);
             if (p <= c.lastA)
                 ASSERT_EQ(g, 0) << c.size << " " << p;
             else if (p >= c.firstB)
@@ -233,7 +242,7 @@ TEST_F(SeamsTest, SeamSlopeByExactComparison)
     for (const Case c : {Case{0.30f, 2.5f}, Case{0.40f, 5.0f}, Case{0.45f, 10.0f}, Case{0.48f, 25.0f},
                          Case{0.35f, 25.0f}, Case{0.30f, 2.5f}, Case{0.4000001f, 2.5f}}) {
         project.seamSize = c.size;
-        blendSeam32();
+        blendSeam32(stitcher);
         EXPECT_EQ(project.seamSlope, c.slope) << c.size;
     }
     // Before the first of the four sizes the slope is 0: the band shows part A.
@@ -241,8 +250,8 @@ TEST_F(SeamsTest, SeamSlopeByExactComparison)
     project.seamSize = 0.35f;
     fillPart(0, grey(0));
     fillPart(2, grey(200));
-    blendSeam13();
-    EXPECT_EQ(greenAt(20, 30), 0); // t = 0.5
+    blendSeam13(stitcher);
+    EXPECT_EQ(greenAt(stitcher, 20, 30), 0); // t = 0.5
 }
 
 TEST_F(SeamsTest, SeamsReadThePartPixelsOfTheTable)
@@ -250,7 +259,7 @@ TEST_F(SeamsTest, SeamsReadThePartPixelsOfTheTable)
     project.seamSize = 0.30f;
     for (int part = 0; part < 3; ++part)
         fillPart(part, [part](int c, int r) { return packPixel(part + 1, c, r); });
-    blendSeams();
+    blendSeams(stitcher);
     const int y = 20;
     // Every seam reads its parts where the plain copies lay them, on the
     // same rows. Seam 1-3: A = part 1 (X + 30, Y), B = part 3 (X - 9, Y).
@@ -268,7 +277,7 @@ TEST_F(SeamsTest, SeamsReadThePartPixelsOfTheTable)
     // seam 1-3 names part 3's column 66 at X = 30.
     project.part3X = -35;
     project.morphOn = 1;
-    blendSeam13();
+    blendSeam13(stitcher);
     const uint32_t a = packPixel(1, 60, y), b = packPixel(3, 60, y);
     EXPECT_EQ(project.panorama.at(30, y), (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu));
 }
@@ -288,7 +297,7 @@ TEST_F(SeamsTest, EachSeamWritesItsColumnsAndRows)
         project.part2Y = c.part2Y;
         project.part3Y = c.part3Y;
         fillPanorama(kSentinel);
-        kSeams[c.seam].blend();
+        kSeams[c.seam].blend(stitcher);
         for (int y = 1; y <= 60 + 100; ++y)
             for (int x = 1; x <= 120; ++x) {
                 const bool inside = x >= c.firstX && x <= c.lastX && y >= c.firstY && y <= c.lastY;
@@ -306,7 +315,7 @@ TEST_F(SeamsTest, MorphAveragesAllFourBytesAndIgnoresTheMask)
     fillPart(0, 0x10FF2041u);
     fillPart(1, 0x3300FF02u);
     fillPart(2, 0x11FE2140u);
-    blendSeams();
+    blendSeams(stitcher);
     EXPECT_EQ(project.panorama.at(20, 30), 0x10FE2040u); // parts 1 and 3, rounded down
     EXPECT_EQ(project.panorama.at(100, 30), 0x217F8F21u); // parts 1 and 2
     EXPECT_EQ(project.panorama.at(60, 30), 0x227F9021u);  // parts 2 and 3
@@ -338,24 +347,24 @@ TEST_F(SeamsTest, PensPullTheSeamTowardsTheirPart)
         };
         for (const Case& c : cases) {
             paintMask(c.entry);
-            seam.blend();
+            seam.blend(stitcher);
             for (int p = seam.firstP; p <= seam.lastP; ++p)
-                ASSERT_EQ(greenAt(seam.xAtA + seam.step * p, 30), c.expected(p))
+                ASSERT_EQ(greenAt(stitcher, seam.xAtA + seam.step * p, 30), c.expected(p))
                     << seam.name << " " << c.pen << " p " << p;
         }
         // Turning Clear Logic off ignores the painted strokes.
         paintMask(uint32_t(seam.numberA) << 16 | 255);
         project.clearLogicOn = 0;
-        seam.blend();
-        EXPECT_EQ(greenAt(seam.xAtA + seam.step * 18, 30), 200) << seam.name;
+        seam.blend(stitcher);
+        EXPECT_EQ(greenAt(stitcher, seam.xAtA + seam.step * 18, 30), 200) << seam.name;
         project.clearLogicOn = 1;
     }
     // Half strength on a B-only column: 200 x (1 - 0.50196) = 99.6.
     paintMask(1u << 16 | 128);
     fillPart(0, grey(0));
     fillPart(2, grey(200));
-    blendSeam13();
-    EXPECT_EQ(greenAt(30, 30), 100);
+    blendSeam13(stitcher);
+    EXPECT_EQ(greenAt(stitcher, 30, 30), 100);
 }
 
 TEST_F(SeamsTest, SofteningUsesBlocksOnlyInsideTheirBounds)
@@ -364,10 +373,10 @@ TEST_F(SeamsTest, SofteningUsesBlocksOnlyInsideTheirBounds)
     project.seamSize = 0.30f;
     for (int part = 0; part < 3; ++part)
         fillPart(part, [](int c, int r) { return packPixel(0, c % 2 ? 0 : 255, r >= 55 ? 255 : 0); });
-    blendSeam13();
+    blendSeam13(stitcher);
     const PixelStore unsoftened = project.panorama.pixels;
     project.gaussianOn = 1;
-    blendSeam13();
+    blendSeam13(stitcher);
     // Seam 1-3 at X = 10 + p: the band is p = 7 .. 13. For t <= 0.5 (p <= 10)
     // part 3's pixel (p + 1, Y) is softened when 9 <= p + 1 <= 51 and
     // 9 <= Y <= 51; beyond, part 1's pixel (40 + p, Y) when 40 + p <= 51.
@@ -380,7 +389,7 @@ TEST_F(SeamsTest, SofteningUsesBlocksOnlyInsideTheirBounds)
         }
     // p = 9, Y = 20: the block of part 3 at (10, 20) has green mean 127;
     // part 1's pixel (49, 20) is 0; w = 2.5 (0.45 - 0.3) -> 47.6 -> 48.
-    EXPECT_EQ(greenAt(19, 20), 48);
+    EXPECT_EQ(greenAt(stitcher, 19, 20), 48);
     // p = 11, Y = 51: part 1's block at (51, 51) reaches past column 60 and
     // row 60; those read as column 60 and row 60: green 11 of 16 columns lit
     // (175), blue 12 of 16 rows lit (191). Part 3's pixel (12, 51) is green
@@ -392,7 +401,7 @@ TEST_F(SeamsTest, SofteningUsesBlocksOnlyInsideTheirBounds)
 
 TEST_F(SeamsTest, SeamOfNegativeWidthWritesNothing)
 {
-    struct Case { const char* seam; void (*blend)(); int part3X, part2X; };
+    struct Case { const char* seam; void (*blend)(Stitcher&); int part3X, part2X; };
     const Case cases[] = {
         {"1-3", blendSeam13, 35, 50}, // L = 30 - 35
         {"2-1", blendSeam21, 10, 20}, // L = 20 + 60 - 90
@@ -403,7 +412,7 @@ TEST_F(SeamsTest, SeamOfNegativeWidthWritesNothing)
         project.part3X = c.part3X;
         project.part2X = c.part2X;
         fillPanorama(kSentinel);
-        c.blend();
+        c.blend(stitcher);
         EXPECT_TRUE(std::all_of(project.panorama.pixels.begin(), project.panorama.pixels.end(),
                                 [](uint32_t p) { return p == kSentinel; }))
             << c.seam;
@@ -414,7 +423,7 @@ TEST_F(SeamsTest, SeamOfNegativeWidthWritesNothing)
     fillPart(0, grey(10));
     fillPart(2, grey(30));
     fillPanorama(kSentinel);
-    blendSeam13();
+    blendSeam13(stitcher);
     EXPECT_EQ(project.panorama.at(30, 20), grey(10));
     EXPECT_EQ(project.panorama.at(29, 20), kSentinel);
     EXPECT_EQ(project.panorama.at(31, 20), kSentinel);
@@ -425,7 +434,7 @@ TEST_F(SeamsTest, PenStampRecomposesTheSeamOfItsColumn)
     struct Case { int px; int seam; };
     for (const Case c : {Case{0, 0}, Case{44, 0}, Case{45, 2}, Case{75, 2}, Case{76, 1}, Case{119, 1}}) {
         fillPanorama(kSentinel);
-        blendSeamAtColumn(c.px);
+        blendSeamAtColumn(stitcher, c.px);
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ(project.panorama.at(kSeams[s].xAtA + kSeams[s].step * 5, 30) != kSentinel, s == c.seam)
                 << c.px << " seam " << kSeams[s].name;
@@ -462,10 +471,10 @@ TEST_F(SeamsTest, MatchesAPixelByPixelReadingOfTheTable)
                     p = random();
                 const PixelStore before = project.panorama.pixels;
                 slope = slopeFor(size, slope);
-                referenceSeams(slope);
+                referenceSeams(stitcher, slope);
                 const PixelStore expected = project.panorama.pixels;
                 project.panorama.pixels = before;
-                blendSeams();
+                blendSeams(stitcher);
                 ASSERT_EQ(project.panorama.pixels, expected)
                     << "s " << size << " flags " << flags << " part3X " << g.part3X << " part2X " << g.part2X;
             }
@@ -480,10 +489,10 @@ TEST_F(SeamsTest, NoPartsRimShowsInTheAssembledPanorama)
         for (int part = 0; part < 3; ++part)
             fillPart(part, [n](int c, int) { return c == 1 || c == n ? 0u : grey(100); });
         fillPanorama(grey(100));
-        assemblePanorama();
+        assemblePanorama(stitcher);
         for (int y = 3; y <= n - 2; ++y)
             for (int x = 1; x <= 2 * n; ++x)
-                ASSERT_GT(greenAt(x, y), 50) << "N " << n << " at " << x << "," << y;
+                ASSERT_GT(greenAt(stitcher, x, y), 50) << "N " << n << " at " << x << "," << y;
     }
 }
 
@@ -508,7 +517,7 @@ TEST_F(SeamsTest, GridPartsStayInStepAcrossEverySeam)
         for (int part = 0; part < 3; ++part)
             fillPart(part, [&](int c, int r) { return c % 5 && r % 5 ? 200u << channelOf[part] : 0u; });
         fillPanorama(kSentinel);
-        assemblePanorama();
+        assemblePanorama(stitcher);
 
         // The part pixel (column, row) the plain copy lays at (X, Y), if any.
         auto laid = [&](int part, int x, int y, int& c, int& r) {

@@ -71,3 +71,24 @@ TEST(SetNaming, ListShowsQualifyingPicturesLowerCased)
     for (const Case& c : names)
         EXPECT_EQ(qualifiesAsSetMember(c.name), c.qualifies) << c.name;
 }
+
+// Sets are grouped as batch and the set dialog group them: in name order,
+// each name with both followers, no picture in two sets.
+TEST(SetGrouping, EveryMemberFindsTheFirstPictureOfItsSet)
+{
+    const std::vector<std::string> names = {"a0001.jpg", "a0002.jpg", "a0003.jpg", "a0004.jpg", "a0005.jpg",
+                                            "a0006.jpg", "a0007.jpg", "a0009.jpg", "b0001.jpg"};
+    const SetsOfFolder sets = groupIntoSets(names);
+    EXPECT_EQ(sets.firstMembers, (std::vector<std::string>{"a0001.jpg", "a0004.jpg"}));
+    EXPECT_EQ(sets.unmatched, (std::vector<std::string>{"a0007.jpg", "a0009.jpg", "b0001.jpg"}));
+    const struct {
+        const char* name;
+        const char* first;
+    } cases[] = {
+        {"a0001.jpg", "a0001.jpg"}, {"a0002.jpg", "a0001.jpg"}, {"a0003.jpg", "a0001.jpg"},
+        {"a0005.jpg", "a0004.jpg"}, {"a0006.jpg", "a0004.jpg"}, {"a0007.jpg", "a0007.jpg"},
+        {"c0001.jpg", "c0001.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setStartFor(c.name, names), c.first) << c.name;
+}

@@ -13,8 +13,9 @@ protected:
 };
 
 // The filter computed directly, into a whole copy of the panorama.
-PixelStore referenceSharpen()
+PixelStore referenceSharpen(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     const int w = project.panoramaWidth, h = project.panoramaHeight;
     PixelStore out = project.panorama.pixels;
     const auto at = [&](int x, int y) { return project.panorama.at((x + w - 1) % w + 1, y); };
@@ -40,7 +41,7 @@ TEST_F(SharpenTest, FlatAreaIsUnchanged)
 {
     fillPanorama(0x80FF0037u);
     const PixelStore before = project.panorama.pixels;
-    sharpenPanorama();
+    sharpenPanorama(stitcher);
     EXPECT_EQ(project.panorama.pixels, before);
 }
 
@@ -63,7 +64,7 @@ TEST_F(SharpenTest, SingleBrightPixelAtEveryColumn)
         for (int x = 1; x <= w; ++x) {
             fillPanorama(k.background);
             project.panorama.at(x, y) = k.bright;
-            sharpenPanorama();
+            sharpenPanorama(stitcher);
             const int left = x == 1 ? w : x - 1, right = x == w ? 1 : x + 1;
             for (int r = 1; r <= 24; ++r)
                 for (int c = 1; c <= w; ++c) {
@@ -83,7 +84,7 @@ TEST_F(SharpenTest, TopAndBottomRowsKeepTheirValues)
     fillPanorama(0x32323232u);
     project.panorama.at(7, 1) = 0x33333333u;
     project.panorama.at(9, 23) = 0x33333333u;
-    sharpenPanorama();
+    sharpenPanorama(stitcher);
     EXPECT_EQ(project.panorama.at(7, 1), 0x33333333u); // row 1 is not filtered
     EXPECT_EQ(project.panorama.at(7, 2), 0x31313131u); // but its pixel counts for row 2
     EXPECT_EQ(project.panorama.at(9, 23), 0x36363636u);
@@ -96,8 +97,8 @@ TEST_F(SharpenTest, MatchesTheKernelOnVariedContentAndSharpensAgain)
     for (uint32_t& p : project.panorama.pixels)
         p = random();
     for (int pass = 0; pass < 2; ++pass) {
-        const PixelStore expected = referenceSharpen();
-        sharpenPanorama();
+        const PixelStore expected = referenceSharpen(stitcher);
+        sharpenPanorama(stitcher);
         ASSERT_EQ(project.panorama.pixels, expected) << pass;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/panorama_project.h"
 #include "output/bmp_writer.h"
 #include "tests/test_support.h"
@@ -282,6 +284,25 @@ TEST(ViewerMotion, ZoomStopsAtItsLimitsAndShowsTheField)
         advanceViewerMotion(state);
     EXPECT_GE(state.fovDegrees, 100.0f);
     EXPECT_LT(state.fovDegrees, 102.0f + 1e-4f);
+}
+
+TEST(ViewerMotion, WheelZoomsByNotchesWithinTheLimits)
+{
+    ViewerState state;
+    EXPECT_TRUE(viewerWheelZoom(state, 1));
+    EXPECT_NEAR(state.fovDegrees, 65 / std::pow(1.02, 5), 1e-3);
+    EXPECT_TRUE(viewerWheelZoom(state, -1));
+    EXPECT_NEAR(state.fovDegrees, 65, 1e-3);
+    EXPECT_FALSE(viewerWheelZoom(state, 0));
+    // Many notches stop at the limits, as the zoom motion does.
+    viewerWheelZoom(state, 100);
+    EXPECT_LE(state.fovDegrees, 25.0f);
+    EXPECT_GT(state.fovDegrees, 25.0f / 1.02f);
+    EXPECT_FALSE(viewerWheelZoom(state, 1));
+    viewerWheelZoom(state, -100);
+    EXPECT_GE(state.fovDegrees, 100.0f);
+    EXPECT_FALSE(viewerWheelZoom(state, -1));
+    EXPECT_EQ(state.isMoving, 0);
 }
 
 TEST(ViewerMotion, ButtonMotionStopsAfter165TicksButKeepsItsFlag)

@@ -37,8 +37,9 @@ PixelBuffer noiseBuffer(int width, int height, int spare, uint32_t seed)
 }
 
 // The mappings written plainly, straight from the formulas.
-SourceOffset referenceOffset(double dx, double dy, const WarpJob& job)
+SourceOffset referenceOffset(Stitcher& stitcher, double dx, double dy, const WarpJob& job)
 {
+    PanoramaProject& project = stitcher.project;
     double u = 0, v = 0;
     if (job.mode == kWarpStitch) {
         const double rpp = project.radiansPerPixel;
@@ -64,7 +65,7 @@ SourceOffset referenceOffset(double dx, double dy, const WarpJob& job)
 
 // The warp written plainly, one pixel after the other. The buffers must hold
 // every pixel the job can address.
-void referenceWarp(const WarpJob& job)
+void referenceWarp(Stitcher& stitcher, const WarpJob& job)
 {
     float byteValue[256];
     for (int i = 0; i < 256; ++i)
@@ -81,7 +82,7 @@ void referenceWarp(const WarpJob& job)
 
     for (int y = 0; y < job.destinationHeight; ++y) {
         for (int x = 0; x < job.destinationWidth; ++x) {
-            const auto [u, v] = referenceOffset(x - cxd, y - cyd, job);
+            const auto [u, v] = referenceOffset(stitcher, x - cxd, y - cyd, job);
             const double px = cxs + u, py = cys + v;
             const double column = std::nearbyint(px), row = std::nearbyint(py);
             if (column < 1 || column > job.sourceWidth - 3 || row < 1 || row > job.sourceHeight - 3)
@@ -114,7 +115,7 @@ void referenceWarp(const WarpJob& job)
 // Square part-sized job for both forms: the fast warp and the reference get
 // the same source and equal copies of a noisy destination, and the mapping
 // settings of `settings`.
-void expectSameAsReference(int n, uint32_t seed, const WarpJob& settings)
+void expectSameAsReference(Stitcher& stitcher, int n, uint32_t seed, const WarpJob& settings)
 {
     const PixelBuffer source = noiseBuffer(n, n, 0, seed);
     PixelBuffer fast = noiseBuffer(n, n, kSpareRows, seed + 1);
@@ -128,8 +129,8 @@ void expectSameAsReference(int n, uint32_t seed, const WarpJob& settings)
         return j;
     };
     WarpJob fastJob = job(fast);
-    warpImage(fastJob);
-    referenceWarp(job(reference));
+    warpImage(stitcher, fastJob);
+    referenceWarp(stitcher, job(reference));
     EXPECT_TRUE(fast.pixels == reference.pixels) << "mode " << static_cast<int>(settings.mode) << ", N = " << n;
 }
 
@@ -141,14 +142,14 @@ struct ProgressCall {
 class WarpTest : public FreshStateTest {
 protected:
     // Projection values for parts of side n.
-    static void setProjection(int n, double angleSpan, float horizontal, float vertical)
+    void setProjection(int n, double angleSpan, float horizontal, float vertical)
     {
         project.partWidth = n;
         project.panoramaWidth = 2 * n;
         project.angleSpan = angleSpan;
         project.horizontalDistance = horizontal;
         project.verticalDistance = vertical;
-        updateProjection();
+        updateProjection(stitcher);
     }
 };
 
@@ -160,30 +161,30 @@ TEST_F(WarpTest, FastWarpMatchesThePlainFormulaByteForByte)
 {
     struct Projection { double angleSpan; float horizontal, vertical; };
     for (const bool wide : {true, false}) {
-        warpWideVectors = wide;
+        stitcher.warpWideVectors = wide;
         for (const int n : {37, 64, 101}) {
             WarpJob job;
             job.mode = kWarpStitch;
             for (const Projection p : {Projection{2 * kPi, 1.0f, 1.0f}, Projection{2 * kPi, 0.9f, 1.1f},
                                        Projection{1.0, 1.02f, 0.97f}, Projection{4.0, 2.0f, 0.01f}}) {
                 setProjection(n, p.angleSpan, p.horizontal, p.vertical);
-                expectSameAsReference(n, n * 7 + 1, job);
+                expectSameAsReference(stitcher, n, n * 7 + 1, job);
             }
 
             job.mode = kWarpRotation;
             for (const float degrees : {90.0f, 33.3f, -12.5f, 180.0f}) {
                 job.rotationDegrees = degrees;
-                expectSameAsReference(n, n * 11 + 2, job);
+                expectSameAsReference(stitcher, n, n * 11 + 2, job);
             }
 
             job.mode = kWarpLoadScale;
             for (const float scale : {0.9025f, 1.16f, 0.5f}) {
                 job.scaleX = job.scaleY = scale;
-                expectSameAsReference(n, n * 13 + 3, job);
+                expectSameAsReference(stitcher, n, n * 13 + 3, job);
             }
             job.scaleX = 0.9f;
             job.scaleY = 1.1f;
-            expectSameAsReference(n, n * 17 + 4, job);
+            expectSameAsReference(stitcher, n, n * 17 + 4, job);
         }
     }
 }
@@ -194,7 +195,7 @@ TEST_F(WarpTest, MapStitchIsThePlainFormula)
     setProjection(101, 2 * kPi, 0.95f, 1.03f);
     for (const double dx : {-50.0, -17.5, 0.0, 0.5, 33.0, 50.0}) {
         for (const double dy : {-50.0, -0.5, 0.0, 12.0, 49.5}) {
-            const SourceOffset fast = mapStitch(dx, dy), plain = referenceOffset(dx, dy, WarpJob{});
+            const SourceOffset fast = mapStitch(stitcher, dx, dy), plain = referenceOffset(stitcher, dx, dy, WarpJob{});
             EXPECT_EQ(fast.u, plain.u) << dx << ", " << dy;
             EXPECT_EQ(fast.v, plain.v) << dx << ", " << dy;
         }
@@ -236,8 +237,8 @@ TEST_F(WarpTest, ScaleWarpWithRowOverrunStaysInsideItsBuffers)
         return j;
     };
     WarpJob fastJob = job(strip.data(), strip.size(), picture.data(), picture.size());
-    warpImage(fastJob);
-    referenceWarp(job(paddedStrip.data(), paddedStrip.size(), paddedPicture.data(), paddedPicture.size()));
+    warpImage(stitcher, fastJob);
+    referenceWarp(stitcher, job(paddedStrip.data(), paddedStrip.size(), paddedPicture.data(), paddedPicture.size()));
     paddedStrip.resize(strip.size());
     EXPECT_TRUE(strip == paddedStrip);
 }
@@ -251,7 +252,7 @@ TEST_F(WarpTest, ScaleOneReturnsTheSourceInsideTheStencilBounds)
         const PixelBuffer before = destination;
         WarpJob job = wholeBufferJob(destination, source);
         job.mode = mode;
-        warpImage(job);
+        warpImage(stitcher, job);
         EXPECT_EQ(job.destinationWidth, width - 1);
         EXPECT_EQ(job.destinationHeight, height - 1);
         for (int r = 1; r <= height; ++r) {
@@ -278,7 +279,7 @@ TEST_F(WarpTest, WarpsThatCannotSampleWriteNothing)
         const PixelBuffer before = destination;
         WarpJob job = wholeBufferJob(destination, source);
         job.mode = static_cast<WarpMode>(k.mode);
-        warpImage(job);
+        warpImage(stitcher, job);
         EXPECT_TRUE(destination.pixels == before.pixels) << k.width << " x " << k.height << ", mode " << k.mode;
     }
 }
@@ -297,7 +298,7 @@ TEST_F(WarpTest, StitchSamplesAlongTheLensAxisAndNinetyDegreesOff)
     PixelBuffer part;
     part.allocate(n, n, kSpareRows);
     WarpJob job = wholeBufferJob(part, source);
-    warpImage(job);
+    warpImage(stitcher, job);
 
     // The centre column samples the fisheye's centre column on every row it reaches.
     int written = 0;
@@ -315,7 +316,7 @@ TEST_F(WarpTest, StitchSamplesAlongTheLensAxisAndNinetyDegreesOff)
     // The part's edge columns look 90 degrees off axis: N / 2 from the centre.
     const double edge = n / 2.0 - 0.5;
     for (const double dx : {-edge, edge}) {
-        const SourceOffset o = mapStitch(dx, 0.0);
+        const SourceOffset o = mapStitch(stitcher, dx, 0.0);
         EXPECT_NEAR(o.u, dx, 0.01);
         EXPECT_NEAR(o.v, 0.0, 0.01);
     }
@@ -341,7 +342,7 @@ TEST_F(WarpTest, RotationTurnsByTheJobsAngle)
         WarpJob job = wholeBufferJob(destination, source);
         job.mode = kWarpRotation;
         job.rotationDegrees = k.degrees;
-        warpImage(job);
+        warpImage(stitcher, job);
         for (int y = 0; y < n; ++y) {
             for (int x = 0; x < n; ++x) {
                 const int dx = x - c, dy = y - c;
@@ -377,7 +378,7 @@ TEST_F(WarpTest, ProgressBarEveryNthRowAndBackToZero)
         destination.allocate(8, k.rows);
         WarpJob job = wholeBufferJob(destination, source);
         job.mode = kWarpLoadScale;
-        warpImage(job);
+        warpImage(stitcher, job);
         std::vector<std::string> expected;
         for (const int width : k.widths) {
             expected.push_back("bar " + std::to_string(width) + " x 8");

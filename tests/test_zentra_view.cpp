@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "views/zentra_view.h"
 
 TEST(ZentraZoom, HeldBetweenAQuarterAndTwiceTheFit)
@@ -90,9 +91,12 @@ TEST(ZentraScroll, CodesOfTheBars)
 
 class PenStroke : public ::testing::Test {
 protected:
+    Stitcher stitcher;
+    PanoramaProject& project = stitcher.project;
+
     void SetUp() override
     {
-        preparePanorama(600, 600);
+        preparePanorama(stitcher, 600, 600);
         project.clearLogicValue = 5; // radius 10
         project.clearLogicFill = 0;
         project.penKind = 2;
@@ -104,15 +108,15 @@ protected:
 
 TEST_F(PenStroke, StampsBuildUpToFullStrengthWithThePenKind)
 {
-    ASSERT_TRUE(paintMaskStroke(view, 300, 300));
+    ASSERT_TRUE(paintMaskStroke(stitcher, view, 300, 300));
     // Centre: (10 - 0 - 1)^2 / 4 = 20; the rim gets nothing.
     EXPECT_EQ(entry(300, 300), 20u | 2u << 16);
     EXPECT_EQ(entry(310, 300) & 0xFFFF, 0u);
     for (int i = 0; i < 20; ++i)
-        paintMaskStroke(view, 300, 300);
+        paintMaskStroke(stitcher, view, 300, 300);
     EXPECT_EQ(entry(300, 300), 255u | 2u << 16);
     project.penKind = 4;
-    paintMaskStroke(view, 300, 300);
+    paintMaskStroke(stitcher, view, 300, 300);
     EXPECT_EQ(entry(300, 300), 0u);
     EXPECT_EQ(entry(305, 303), 0u);
 }
@@ -125,12 +129,12 @@ TEST_F(PenStroke, RefusedOutsideTheBandOrWhileThePictureIsNarrower)
     } refused[] = {{99, 300, 10}, {1101, 300, 10}, {300, 49, 10}, {300, 552, 10}, {300, 300, -1}};
     for (const auto& r : refused) {
         view.maxScrollX = r.maxScrollX;
-        EXPECT_FALSE(paintMaskStroke(view, r.px, r.py)) << r.px << ", " << r.py;
+        EXPECT_FALSE(paintMaskStroke(stitcher, view, r.px, r.py)) << r.px << ", " << r.py;
     }
     for (uint32_t value : project.impositionMask.pixels)
         ASSERT_EQ(value, 0u);
     // At the band's edge with the largest brush the stamp stays inside the mask.
     project.clearLogicValue = 25;
     view.maxScrollX = 10;
-    EXPECT_TRUE(paintMaskStroke(view, 100, 550));
+    EXPECT_TRUE(paintMaskStroke(stitcher, view, 100, 550));
 }

@@ -15,6 +15,7 @@
 #include "engine/engine_codes.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "engine/part_offsets.h"
 #include "engine/seams.h"
 #include "engine/ui_hooks.h"
@@ -47,23 +48,25 @@ void addTo(float& value, double step) { value = static_cast<float>(value + step)
 void setAllDialogs(int id, const std::string& text) { callHook(uiHooks.setToolsText, id, text); }
 
 // 3013, 3014: rotate the work area's part by a tenth of the step.
-void rotateWorkArea(double degrees)
+void rotateWorkArea(Stitcher& stitcher, double degrees)
 {
+    PanoramaProject& project = stitcher.project;
     hourglass();
     const int area = project.workArea;
     if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
         return;
     // The pending correction is fixed before the angle grows: fixing resets
     // every rotation, which would swallow this step.
-    project.stageCode = kStageRotatePart1 + workAreaPart();
-    stageSwitch();
-    addTo(project.partRotation[static_cast<size_t>(workAreaPart())], degrees);
-    rotationPreview(project.workArea, project.multiMode);
+    project.stageCode = kStageRotatePart1 + workAreaPart(project);
+    stageSwitch(stitcher);
+    addTo(project.partRotation[static_cast<size_t>(workAreaPart(project))], degrees);
+    rotationPreview(stitcher, project.workArea, project.multiMode);
 }
 
 // 413 to 416 of the Zentra view's dialog: move the work area's part.
-void movePart(int dx, int dy)
+void movePart(Stitcher& stitcher, int dx, int dy)
 {
+    PanoramaProject& project = stitcher.project;
     hourglass();
     const bool multi = project.multiMode;
     if (project.workArea == kWorkAreaPart2) {
@@ -79,11 +82,12 @@ void movePart(int dx, int dy)
     } else {
         return;
     }
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }
 
 // 411 to 416: the Zentra view zooms or moves a part at once, the viewer starts a repeating command.
-void viewCommand(const ToolsCommand& command, void (*zentraAction)())
+template <typename Action>
+void viewCommand(const ToolsCommand& command, const Action& zentraAction)
 {
     if (command.dialog == kViewerTools)
         callHook(viewHooks.viewerToolsButton, command.id);
@@ -97,11 +101,12 @@ void zoomZentraBy(double change, int erase)
     callHook(viewHooks.updateZentraScroll, erase);
 }
 
-void chooseWorkArea(int area)
+void chooseWorkArea(Stitcher& stitcher, int area)
 {
+    PanoramaProject& project = stitcher.project;
     playSoundCue("sound17", "put");
     project.workArea = area;
-    assemblePanorama();
+    assemblePanorama(stitcher);
     callHook(viewHooks.showWorkArea);
     callHook(viewHooks.focusZentraView);
     static const char* const kNumbers[] = {" #1", " #2", " #3"};
@@ -121,23 +126,25 @@ void chooseStepSize(int dialog, int chosenId)
     callHook(viewHooks.repaintToolsDialog, dialog);
 }
 
-void startStitchCorrection()
+void startStitchCorrection(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     hourglass();
     project.stageCode = kStageStitch;
-    stageSwitch();
+    stageSwitch(stitcher);
 }
 
 // 578 to 581: a distance step, then the re-stitch.
-void changeDistance(float& distance, double step)
+void changeDistance(Stitcher& stitcher, float& distance, double step)
 {
-    startStitchCorrection();
+    startStitchCorrection(stitcher);
     addTo(distance, step);
-    restitch();
+    restitch(stitcher);
 }
 
-void toggleClearLogic()
+void toggleClearLogic(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.clearLogicOn = !project.clearLogicOn;
     playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
     hourglass();
@@ -146,8 +153,9 @@ void toggleClearLogic()
 }
 
 // The seam list and the two Clear Logic lists act on the accepted choice only.
-void listCommand(const ToolsCommand& command)
+void listCommand(Stitcher& stitcher, const ToolsCommand& command)
 {
+    PanoramaProject& project = stitcher.project;
     if (command.code != kSelectionAccepted)
         return;
     const double value = std::strtod(command.itemText.c_str(), nullptr);
@@ -157,7 +165,7 @@ void listCommand(const ToolsCommand& command)
         project.seamSize = static_cast<float>(value);
         settings.seamIndex = command.itemIndex;
         callHook(viewHooks.selectToolsItem, ToolsId::seamList, command.itemIndex);
-        assemblePanorama();
+        assemblePanorama(stitcher);
     } else if (command.id == ToolsId::clearLogicValue) {
         hourglass();
         project.clearLogicValue = roundHalfEven(value);
@@ -169,66 +177,76 @@ void listCommand(const ToolsCommand& command)
     }
 }
 
-void toggleMultiMode()
+void toggleMultiMode(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     click();
     project.multiMode = !project.multiMode;
     setAllDialogs(ToolsId::singleMulti, project.multiMode ? "multi" : "single");
 }
 
-void toggleMorph()
+void toggleMorph(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     click();
     project.morphOn = !project.morphOn;
     setAllDialogs(ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }
 
-void resetColourLevel(int channel)
+void resetColourLevel(Stitcher& stitcher, int channel)
 {
+    PanoramaProject& project = stitcher.project;
     project.colourLevels[static_cast<size_t>(channel)] = 127;
     callHook(uiHooks.moveToolsSlider, ToolsId::redLevel + channel, 127);
-    assemblePanorama();
+    assemblePanorama(stitcher);
 }
 
 // 464: the tuning becomes the stored start values and is written to the settings file.
-void saveTuning()
+void saveTuning(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     playSoundCue("sound6", "ok");
-    storePartOffsetsInSettings();
+    storePartOffsetsInSettings(stitcher);
     settings.storedHorizontalDistance = project.horizontalDistance;
     settings.storedVerticalDistance = project.verticalDistance;
     callHook(viewHooks.syncModeMenus);
     saveSettingsFile(SettingsWriteMode::overwrite);
 }
 
-void fixBrightnessLevels()
+void fixBrightnessLevels(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     playSoundCue("sound6", "ok");
     hourglass();
-    fixBrightness();
+    fixBrightness(stitcher);
     project.partBrightness = {127, 127, 127};
-    syncBrightnessSliders();
+    syncBrightnessSliders(stitcher);
 }
 
-void clearImpositionMasks()
+void clearImpositionMasks(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     std::fill(project.impositionMask.pixels.begin(), project.impositionMask.pixels.end(), 0u);
-    blendSeams();
-    refreshViews();
+    blendSeams(stitcher);
+    refreshViews(stitcher);
 }
 
-bool toolsIdle() { return !project.busyFlag && uiHooks.viewsCreated; }
+bool toolsIdle(Stitcher& stitcher) {
+    PanoramaProject& project = stitcher.project;
+    return !project.busyFlag && uiHooks.viewsCreated;
+}
 
 } // namespace
 
-void showPartValues(int dialog)
+void showPartValues(Stitcher& stitcher, int dialog)
 {
+    PanoramaProject& project = stitcher.project;
     const int area = project.workArea;
     if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
         return;
-    const std::string rotation = format("%.2f", project.partRotation[static_cast<size_t>(workAreaPart())]);
+    const std::string rotation = format("%.2f", project.partRotation[static_cast<size_t>(workAreaPart(project))]);
     std::string x = "0", y = "0";
     if (area == kWorkAreaPart2) {
         x = std::to_string(project.part2X);
@@ -242,9 +260,10 @@ void showPartValues(int dialog)
     callHook(viewHooks.setDialogText, dialog, ToolsId::rotationValue, rotation);
 }
 
-void toolsScroll(int id, int code, int position)
+void toolsScroll(Stitcher& stitcher, int id, int code, int position)
 {
-    if (!toolsIdle())
+    PanoramaProject& project = stitcher.project;
+    if (!toolsIdle(stitcher))
         return;
     if (project.generalSet && generalSetTools.scroll && generalSetTools.scroll(id, code, position))
         return;
@@ -253,7 +272,7 @@ void toolsScroll(int id, int code, int position)
     if (!brightness && !colour)
         return;
     project.stageCode = kStageBrightness;
-    stageSwitch();
+    stageSwitch(stitcher);
 
     int32_t& level = brightness ? project.partBrightness[static_cast<size_t>(id - ToolsId::brightness1)]
                                 : project.colourLevels[static_cast<size_t>(id - ToolsId::redLevel)];
@@ -267,14 +286,15 @@ void toolsScroll(int id, int code, int position)
     }
     hourglass();
     if (brightness)
-        applyPartBrightness(id - ToolsId::brightness1 + 1);
+        applyPartBrightness(stitcher, id - ToolsId::brightness1 + 1);
     else
-        assemblePanorama();
+        assemblePanorama(stitcher);
 }
 
-void toolsCommand(const ToolsCommand& command)
+void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
 {
-    if (!toolsIdle())
+    PanoramaProject& project = stitcher.project;
+    if (!toolsIdle(stitcher))
         return;
     if (project.generalSet && generalSetTools.command && generalSetTools.command(command))
         return;
@@ -282,85 +302,85 @@ void toolsCommand(const ToolsCommand& command)
     const double step = stepSize;
     switch (command.id) {
     case ToolsId::focusZentra:
-        showPartValues(dialog);
+        showPartValues(stitcher, dialog);
         callHook(viewHooks.showZentraView);
         break;
     case ToolsId::focusViewer: callHook(viewHooks.showViewer); break;
-    case ToolsId::rotateRight: rotateWorkArea(0.1 * step); break;
-    case ToolsId::rotateLeft: rotateWorkArea(-0.1 * step); break;
+    case ToolsId::rotateRight: rotateWorkArea(stitcher, 0.1 * step); break;
+    case ToolsId::rotateLeft: rotateWorkArea(stitcher, -0.1 * step); break;
     case ToolsId::zoomOut: viewCommand(command, [] { zoomZentraBy(0.1 * stepSize, 1); }); break;
     case ToolsId::zoomIn: viewCommand(command, [] { zoomZentraBy(-0.1 * stepSize, 0); }); break;
-    case ToolsId::moveUp: viewCommand(command, [] { movePart(0, stepSize); }); break;
-    case ToolsId::moveDown: viewCommand(command, [] { movePart(0, -stepSize); }); break;
-    case ToolsId::moveRight: viewCommand(command, [] { movePart(stepSize, 0); }); break;
-    case ToolsId::moveLeft: viewCommand(command, [] { movePart(-stepSize, 0); }); break;
+    case ToolsId::moveUp: viewCommand(command, [&] { movePart(stitcher, 0, stepSize); }); break;
+    case ToolsId::moveDown: viewCommand(command, [&] { movePart(stitcher, 0, -stepSize); }); break;
+    case ToolsId::moveRight: viewCommand(command, [&] { movePart(stitcher, stepSize, 0); }); break;
+    case ToolsId::moveLeft: viewCommand(command, [&] { movePart(stitcher, -stepSize, 0); }); break;
     case ToolsId::stopMotion:
         if (dialog == kViewerTools)
             callHook(viewHooks.viewerToolsButton, command.id);
         break;
-    case ToolsId::workArea1: chooseWorkArea(kWorkAreaPart1); break;
-    case ToolsId::workArea2: chooseWorkArea(kWorkAreaPart2); break;
-    case ToolsId::workArea3: chooseWorkArea(kWorkAreaPart3); break;
+    case ToolsId::workArea1: chooseWorkArea(stitcher, kWorkAreaPart1); break;
+    case ToolsId::workArea2: chooseWorkArea(stitcher, kWorkAreaPart2); break;
+    case ToolsId::workArea3: chooseWorkArea(stitcher, kWorkAreaPart3); break;
     case ToolsId::fixRotation:
-        stageSwitch();
-        transformStep(project.workArea, project.multiMode);
+        stageSwitch(stitcher);
+        transformStep(stitcher, project.workArea, project.multiMode);
         project.stageCode = kStageNone;
         break;
     case ToolsId::step1:
     case ToolsId::step3:
     case ToolsId::step5: chooseStepSize(dialog, command.id); break;
-    case ToolsId::horizontalAdd: changeDistance(project.horizontalDistance, 0.005 * step); break;
-    case ToolsId::horizontalSubtract: changeDistance(project.horizontalDistance, -0.005 * step); break;
-    case ToolsId::verticalAdd: changeDistance(project.verticalDistance, 0.005 * step); break;
-    case ToolsId::verticalSubtract: changeDistance(project.verticalDistance, -0.005 * step); break;
+    case ToolsId::horizontalAdd: changeDistance(stitcher, project.horizontalDistance, 0.005 * step); break;
+    case ToolsId::horizontalSubtract: changeDistance(stitcher, project.horizontalDistance, -0.005 * step); break;
+    case ToolsId::verticalAdd: changeDistance(stitcher, project.verticalDistance, 0.005 * step); break;
+    case ToolsId::verticalSubtract: changeDistance(stitcher, project.verticalDistance, -0.005 * step); break;
     case ToolsId::fixDistances:
-        stitchFix();
+        stitchFix(stitcher);
         project.stageCode = kStageNone;
         break;
     case ToolsId::stitch:
         playSoundCue("sound6", "ok");
-        startStitchCorrection();
-        restitch();
+        startStitchCorrection(stitcher);
+        restitch(stitcher);
         break;
     case ToolsId::wholePanorama:
         hourglass();
         callHook(uiHooks.fitZentraZoom);
         break;
-    case ToolsId::clearLogic: toggleClearLogic(); break;
+    case ToolsId::clearLogic: toggleClearLogic(stitcher); break;
     case ToolsId::seamList:
     case ToolsId::clearLogicValue:
-    case ToolsId::clearLogicFill: listCommand(command); break;
-    case ToolsId::singleMulti: toggleMultiMode(); break;
-    case ToolsId::morph: toggleMorph(); break;
+    case ToolsId::clearLogicFill: listCommand(stitcher, command); break;
+    case ToolsId::singleMulti: toggleMultiMode(stitcher); break;
+    case ToolsId::morph: toggleMorph(stitcher); break;
     case ToolsId::normalise:
         click();
         hourglass();
-        normaliseBrightness(0);
+        normaliseBrightness(stitcher, 0);
         break;
     case ToolsId::fixNormalisation:
         playSoundCue("sound6", "ok");
         hourglass();
-        normaliseBrightness(1);
+        normaliseBrightness(stitcher, 1);
         break;
     case ToolsId::resetBrightness1:
     case ToolsId::resetBrightness2:
     case ToolsId::resetBrightness3: {
         const int k = command.id - ToolsId::resetBrightness1 + 1;
         project.partBrightness[static_cast<size_t>(k - 1)] = 127;
-        applyPartBrightness(k);
+        applyPartBrightness(stitcher, k);
         break;
     }
     case ToolsId::resetRed:
     case ToolsId::resetGreen:
-    case ToolsId::resetBlue: resetColourLevel(command.id - ToolsId::resetRed); break;
-    case ToolsId::saveTuning: saveTuning(); break;
-    case ToolsId::fixBrightness: fixBrightnessLevels(); break;
+    case ToolsId::resetBlue: resetColourLevel(stitcher, command.id - ToolsId::resetRed); break;
+    case ToolsId::saveTuning: saveTuning(stitcher); break;
+    case ToolsId::fixBrightness: fixBrightnessLevels(stitcher); break;
     case ToolsId::penStandard: project.penKind = kPenStandard; break;
     case ToolsId::penPart1:
     case ToolsId::penPart2:
     case ToolsId::penPart3: project.penKind = kPenPart1 + (command.id - ToolsId::penPart1); break;
     case ToolsId::penEraser: project.penKind = kPenEraser; break;
-    case ToolsId::clearImposition: clearImpositionMasks(); break;
+    case ToolsId::clearImposition: clearImpositionMasks(stitcher); break;
     default: break;
     }
 }

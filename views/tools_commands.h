@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+struct Stitcher;
+
 // Which window a Tools dialog belongs to (its index in the window set).
 constexpr int kMainTools = 1, kZentraTools = 2, kViewerTools = 3;
 
@@ -37,9 +39,9 @@ struct GeneralSetTools {
 extern GeneralSetTools generalSetTools;
 
 // Both do nothing while the engine is busy or before the views exist.
-void toolsCommand(const ToolsCommand& command);
+void toolsCommand(Stitcher& stitcher, const ToolsCommand& command);
 // A slider of any dialog: scroll code and thumb position as the platform reports them.
-void toolsScroll(int id, int code, int position);
+void toolsScroll(Stitcher& stitcher, int id, int code, int position);
 
 // Fields 4001 to 4003 of a dialog from the work area's part: its offsets and rotation.
-void showPartValues(int dialog);
+void showPartValues(Stitcher& stitcher, int dialog);

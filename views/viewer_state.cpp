@@ -1,6 +1,7 @@
 #include "views/viewer_state.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/tools_ids.h"
 
@@ -241,6 +242,19 @@ bool advanceViewerMotion(ViewerState& state)
         return true;
     }
     return false;
+}
+
+bool viewerWheelZoom(ViewerState& state, int notches)
+{
+    constexpr int kStepsPerNotch = 5;
+    const float before = state.fovDegrees;
+    for (int step = 0; step < kStepsPerNotch * std::abs(notches); ++step) {
+        if (notches > 0 && state.fovDegrees > kNarrowestFov)
+            state.fovDegrees = static_cast<float>(state.fovDegrees / kZoomStep);
+        else if (notches < 0 && state.fovDegrees < kWidestFov)
+            state.fovDegrees = static_cast<float>(state.fovDegrees * kZoomStep);
+    }
+    return state.fovDegrees != before;
 }
 
 std::string viewerZoomText(float fovDegrees)

@@ -93,5 +93,10 @@ void endViewerDrag(ViewerState& state);
 // changes the field of view. Returns true when the zoom changed (the zoom
 // field is then to show viewerZoomText).
 bool advanceViewerMotion(ViewerState& state);
+// The mouse wheel: each notch (positive: towards the screen) narrows or
+// widens the field of view by five zoom steps, within the zoom's limits.
+// Returns true when the field of view changed.
+bool viewerWheelZoom(ViewerState& state, int notches);
+
 // The zoom field: the field of view times 0.01428 as "0.00".
 std::string viewerZoomText(float fovDegrees);

@@ -9,6 +9,7 @@
 #include "common/rounding.h"
 #include "engine/engine_codes.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "engine/seams.h"
 
 ZentraViewState zentraView;
@@ -132,8 +133,9 @@ int32_t zentraScrollPosition(int code, int32_t position, int32_t thumb)
     }
 }
 
-bool paintMaskStroke(const ZentraViewState& view, int32_t px, int32_t py)
+bool paintMaskStroke(Stitcher& stitcher, const ZentraViewState& view, int32_t px, int32_t py)
 {
+    PanoramaProject& project = stitcher.project;
     const int32_t pw = project.panoramaWidth, ph = project.panoramaHeight;
     const double band = project.partWidth / 6.0;
     if (px < band || px > pw - band || view.maxScrollX < 0 || py < kStrokeMargin || py > ph - kStrokeMargin)
@@ -165,6 +167,6 @@ bool paintMaskStroke(const ZentraViewState& view, int32_t px, int32_t py)
             entry = static_cast<uint32_t>(strength | project.penKind << kPenKindShift);
         }
     }
-    blendSeamAtColumn(px);
+    blendSeamAtColumn(stitcher, px);
     return true;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct Stitcher;
+
 struct ZentraPoint {
     int32_t x = 0, y = 0;
 };
@@ -58,4 +60,4 @@ int32_t zentraScrollPosition(int code, int32_t position, int32_t thumb);
 // radius 2 x clearLogicValue build up the mask, the eraser clears it, and the
 // seam under the stamp is recomposed. Returns false, changing nothing, for a
 // stamp outside the allowed band or while the picture is narrower than the window.
-bool paintMaskStroke(const ZentraViewState& view, int32_t px, int32_t py);
+bool paintMaskStroke(Stitcher& stitcher, const ZentraViewState& view, int32_t px, int32_t py);

@@ -12,6 +12,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/frame_cutting.h"
 #include "acquisition/set_naming.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/kept_panorama.h"
@@ -128,6 +129,23 @@ void setMemberColour(PlatformWindow* window, int id, Colour text)
     setControlColours(window, id, text, kMemberBack);
 }
 
+// What keeps the Open button from loading the set.
+std::string incompleteSetText(PlatformWindow* window)
+{
+    if (autoSetMode == 0)
+        return "Choose all three pictures of the set: select each in the list and press \"Pic.1\", \"Pic.2\" "
+               "and \"Pic.3\".";
+    const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+    std::string missing;
+    for (int k = 1; k <= 2; ++k) {
+        const std::string member = setMemberPath(first, k);
+        if (!fileExists(actualFilePath(member)))
+            missing += (missing.empty() ? "" : " and ") + fileNamePart(member);
+    }
+    return "The set is not complete: " + missing + " is not in the folder.\nA set is three pictures whose "
+           "numbers follow each other, such as dscn0041.jpg, dscn0042.jpg and dscn0043.jpg.";
+}
+
 void pressOpen(PlatformWindow* window)
 {
     if (autoSetMode == 0) {
@@ -136,10 +154,12 @@ void pressOpen(PlatformWindow* window)
             if (trimBlanks(controlText(window, kMember1 + k)).empty())
                 setIncomplete = 1;
     }
-    if (setIncomplete == 1)
+    if (setIncomplete == 1) {
         playSoundCue("sound14", "tagain");
-    else
+        messageBox(window, incompleteSetText(window), "Load fisheye set", MessageButtons::ok, MessageIcon::exclamation);
+    } else {
         setDialogState = -1;
+    }
 }
 
 void browse(PlatformWindow* window)
@@ -214,6 +234,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
 {
     WindowLayout layout;
     layout.caption = "Load fisheye set";
+    layout.dialog = true;
     layout.x = 97;
     layout.y = 19;
     layout.w = 345;
@@ -253,7 +274,8 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
 {
     if (owner.loadStarting)
         owner.loadStarting();
-    KeptPanorama kept = keepPanorama();
+    Stitcher& stitcher = desktopStitcher();
+    KeptPanorama kept = keepPanorama(stitcher);
     if (setShots != kDefaultSetShots) {
         const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
         if (owner.setCaption)
@@ -264,20 +286,20 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
         window->hide();
         window->deleteLater();
         processPendingMessages();
-        project.busyFlag = 1;
+        stitcher.project.busyFlag = 1;
         playSoundCue("sound8", "cont");
         if (!owner.loadGeneralSet || !owner.loadGeneralSet(members)) {
-            restorePanorama(std::move(kept));
-            project.busyFlag = 0;
+            restorePanorama(stitcher, std::move(kept));
+            stitcher.project.busyFlag = 0;
             if (owner.loadAbandoned)
                 owner.loadAbandoned();
             callHook(uiHooks.repaintWindows);
             return 1;
         }
         playSoundCue("sound6", "ok");
-        project.busyFlag = 0; // shown already: no set-loaded sequence follows
-        project.stageCode = 0;
-        project.previousStage = 0;
+        stitcher.project.busyFlag = 0; // shown already: no set-loaded sequence follows
+        stitcher.project.stageCode = 0;
+        stitcher.project.previousStage = 0;
         return -1;
     }
     std::array<std::string, 3> paths;
@@ -296,12 +318,12 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     window->hide();
     window->deleteLater();
     processPendingMessages();
-    project.busyFlag = 1;
-    clearAllBuffers();
+    desktopStitcher().project.busyFlag = 1;
+    clearAllBuffers(desktopStitcher());
     playSoundCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
-        if (!loadFisheyeIntoPart(fisheyePaths[k], k + 1)) {
-            restorePanorama(std::move(kept));
+        if (!loadFisheyeIntoPart(desktopStitcher(), fisheyePaths[k], k + 1)) {
+            restorePanorama(desktopStitcher(), std::move(kept));
             if (owner.loadAbandoned)
                 owner.loadAbandoned();
             callHook(uiHooks.repaintWindows);
@@ -309,8 +331,8 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
         }
     }
     playSoundCue("sound6", "ok");
-    project.stageCode = 0;
-    project.previousStage = 0;
+    desktopStitcher().project.stageCode = 0;
+    desktopStitcher().project.previousStage = 0;
     return -1;
 }
 
@@ -338,14 +360,19 @@ void updateSetPreview(PlatformWindow* window)
     const std::string p1 = pathInFolder(fisheyeFolder, name);
     if (!fileExists(actualFilePath(p1)))
         return;
-    loadPictureFile(actualFilePath(p1));
-    if (settings.orientation == kPortrait)
+    // A file that does not decode shows an empty pane and says so, rather
+    // than the previous picture's size.
+    const bool readable = loadPictureFile(actualFilePath(p1));
+    if (!readable)
+        currentPicture.release();
+    else if (settings.orientation == kPortrait)
         currentPicture = turnQuarterLeft(currentPicture);
     if (QWidget* pane = window->control(kPreviewPane))
         pane->repaint();
     setControlText(window, kSizeLabel,
-                   "Size of Fisheye: " + std::to_string(currentPicture.width) + "x" +
-                       std::to_string(currentPicture.height));
+                   readable ? "Size of Fisheye: " + std::to_string(currentPicture.width) + "x" +
+                                  std::to_string(currentPicture.height)
+                            : "Cannot read " + name);
     QListWidget* list = listOf(window);
     lastListIndex = list ? list->currentRow() : -1;
 
@@ -375,7 +402,14 @@ int openFisheyeSetDialog(const SetDialogOwner& owner)
     PlatformWindow* window = createSetDialog(owner);
     dialog = window;
     fillFisheyeList(window, kListMode);
-    if (lastListIndex >= 1) {
+    QListWidget* list = listOf(window);
+    const QList<QListWidgetItem*> given =
+        list && !owner.selectItem.empty()
+            ? list->findItems(QString::fromStdString(owner.selectItem), Qt::MatchFixedString | Qt::MatchCaseSensitive)
+            : QList<QListWidgetItem*>();
+    if (!given.isEmpty()) {
+        selectRow(window, list->row(given.front()));
+    } else if (lastListIndex >= 1) {
         clearPreviewPicture();
         selectRow(window, lastListIndex - 1);
     } else {

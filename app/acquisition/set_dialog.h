@@ -50,6 +50,9 @@ struct SetDialogOwner {
     std::function<void()> loadAbandoned;
     // A set of other than three pictures: false when it was not loaded.
     std::function<bool(const std::vector<std::string>& paths)> loadGeneralSet;
+    // The list item to select when the dialog opens (a picture the program
+    // was given); empty: the one selected last.
+    std::string selectItem;
 };
 
 // Shows the dialog and, on Open, loads the set. -1 when a set was loaded, 1

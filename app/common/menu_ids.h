@@ -44,3 +44,10 @@ constexpr int makerWebsite = 479;
 constexpr int about = 442;
 
 } // namespace MenuId
+
+namespace MainId {
+
+// Beyond the original window: the first step, shown until a set is loaded.
+constexpr int firstStepHint = 506;
+
+} // namespace MainId

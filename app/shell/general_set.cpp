@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "acquisition/set_naming.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/control_codes.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
@@ -70,8 +71,8 @@ void showPreview()
 {
     std::string reason;
     callHook(viewHooks.showHourglass);
-    if (refreshRigPanorama(session.set, session.preview, warpOptions(), reason))
-        refreshViews();
+    if (refreshRigPanorama(desktopStitcher(), session.set, session.preview, warpOptions(), reason))
+        refreshViews(desktopStitcher());
     showShotValues();
 }
 
@@ -185,7 +186,7 @@ bool generalToolsScroll(int id, int code, int position)
 bool openGeneralSet(const std::vector<std::string>& paths, std::string& reason)
 {
     RigSession opened;
-    if (!openRigSession(opened, paths, reason) || !showRigPanorama(opened.set, opened.fixed, warpOptions(), reason))
+    if (!openRigSession(desktopStitcher(), opened, paths, reason) || !showRigPanorama(desktopStitcher(), opened.set, opened.fixed, warpOptions(), reason))
         return false;
     session = std::move(opened);
     threePartPanorama.reset();
@@ -195,14 +196,14 @@ bool openGeneralSet(const std::vector<std::string>& paths, std::string& reason)
 
 bool autoAlignGeneralSet(std::string& reason)
 {
-    project.busyFlag = true;
+    desktopStitcher().project.busyFlag = true;
     callHook(uiHooks.processPendingMessages);
-    const bool fromThreeParts = !session.open() || !project.generalSet;
+    const bool fromThreeParts = !session.open() || !desktopStitcher().project.generalSet;
     RigSession aligned;
     if (fromThreeParts) {
         const std::vector<std::string> paths(fisheyePaths.begin(), fisheyePaths.end());
-        if (!openRigSession(aligned, paths, reason)) {
-            project.busyFlag = false;
+        if (!openRigSession(desktopStitcher(), aligned, paths, reason)) {
+            desktopStitcher().project.busyFlag = false;
             return false;
         }
     } else {
@@ -211,13 +212,13 @@ bool autoAlignGeneralSet(std::string& reason)
     }
     std::unique_ptr<KeptPanorama> kept;
     if (fromThreeParts)
-        kept = std::make_unique<KeptPanorama>(keepPanorama());
+        kept = std::make_unique<KeptPanorama>(keepPanorama(desktopStitcher()));
     const bool done = alignRigSession(aligned, reason) &&
-                      refreshRigPanorama(aligned.set, aligned.fixed, warpOptions(), reason);
-    project.busyFlag = false;
+                      refreshRigPanorama(desktopStitcher(), aligned.set, aligned.fixed, warpOptions(), reason);
+    desktopStitcher().project.busyFlag = false;
     if (!done) {
         if (kept)
-            restorePanorama(std::move(*kept));
+            restorePanorama(desktopStitcher(), std::move(*kept));
         return false;
     }
     if (fromThreeParts) {
@@ -227,31 +228,31 @@ bool autoAlignGeneralSet(std::string& reason)
     }
     session = std::move(aligned);
     resetBrightnessSlider();
-    refreshViews();
+    refreshViews(desktopStitcher());
     showShotValues();
     return true;
 }
 
 bool undoGeneralSet()
 {
-    if (!session.open() || !project.generalSet)
+    if (!session.open() || !desktopStitcher().project.generalSet)
         return false;
     if (undoRigCorrection(session)) {
         resetBrightnessSlider();
         showPreview();
     } else if (threePartPanorama) {
         // Back past the alignment: the three-part set as it was before.
-        restorePanorama(std::move(*threePartPanorama));
+        restorePanorama(desktopStitcher(), std::move(*threePartPanorama));
         threePartPanorama.reset();
         session = RigSession{};
-        refreshViews();
+        refreshViews(desktopStitcher());
     }
     return true;
 }
 
 void forgetGeneralSetUnlessShown()
 {
-    if (!project.generalSet) {
+    if (!desktopStitcher().project.generalSet) {
         session = RigSession{};
         threePartPanorama.reset();
     }

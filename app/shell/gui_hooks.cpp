@@ -1,7 +1,7 @@
 #include "app/shell/gui_hooks.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "app/shell/general_set.h"
-
 #include "app/common/menu_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
@@ -38,7 +38,7 @@ void forEachToolsDialog(Update update)
 
 void followBusyFlag()
 {
-    setBusyCursor(project.busyFlag);
+    setBusyCursor(desktopStitcher().project.busyFlag);
 }
 
 // The views, the viewer's tables and the positioning dialog.

@@ -1,6 +1,7 @@
 #include "app/shell/gui_state.h"
 
 #include "acquisition/set_naming.h"
+#include "app/common/desktop_stitcher.h"
 #include "engine/engine_state.h"
 #include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
@@ -16,6 +17,7 @@
 void resetGuiState()
 {
     resetEngineState();
+    desktopStitcher() = Stitcher{};
     resetShellState();
     tooltipsEnabled = true;
     logoSource = LogoSource{};

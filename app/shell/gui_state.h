@@ -2,6 +2,6 @@
 // One reset for the whole program's state, windows' side included.
 
 // Puts every global back to its value at program start (engine, shell,
-// tooltip switch, logo converter's picture) and installs the windows' hooks
-// again; the windows themselves stay as they are.
+// tooltip switch, logo converter's picture), starts a fresh desktop stitcher
+// and installs the windows' hooks again; the windows themselves stay as they are.
 void resetGuiState();

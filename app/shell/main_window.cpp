@@ -1,7 +1,10 @@
 #include "app/shell/main_window.h"
 
+#include <algorithm>
+
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -19,6 +22,7 @@
 #include "platform/controls.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
+#include "platform/window_frame.h"
 #include "shell/program_info.h"
 #include "shell/shell_state.h"
 #include "app/shell/about_box.h"
@@ -34,6 +38,8 @@
 #include "app/views/zentra_window.h"
 #include "views/viewer_state.h"
 #include "views/zentra_view.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 PlatformWindow* mainWindow = nullptr;
 bool mainWindowOpen = false;
@@ -42,6 +48,10 @@ namespace {
 
 constexpr Colour kGreen = rgb(0, 255, 0);
 constexpr Colour kBlack = rgb(0, 0, 0);
+// Below this height the Zentra view rather covers the main window's lower edge.
+constexpr int kLeastZentraHeight = 150;
+constexpr const char* kFirstStepHint =
+    "To begin: File > Open Fisheyes (Ctrl+O) and choose the first picture of a set of three.";
 
 using M = MenuEntry;
 
@@ -84,10 +94,36 @@ void restoreViews(const KeptViews& kept)
         setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
     updateZentraScroll(true);
     callHook(uiHooks.showPartValues);
-    refreshViews();
+    refreshViews(desktopStitcher());
 }
 
-void openFisheyeSet()
+
+void showInfoBox()
+{
+    if (dialogOpen.infoBox)
+        return;
+    dialogOpen.infoBox = true;
+    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
+    dialogOpen.infoBox = false;
+}
+
+void mainNotify(TooltipRequest& request)
+{
+    if (desktopStitcher().project.busyFlag)
+        return;
+    mainTooltipText(request, mainWindow);
+}
+
+void mainClose()
+{
+    if (desktopStitcher().project.busyFlag || dialogOpen.exitConfirm)
+        return;
+    confirmExit();
+}
+
+} // namespace
+
+void openFisheyeSet(const std::string& selectItem)
 {
     if (dialogOpen.setDialog) {
         raiseSetDialog();
@@ -100,6 +136,7 @@ void openFisheyeSet()
     playSoundCue("sound4", "name");
     SetDialogOwner owner;
     owner.window = mainWindow;
+    owner.selectItem = selectItem;
     owner.orientationChanged = syncModeMenus;
     owner.setCaption = [](const std::string& caption) { mainWindow->setWindowTitle(QString::fromStdString(caption)); };
     KeptViews kept;
@@ -135,50 +172,25 @@ void openFisheyeSet()
     const int result = openFisheyeSetDialog(owner);
     uiHooks.reportSetRefusal = reportRefusal;
     if (result == 1) {
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
     } else if (result == -1) {
         dialogOpen.setDialog = false;
-        dropNadirLogo();
-        forgetAlignmentUndo();
+        dropNadirLogo(desktopStitcher());
+        forgetAlignmentUndo(desktopStitcher());
         forgetGeneralSetUnlessShown();
         if (!uiHooks.viewsCreated)
             createViews();
         // A general set is on screen already; a three-shot set is stitched now.
-        if (!project.generalSet)
-            runSetLoadedSequence();
+        if (!desktopStitcher().project.generalSet)
+            runSetLoadedSequence(desktopStitcher());
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
-        refreshViews();
+        refreshViews(desktopStitcher());
         playSoundCue("sound11", "mouse");
         if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->activateWindow();
     }
 }
-
-void showInfoBox()
-{
-    if (dialogOpen.infoBox)
-        return;
-    dialogOpen.infoBox = true;
-    messageBox(mainWindow, infoBoxText(), "Info", MessageButtons::ok, MessageIcon::information);
-    dialogOpen.infoBox = false;
-}
-
-void mainNotify(TooltipRequest& request)
-{
-    if (project.busyFlag)
-        return;
-    mainTooltipText(request, mainWindow);
-}
-
-void mainClose()
-{
-    if (project.busyFlag || dialogOpen.exitConfirm)
-        return;
-    confirmExit();
-}
-
-} // namespace
 
 const std::vector<MenuLine>& mainMenuTable()
 {
@@ -263,6 +275,7 @@ const std::vector<ControlEntry>& mainControlTable()
         {MenuId::contents, K::bitmapButton, 0, "helpt", 225, 1, 16, 16},
         {MainId::fisheyeSize, K::label, csSunken | csCentred, " Size of fisheye:", 440, 0, 101, 10, rgb(255, 220, 20), kBlack},
         {MainId::startDate, K::label, csSunken | csCentred, "", 631, 0, 42, 10, kGreen, kBlack},
+        {MainId::firstStepHint, K::label, 0, kFirstStepHint, 245, 12, 428, 10, rgb(0, 0, 128), kNoColour},
     };
     return table;
 }
@@ -293,13 +306,14 @@ PlatformWindow* createMainWindow()
     mainWindowOpen = true;
     mainWindow->show();
     // The window manager frames the window around the position it was given:
-    // once the frame is known, the frame itself goes to the top left corner.
+    // once the frame is known, the frame itself goes to the top left corner
+    // of the screen's free area.
     mainWindow->onFramePlaced = [] {
         const int active = windowSet.activeWindowIndex;
         if (active != 0 && windowSet.toolsDialogs[active])
             toolsSwitch(windowSet.toolsDialogs[active], nullptr);
     };
-    mainWindow->placeFrameAt(QPoint(0, 0));
+    mainWindow->placeFrameAt(availableArea(mainWindow).topLeft());
     return mainWindow;
 }
 
@@ -323,6 +337,8 @@ void syncModeMenus()
 
 void enablePanoramaMenus()
 {
+    if (QWidget* hint = mainWindow->control(MainId::firstStepHint))
+        hint->hide();
     for (int id : {MenuId::undo, MenuId::addLogo, MenuId::save, MenuId::sharpen, MenuId::gaussian,
                    MenuId::autoAlign, MenuId::loadUserSettings, MenuId::saveUserSettings})
         enableMenuItem(mainWindow, id, true);
@@ -330,6 +346,23 @@ void enablePanoramaMenus()
     for (int id : {MenuId::save, MenuId::undo, MenuId::addLogo, MenuId::sharpen})
         enableControl(mainWindow, id, true);
 }
+
+namespace {
+
+// The viewer goes beside the Zentra view where the screen has room for it,
+// else into the bottom right corner of the screen, over the view's corner.
+void placeBesideZentraView(PlatformWindow* viewer, const PlatformWindow* zentra)
+{
+    const QRect area = availableArea(viewer);
+    const QMargins frame = frameMarginsOf(viewer);
+    const QSize whole = viewer->size().grownBy(frame);
+    QPoint place(zentra->frameRight() + 1, zentra->pos().y());
+    if (place.x() + whole.width() - 1 > area.right())
+        place = QPoint(area.right() - whole.width() + 1, area.bottom() - whole.height() + 1);
+    viewer->placeWindow(placeInside(QRect(place, whole), area), viewer->size());
+}
+
+} // namespace
 
 void createViews()
 {
@@ -360,11 +393,25 @@ void createViews()
     auto* viewer = new PlatformWindow(mainWindow, viewerLayout);
     subclassTopWindow(viewer);
 
+    // The Zentra view's frame starts below the main window's, so that raising
+    // the main window never covers the view's caption; on a low screen the
+    // view is made lower to fit below it.
+    // It also starts right of the Tools dialog, which a scroll bar widens on
+    // a low screen.
+    const PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex];
+    const int toolsRight = tools ? tools->frameRight() + 1 : 0;
+    zentra->move(std::max(zentra->pos().x(), toolsRight), mainWindow->frameBottom() + 1);
+    const QMargins frame = frameMarginsOf(zentra);
+    const int roomBelow = availableArea(zentra).bottom() - mainWindow->frameBottom() - frame.top() - frame.bottom();
+    if (zentra->height() > roomBelow && roomBelow >= kLeastZentraHeight)
+        zentra->resize(zentra->width(), roomBelow);
+
     // Each window's first message after joining the set creates its Tools
     // dialog: showing the Zentra view, and giving the hidden viewer its icon.
     startZentraView(zentra);
     zentra->show();
     startViewer(viewer);
+    placeBesideZentraView(viewer, zentra);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
     uiHooks.viewsCreated = true;
@@ -399,7 +446,7 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
-    if (project.busyFlag)
+    if (desktopStitcher().project.busyFlag)
         return;
     playSoundCue("sound11", "mouse");
     switch (id) {
@@ -414,14 +461,14 @@ void mainCommand(int id, int)
     case MenuId::info: showInfoBox(); break;
     case MenuId::save:
         mainWindow->repaint();
-        project.stageCode = kStageNone;
-        stageSwitch();
+        desktopStitcher().project.stageCode = kStageNone;
+        stageSwitch(desktopStitcher());
         saveCommand(mainWindow, textOf(settings.saveFolder));
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoGeneralSet() && !undoAlignment())
-            undoPreview();
+        if (!undoGeneralSet() && !undoAlignment(desktopStitcher()))
+            undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
         if (!dialogOpen.logoDialog)
@@ -439,7 +486,10 @@ void mainCommand(int id, int)
         break;
     case MenuId::makerWebsite:
         playSoundCue("sound15", "join");
-        shellOpenAddress(makerWebAddress);
+        openDocument(makerWebAddress, [] {
+            messageBox(mainWindow, std::string("No web browser could be started for ") + makerWebAddress + ".",
+                       "Korvane on the Net", MessageButtons::ok, MessageIcon::exclamation);
+        });
         break;
     case MenuId::soundOff:
         toggleMenuItem(MenuId::soundOff);
@@ -465,15 +515,15 @@ void mainCommand(int id, int)
         startProgram(programFolder() + "nadirix");
         break;
     case MenuId::sharpen:
-        sharpenPanorama();
-        refreshViews();
+        sharpenPanorama(desktopStitcher());
+        refreshViews(desktopStitcher());
         break;
     case MenuId::loadUserSettings: loadUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::saveUserSettings: saveUserSettings(mainWindow, textOf(settings.saveFolder)); break;
     case MenuId::gaussian:
-        project.gaussianOn = !project.gaussianOn;
+        desktopStitcher().project.gaussianOn = !desktopStitcher().project.gaussianOn;
         toggleMenuItem(MenuId::gaussian);
-        assemblePanorama();
+        assemblePanorama(desktopStitcher());
         break;
     case MenuId::autoAlign: {
         // The lens and a pose per shot found by the general alignment; undone

@@ -3,6 +3,7 @@
 // bar, the toolbar and a few status labels; window 1 of the window set. Its
 // commands are dispatched to the parts that carry them out.
 
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
@@ -22,6 +23,9 @@ PlatformWindow* createMainWindow();
 void destroyMainWindow();
 
 void mainCommand(int id, int code);
+
+// Command 402: the set dialog, with the given list item selected when it is there.
+void openFisheyeSet(const std::string& selectItem = "");
 
 // Check marks of the fisheye mode, the compile mode and the sound switch from the settings.
 void syncModeMenus();

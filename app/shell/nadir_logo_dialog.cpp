@@ -8,6 +8,7 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/set_naming.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/assembly.h"
@@ -42,8 +43,8 @@ std::string captionText() { return "Add the logotype:   " + logoFolder; }
 // "Clear" and "Exit" forget the picture; the choice flag stays as it was.
 void forgetLogoPicture()
 {
-    nadirLogoPicture.width = nadirLogoPicture.height = 0;
-    nadirLogoPicture.pixels.clear();
+    desktopStitcher().nadirLogoPicture.width = desktopStitcher().nadirLogoPicture.height = 0;
+    desktopStitcher().nadirLogoPicture.pixels.clear();
 }
 
 void closeLogoDialog(PlatformWindow* dialog)
@@ -62,7 +63,7 @@ void repaintPreview(PlatformWindow* dialog)
 void paintPreview(QPainter& painter, const QRect& area)
 {
     painter.fillRect(area, Qt::black);
-    const NadirLogoPicture& logo = nadirLogoPicture;
+    const NadirLogoPicture& logo = desktopStitcher().nadirLogoPicture;
     if (logo.width <= 0)
         return;
     if (logo.height > 0 && static_cast<double>(logo.width) / logo.height > 2.0) {
@@ -90,11 +91,11 @@ void showSelectedPicture(PlatformWindow* dialog)
     loadPictureFile(path);
     if (currentPicture.width <= 0)
         return;
-    setNadirLogoPicture(currentPicture.data(), currentPicture.width, currentPicture.height);
+    setNadirLogoPicture(desktopStitcher(), currentPicture.data(), currentPicture.width, currentPicture.height);
     repaintPreview(dialog);
     setControlText(dialog, LogoDialogId::size,
-                   "Size of Image : " + std::to_string(nadirLogoPicture.width) + "x" +
-                       std::to_string(nadirLogoPicture.height));
+                   "Size of Image : " + std::to_string(desktopStitcher().nadirLogoPicture.width) + "x" +
+                       std::to_string(desktopStitcher().nadirLogoPicture.height));
 }
 
 void browseLogoFolder(PlatformWindow* dialog)
@@ -120,17 +121,17 @@ void logoCommand(PlatformWindow* dialog, int id, int code)
     switch (id) {
     case LogoDialogId::browse: browseLogoFolder(dialog); break;
     case LogoDialogId::select:
-        nadirLogoPicture.chosen = true;
+        desktopStitcher().nadirLogoPicture.chosen = true;
         closeLogoDialog(dialog);
         callHook(uiHooks.repaintWindows);
-        refreshViews();
-        applyNadirLogo();
+        refreshViews(desktopStitcher());
+        applyNadirLogo(desktopStitcher());
         break;
     case LogoDialogId::clear:
         forgetLogoPicture();
-        nadirStrip = NadirStrip{};
+        desktopStitcher().nadirStrip = NadirStrip{};
         closeLogoDialog(dialog);
-        assemblePanorama();
+        assemblePanorama(desktopStitcher());
         break;
     case LogoDialogId::exit:
         forgetLogoPicture();
@@ -164,6 +165,7 @@ PlatformWindow* openNadirLogoDialog(PlatformWindow* owner)
         return logoDialog;
     WindowLayout layout;
     layout.caption = captionText();
+    layout.dialog = true;
     layout.w = 582;
     layout.h = 212;
     layout.style = wsCaption | wsSystemMenu;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
@@ -17,6 +18,8 @@
 #include "app/shell/main_window.h"
 #include "app/shell/options_ids.h"
 #include "views/view_hooks.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ void setNumber(PlatformWindow* dialog, int id, int32_t value) { setControlText(d
 void takeSeamSize(PlatformWindow* dialog)
 {
     if (selectedItem(dialog, OptionsId::seam) >= 0)
-        project.seamSize = static_cast<float>(numberOf(controlText(dialog, OptionsId::seam)));
+        desktopStitcher().project.seamSize = static_cast<float>(numberOf(controlText(dialog, OptionsId::seam)));
 }
 
 std::string folderField(PlatformWindow* dialog, int id)
@@ -82,11 +85,11 @@ void browse(PlatformWindow* dialog, int field)
 // A new blend shows at once on a loaded panorama.
 void takeBlendMode(BlendMode mode)
 {
-    if (project.blendMode == mode)
+    if (desktopStitcher().project.blendMode == mode)
         return;
-    project.blendMode = mode;
-    if (project.partWidth > 0)
-        assemblePanorama();
+    desktopStitcher().project.blendMode = mode;
+    if (desktopStitcher().project.partWidth > 0)
+        assemblePanorama(desktopStitcher());
 }
 
 void closeDialog(PlatformWindow* dialog)
@@ -119,11 +122,11 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
         readOptionsControls(dialog);
         syncModeMenus();
         saveSettingsFile(SettingsWriteMode::overwrite);
-        writeBlendChoice(settingsFolder, static_cast<BlendMode>(project.blendMode));
+        writeBlendChoice(settingsFolder, static_cast<BlendMode>(desktopStitcher().project.blendMode));
         updateFisheyeFolder();
         break;
     case OptionsId::currentPosition:
-        storePartOffsetsInSettings();
+        storePartOffsetsInSettings(desktopStitcher());
         setNumber(dialog, OptionsId::part3Offset, settings.part3Offset);
         setNumber(dialog, OptionsId::part2Offset, settings.part2Offset);
         break;
@@ -228,7 +231,7 @@ void fillOptionsControls(PlatformWindow* dialog)
     checkControl(dialog, OptionsId::soundOff, settings.soundOff != 0);
     checkControl(dialog, OptionsId::autoLock, settings.autoLock != 0);
     checkControl(dialog, OptionsId::normalise, settings.autoNormaliseOn != 0);
-    selectItem(dialog, OptionsId::blend, project.blendMode == kBlendMultiBand ? 1 : 0);
+    selectItem(dialog, OptionsId::blend, desktopStitcher().project.blendMode == kBlendMultiBand ? 1 : 0);
 
     setControlText(dialog, OptionsId::loadFolder, textOf(settings.loadFolder));
     setControlText(dialog, OptionsId::saveFolder, textOf(settings.saveFolder));
@@ -267,6 +270,7 @@ PlatformWindow* buildOptionsDialog(PlatformWindow* owner)
 {
     WindowLayout layout;
     layout.caption = "Options";
+    layout.dialog = true;
     layout.x = 90;
     layout.y = 1;
     layout.w = 400;

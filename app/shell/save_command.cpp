@@ -1,5 +1,9 @@
 #include "app/shell/save_command.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "engine/nadir_logo.h"
 #include "engine/save_panorama.h"
@@ -30,20 +34,29 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
     request.owner = owner;
     request.title = kSaveTitle;
     request.initialFolder = startFolder;
-    request.filter = {{"Korvane Files (*.jpg)", "*.jpg"}, {"Korvane Files (*.bmp)", "*.bmp"}};
+    // Both formats first, so that the folder's BMP files show too.
+    request.filter = {{"Korvane Files (*.jpg *.bmp)", "*.jpg *.bmp"},
+                      {"Korvane Files (*.jpg)", "*.jpg"},
+                      {"Korvane Files (*.bmp)", "*.bmp"}};
     request.kind = FileDialogKind::save;
     const FileDialogResult chosen = runFileDialog(request);
     const std::string name = trimBlanks(chosen.fileName);
     if (!chosen.confirmed || name.empty())
         return;
+    const PanoramaFormat format = panoramaFormatOf(name);
+    std::error_code error;
+    if (format != PanoramaFormat::none && std::filesystem::exists(name, error) &&
+        messageBox(owner, name + " already exists.\nDo you want to replace it?", kSaveTitle, MessageButtons::yesNo,
+                   MessageIcon::question) != kAnswerYes)
+        return;
     callHook(uiHooks.repaintMainWindow);
-    refreshViews();
+    refreshViews(desktopStitcher());
 
     bool written = false;
     std::string reason;
-    switch (panoramaFormatOf(name)) {
-    case PanoramaFormat::jpeg: written = savePanoramaJpeg(name, &reason); break;
-    case PanoramaFormat::bmp: written = savePanoramaBmp(name, &reason); break;
+    switch (format) {
+    case PanoramaFormat::jpeg: written = savePanoramaJpeg(desktopStitcher(), name, &reason); break;
+    case PanoramaFormat::bmp: written = savePanoramaBmp(desktopStitcher(), name, &reason); break;
     case PanoramaFormat::none:
         messageBox(owner, "Nothing was saved: " + name + "\nA panorama is saved as JPEG when its name ends in \".jpg\""
                    " and as BMP when it ends in \".bmp\".", kSaveTitle, MessageButtons::ok, MessageIcon::exclamation);

@@ -3,7 +3,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "app/common/desktop_stitcher.h"
+#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "platform/shell_services.h"
@@ -15,6 +23,8 @@
 #include "app/shell/splash_screen.h"
 #include "app/views/viewer_window.h"
 #include "views/viewer_state.h"
+#include "app/shell/gui_state.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -28,9 +38,25 @@ void measureDisplay()
     displayWasSwitched = false;
 }
 
+// The set dialog on the picture's folder, its set selected, once the main
+// window's loop runs.
+void openSetOfPicture(const std::string& picture)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(picture, error);
+    if (error)
+        return;
+    const std::string folder = withTrailingSlash(path.parent_path().string());
+    fisheyeFolder = folder;
+    std::string name = path.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string item = setStartFor(name, setListItems(folderFileNames(folder), true));
+    QTimer::singleShot(0, [item] { openFisheyeSet(item); });
+}
+
 } // namespace
 
-int runStitcher()
+int runStitcher(const std::string& givenPicture)
 {
     installGuiHooks();
     loadCursors();
@@ -46,9 +72,11 @@ int runStitcher()
     }
     measureDisplay();
     allocateViewerImage(viewerImage);
-    project.blendMode = readBlendChoice(settingsFolder);
+    desktopStitcher().project.blendMode = readBlendChoice(settingsFolder);
 
     createMainWindow();
+    if (!givenPicture.empty())
+        openSetOfPicture(givenPicture);
     runModalLoop([] { return mainWindowOpen; });
     destroyMainWindow();
     removeGuiHooks();

@@ -1,5 +1,6 @@
 #include "app/shell/user_settings_dialogs.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/nadir_logo.h"
@@ -32,7 +33,7 @@ std::string chooseSettingsFile(PlatformWindow* owner, const std::string& startFo
     if (!chosen.confirmed || name.empty())
         return std::string();
     callHook(uiHooks.repaintMainWindow);
-    refreshViews();
+    refreshViews(desktopStitcher());
     return name;
 }
 
@@ -44,7 +45,7 @@ void saveUserSettings(PlatformWindow* owner, const std::string& startFolder)
     if (name.empty())
         return;
     std::string reason;
-    if (!saveUserSettingsFile(name, &reason)) {
+    if (!saveUserSettingsFile(desktopStitcher(), name, &reason)) {
         reportWriteFailure(owner, name, reason);
         return;
     }

@@ -30,7 +30,9 @@ constexpr Colour kBlue = rgb(0, 0, 255);
 constexpr Colour kLockOn = rgb(255, 0, 0);
 constexpr Colour kLockOff = rgb(120, 50, 20);
 constexpr double kFocusStep = 0.001f; // a single-precision constant
-constexpr int kClockPasses = 100;
+// The clock ticks on a timer of its own, so that it runs without input.
+constexpr int kClockTimer = 1;
+constexpr int kClockMilliseconds = 1000;
 constexpr int kSquare = 480; // screen pixels of the frame's side
 constexpr int kHalfSquare = 240;
 
@@ -258,6 +260,7 @@ PlatformWindow* createPositioningDialog(PlatformWindow* owner)
     const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     WindowLayout layout;
     layout.caption = " Correct positions of \"fisheyes\"";
+    layout.dialog = true;
     layout.x = l.x;
     layout.y = l.y;
     layout.w = l.w;
@@ -299,13 +302,17 @@ int runPositioningDialog(PlatformWindow* owner)
     dialogResult = 0;
     PlatformWindow* window = createPositioningDialog(owner);
     dialog = window;
+    auto showTime = [window] {
+        setControlText(window, P::clock, QTime::currentTime().toString("hh:mm:ss").toStdString());
+    };
+    showTime();
+    window->onTimer = [showTime](int id) {
+        if (id == kClockTimer)
+            showTime();
+    };
+    window->setWindowTimer(kClockTimer, kClockMilliseconds);
     window->show();
-    int passes = 0;
-    runModalLoop([window, &passes] {
-        if (passes++ % kClockPasses == 0)
-            setControlText(window, P::clock, QTime::currentTime().toString("hh:mm:ss").toStdString());
-        return dialogResult == 0;
-    });
+    runModalLoop([] { return dialogResult == 0; });
     delete window;
     return dialogResult == kPositioningCancelled ? kPositioningCancelled : kPositioningRun;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
@@ -162,24 +163,25 @@ PlatformWindow* newToolsDialog(PlatformWindow* owner)
     layout.textColour = kRed;
     layout.backColour = kDialog;
     auto* dialog = new PlatformWindow(owner, layout);
-    // A close box the window manager adds anyway does nothing: the dialog stays.
-    dialog->onClose = [] {};
+    // A close box the window manager adds anyway hides the dialog until its
+    // window is activated again.
+    dialog->onClose = [dialog] { dialog->hide(); };
     return dialog;
 }
 
 void buildToolsControls(PlatformWindow* dialog)
 {
     buildControls(dialog, toolsControlTable());
-    setControlText(dialog, ToolsId::verticalValue, fixed3(project.verticalDistance));
-    setControlText(dialog, ToolsId::horizontalValue, fixed3(project.horizontalDistance));
+    setControlText(dialog, ToolsId::verticalValue, fixed3(desktopStitcher().project.verticalDistance));
+    setControlText(dialog, ToolsId::horizontalValue, fixed3(desktopStitcher().project.horizontalDistance));
 
     // A stored index outside the list selects nothing and keeps the seam size.
     selectItem(dialog, ToolsId::seamList, settings.seamIndex);
     if (selectedItem(dialog, ToolsId::seamList) >= 0)
-        project.seamSize = static_cast<float>(std::strtod(controlText(dialog, ToolsId::seamList).c_str(), nullptr));
+        desktopStitcher().project.seamSize = static_cast<float>(std::strtod(controlText(dialog, ToolsId::seamList).c_str(), nullptr));
     selectItem(dialog, ToolsId::clearLogicValue, 14);
     selectItem(dialog, ToolsId::clearLogicFill, 0);
-    project.colourLevels = {127, 127, 127};
+    desktopStitcher().project.colourLevels = {127, 127, 127};
 
     for (int id : handCursorControls())
         if (QWidget* control = dialog->control(id))
@@ -203,11 +205,11 @@ void initToolsDialog(PlatformWindow* dialog)
             command.itemText = controlText(dialog, id);
             command.itemIndex = selectedItem(dialog, id);
         }
-        toolsCommand(command);
+        toolsCommand(desktopStitcher(), command);
     };
-    dialog->onScroll = [](int id, int code, int position) { toolsScroll(id, code, position); };
+    dialog->onScroll = [](int id, int code, int position) { toolsScroll(desktopStitcher(), id, code, position); };
     dialog->onNotify = [dialog](TooltipRequest& request) {
-        if (project.busyFlag)
+        if (desktopStitcher().project.busyFlag)
             return;
         toolsTooltipText(request, dialog);
     };

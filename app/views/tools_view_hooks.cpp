@@ -1,5 +1,6 @@
 #include "app/views/tools_view_hooks.h"
 
+#include "app/common/desktop_stitcher.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/cursors.h"
@@ -57,5 +58,5 @@ void installToolsViewHooks()
     };
     viewHooks.viewerToolsButton = viewerToolsButton;
     viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
-    uiHooks.showPartValues = [] { showPartValues(kZentraTools); };
+    uiHooks.showPartValues = [] { showPartValues(desktopStitcher(), kZentraTools); };
 }

@@ -4,8 +4,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <cmath>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -24,7 +27,7 @@ constexpr int kToolsStop = ToolsId::stopMotion;
 
 bool busy()
 {
-    return project.busyFlag == 1;
+    return desktopStitcher().project.busyFlag == 1;
 }
 
 int keyCode(int qtKey)
@@ -56,12 +59,26 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        ViewerImage& image = frameImage();
         if (!busy() && frameWanted())
-            drawFrame();
+            drawFrame(image);
         QPainter painter(this);
-        if (viewerImage.pixels.size() >= static_cast<size_t>(viewerImage.pixelCount))
-            drawBottomUpPixels(painter, viewerImage.pixels.data(), viewerImage.width, viewerImage.height,
+        if (!image.pixels.empty() && image.pixels.size() >= static_cast<size_t>(image.pixelCount))
+            drawBottomUpPixels(painter, image.pixels.data(), image.width, image.height,
                                QRectF(0, 0, viewerImage.width, viewerImage.height), false);
+    }
+
+    // The mouse wheel zooms: towards the screen narrows the view.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        wheelRest_ += event->angleDelta().y();
+        const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+        wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (busy() || !viewerWheelZoom(viewerState, notches))
+            return;
+        if (PlatformWindow* tools = windowSet.toolsDialogs[kViewerIndex])
+            setControlText(tools, kZoomField, viewerZoomText(viewerState.fovDegrees));
+        refreshViewer();
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -118,16 +135,35 @@ private:
         return false;
     }
 
-    void drawFrame()
+    // On a screen with more device pixels than logical ones the frame is
+    // rendered at the device's pixels, the same view at a finer grain, rather
+    // than stretched from the logical size.
+    ViewerImage& frameImage()
     {
-        if (viewerImage.pixels.empty())
+        const double ratio = devicePixelRatioF();
+        if (ratio <= 1.0)
+            return viewerImage;
+        const int32_t width = static_cast<int32_t>(std::lround(viewerImage.width * ratio));
+        const int32_t height = static_cast<int32_t>(std::lround(viewerImage.height * ratio));
+        if (sharp_.width != width || sharp_.height != height || sharp_.pixels.empty()) {
+            setViewerImageSize(sharp_, width, height);
+            sharp_.pixels.assign(static_cast<size_t>(sharp_.pixelCount), 0u);
+        }
+        return sharp_;
+    }
+
+    void drawFrame(ViewerImage& image)
+    {
+        if (image.pixels.empty())
             return;
-        if (renderViewer(viewerState, viewerImage, viewerTables, project.panorama))
+        if (renderViewer(viewerState, image, viewerTables, desktopStitcher().project.panorama))
             if (PlatformWindow* tools = windowSet.toolsDialogs[kViewerIndex])
                 setControlText(tools, kZoomField, viewerZoomText(viewerState.fovDegrees));
     }
 
     PlatformWindow* window_;
+    ViewerImage sharp_; // the frame at the device's pixels
+    int wheelRest_ = 0; // wheel turns short of a notch
 };
 
 QPointer<ViewerSurface> surface;
@@ -145,8 +181,10 @@ void startViewer(PlatformWindow* window)
     surface = new ViewerSurface(window);
     surface->show();
     window->setClientSize(QSize(viewerImage.width, viewerImage.height));
-    // The close box gives the focus to the Zentra view; the viewer stays.
-    window->onClose = [] {
+    // The close box hides the viewer ("360" in the Tools shows it again) and
+    // gives the focus to the Zentra view.
+    window->onClose = [window] {
+        window->hide();
         if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex]) {
             zentra->activateWindow();
             zentra->setFocus();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/views/tools_dialog.h"
+#include "platform/window_frame.h"
 
 WindowSet windowSet;
 
@@ -49,6 +50,9 @@ public:
             if (windowSet.activeWindowIndex != 0)
                 toolsSwitch(windowSet.toolsDialogs[p], windowSet.toolsDialogs[windowSet.activeWindowIndex]);
             windowSet.activeWindowIndex = p;
+        } else if (type == QEvent::WindowActivate && !windowSet.toolsDialogs[p]->isVisible()) {
+            // Its close box hid it: the window brings it back.
+            toolsSwitch(windowSet.toolsDialogs[p], nullptr);
         }
         return false;
     }
@@ -78,11 +82,18 @@ void toolsSwitch(PlatformWindow* dialog, PlatformWindow* previous)
 {
     if (previous)
         previous->hide();
-    // Below the main window's frame, which is taller here than the 40 pixels planned for it.
+    // Below the main window's frame, which is taller here than the 40 pixels
+    // planned for it (known before the window manager has framed it, so that
+    // the dialog does not move once it has).
     int top = kToolsTop;
     if (const PlatformWindow* main = windowSet.topWindows[kMainIndex])
-        top = std::max(top, main->frameGeometry().bottom() + 1);
-    dialog->placeWindow(QPoint(0, top), QSize(kToolsWidth, kToolsHeight));
+        top = std::max(top, main->frameBottom() + 1);
+    // Its own height where the screen has it below the main window, else the
+    // room there, its controls scrolling.
+    const QRect area = availableArea(dialog);
+    const QMargins frame = frameMarginsOf(dialog);
+    dialog->placeWindow(QPoint(0, top), QSize(kToolsWidth, kToolsHeight),
+                        QSize(area.width(), area.bottom() + 1 - top - frame.top() - frame.bottom()));
     dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->show();
 }

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/tools_ids.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
@@ -16,6 +18,7 @@
 #include "shell/shell_state.h"
 #include "app/views/cursor_set.h"
 #include "app/views/window_set.h"
+#include "views/tools_commands.h"
 #include "views/zentra_view.h"
 
 namespace {
@@ -29,11 +32,13 @@ constexpr int kCaptionRows = 32;
 constexpr double kDragFollow = 0.2;
 constexpr double kUnknownViewFit = 1.78;
 constexpr int kPenCount = 5;
+// A notch of the wheel zooms as far as a Tools zoom button: 0.1 times the step multiplier.
+constexpr double kWheelZoomStep = 0.1;
 
 ZentraGeometry currentGeometry()
 {
-    return {project.panoramaWidth, project.panoramaHeight, project.partWidth, project.part1LeftEnd,
-            project.part1RightStart, project.part2X, project.part3X};
+    return {desktopStitcher().project.panoramaWidth, desktopStitcher().project.panoramaHeight, desktopStitcher().project.partWidth, desktopStitcher().project.part1LeftEnd,
+            desktopStitcher().project.part1RightStart, desktopStitcher().project.part2X, desktopStitcher().project.part3X};
 }
 
 class ZentraSurface : public QWidget {
@@ -81,12 +86,12 @@ protected:
         painter.fillRect(rect(), QColor(180, 180, 160));
         const int cw = width(), ch = height();
         const ZentraLayout layout = zentraLayout(zentraView, currentGeometry(), cw, ch);
-        const PixelBuffer& panorama = project.panorama;
+        const PixelBuffer& panorama = desktopStitcher().project.panorama;
         if (panorama.width > 0 && layout.width > 0)
             drawBottomUpPixels(painter, panorama.data(), panorama.width, panorama.height,
                                QRectF(layout.x0, layout.y0, layout.width, layout.height), true);
         // A general set has no parts: no work-area marks, no part joins.
-        if (project.generalSet)
+        if (desktopStitcher().project.generalSet)
             return;
 
         painter.setBackgroundMode(Qt::OpaqueMode);
@@ -95,7 +100,7 @@ protected:
         const int cy = layout.centreY;
         auto tick = [&](int x) { painter.drawLine(x, cy - kTickHalf, x, cy + kTickHalf); };
         auto across = [&](int from, int to) { painter.drawLine(from, cy, to, cy); };
-        switch (project.workArea) {
+        switch (desktopStitcher().project.workArea) {
         case 2:
             tick(layout.a1);
             across(layout.a1, layout.x0);
@@ -124,9 +129,22 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override
     {
-        if (project.busyFlag != 1)
+        if (desktopStitcher().project.busyFlag != 1)
             callHook(uiHooks.showPartValues);
         QWidget::focusInEvent(event);
+    }
+
+    // The mouse wheel zooms as the Tools zoom buttons do, towards the screen
+    // bringing the picture closer.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        wheelRest_ += event->angleDelta().y();
+        const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+        wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches == 0 || desktopStitcher().project.busyFlag == 1 || desktopStitcher().project.panoramaWidth <= 0)
+            return;
+        zentraView.zoomFactor = static_cast<float>(zentraView.zoomFactor - kWheelZoomStep * stepSize * notches);
+        updateZentraScroll(notches < 0);
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -136,7 +154,7 @@ protected:
             setCursor(moveCursor());
             follow(at);
             clampZentraScroll(zentraView);
-        } else if (event->button() == Qt::RightButton && project.clearLogicOn != 0) {
+        } else if (event->button() == Qt::RightButton && desktopStitcher().project.clearLogicOn != 0) {
             follow(at);
             clampZentraScroll(zentraView);
             stamp(at);
@@ -156,8 +174,8 @@ protected:
                                                kDragFollow * (zentraView.previousMouse.x - zentraView.lastMouse.x));
             clampZentraScroll(zentraView);
             setBars();
-            refreshViews();
-        } else if (event->buttons() == Qt::RightButton && project.clearLogicOn == 1) {
+            refreshViews(desktopStitcher());
+        } else if (event->buttons() == Qt::RightButton && desktopStitcher().project.clearLogicOn == 1) {
             stamp(at);
         }
     }
@@ -177,29 +195,29 @@ private:
 
     void stamp(ZentraPoint at)
     {
-        const ZentraPoint p = zentraToPanorama(zentraView, project.panoramaHeight, height(), at);
-        if (!paintMaskStroke(zentraView, p.x, p.y))
+        const ZentraPoint p = zentraToPanorama(zentraView, desktopStitcher().project.panoramaHeight, height(), at);
+        if (!paintMaskStroke(desktopStitcher(), zentraView, p.x, p.y))
             return;
         repaint(QRect(QPoint(at.x - kStampBefore, at.y - kStampBefore), QPoint(at.x + kStampAfter, at.y + kStampAfter)));
     }
 
     void showCursor(QPoint at)
     {
-        if (project.busyFlag == 1)
+        if (desktopStitcher().project.busyFlag == 1)
             return;
         const int outerY = at.y() + (window_->geometry().top() - window_->frameGeometry().top());
-        if (project.clearLogicOn == 0 || at.x() <= 0 || at.x() >= width() || outerY <= kCaptionRows) {
+        if (desktopStitcher().project.clearLogicOn == 0 || at.x() <= 0 || at.x() >= width() || outerY <= kCaptionRows) {
             setCursor(arrowCursor());
             return;
         }
         const QCursor pens[kPenCount] = {cursorSet.edit, cursorSet.editPart[0], cursorSet.editPart[1],
                                          cursorSet.editPart[2], cursorSet.clear};
-        setCursor(pens[std::clamp(project.penKind, 0, kPenCount - 1)]);
+        setCursor(pens[std::clamp(desktopStitcher().project.penKind, 0, kPenCount - 1)]);
     }
 
     void scrolled(QScrollBar* bar, int action)
     {
-        if (project.busyFlag == 1) {
+        if (desktopStitcher().project.busyFlag == 1) {
             bar->setSliderPosition(bar == vertical_ ? zentraView.scrollY : zentraView.scrollX);
             return;
         }
@@ -216,7 +234,7 @@ private:
         position = zentraScrollPosition(code, position, bar->sliderPosition());
         clampZentraScroll(zentraView);
         bar->setSliderPosition(position);
-        refreshViews();
+        refreshViews(desktopStitcher());
     }
 
     void layoutInClient()
@@ -231,6 +249,7 @@ private:
     PlatformWindow* window_;
     QScrollBar* vertical_;
     QScrollBar* horizontal_;
+    int wheelRest_ = 0; // wheel turns short of a notch
 };
 
 QPointer<ZentraSurface> surface;
@@ -240,8 +259,10 @@ QPointer<ZentraSurface> surface;
 void startZentraView(PlatformWindow* window)
 {
     window->setObjectName("zentraView");
-    // The view cannot be closed.
-    window->onClose = [] {};
+    // The view cannot be closed: its close box, which some window managers
+    // draw anyway, puts it away as a minimised window ("Rect" in the Tools
+    // brings it back).
+    window->onClose = [window] { window->showMinimized(); };
     surface = new ZentraSurface(window);
     surface->show();
 }
@@ -250,7 +271,7 @@ void updateZentraScroll([[maybe_unused]] bool erase)
 {
     if (!surface)
         return;
-    limitZentraZoom(zentraView, project.panoramaWidth, project.panoramaHeight, surface->width(), surface->height());
+    limitZentraZoom(zentraView, desktopStitcher().project.panoramaWidth, desktopStitcher().project.panoramaHeight, surface->width(), surface->height());
     surface->setBars();
     if (PlatformWindow* tools = windowSet.toolsDialogs[kZentraIndex])
         setControlText(tools, kZoomField, zentraZoomText(zentraView.zoomFactor));
@@ -261,28 +282,28 @@ void updateZentraScroll([[maybe_unused]] bool erase)
 void fitZentraZoom()
 {
     zentraView.zoomFactor = surface && surface->width() > 0
-                                ? static_cast<float>(static_cast<double>(project.panoramaWidth) / surface->width())
+                                ? static_cast<float>(static_cast<double>(desktopStitcher().project.panoramaWidth) / surface->width())
                                 : static_cast<float>(kUnknownViewFit);
     updateZentraScroll(true);
 }
 
 void showWorkArea()
 {
-    switch (project.workArea) {
+    switch (desktopStitcher().project.workArea) {
     case kWorkAreaPart2:
-        zentraView.scrollX = project.part2X;
-        zentraView.scrollY = project.part2Y;
+        zentraView.scrollX = desktopStitcher().project.part2X;
+        zentraView.scrollY = desktopStitcher().project.part2Y;
         break;
     case kWorkAreaPart3:
-        zentraView.scrollX = project.part3X;
-        zentraView.scrollY = project.part3Y;
+        zentraView.scrollX = desktopStitcher().project.part3X;
+        zentraView.scrollY = desktopStitcher().project.part3Y;
         break;
     default: zentraView.scrollX = zentraView.scrollY = 0; break;
     }
     clampZentraScroll(zentraView);
     if (surface)
         surface->setBars();
-    refreshViews();
+    refreshViews(desktopStitcher());
 }
 
 void repaintZentraView()

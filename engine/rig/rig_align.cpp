@@ -26,6 +26,7 @@ constexpr double kRadialGain = 0.9;
 constexpr int32_t kFewestShots = 2;
 constexpr int32_t kMostShots = 8;
 constexpr uint32_t kRansacSeed = 17;
+constexpr int kRadiusChecks = 100;
 
 struct LensTrial {
     LensModel lens;
@@ -125,6 +126,29 @@ std::string checkInput(const std::vector<const PixelBuffer*>& pictures, const Ri
     return "";
 }
 
+// Whether the corrected radius grows from the centre to the rim: a lens
+// that folds back would show parts of the circle twice.
+bool radiusGrows(const LensModel& lens)
+{
+    const double d = 1 - lens.a - lens.b - lens.c;
+    for (int i = 0; i <= kRadiusChecks; ++i) {
+        const double r = double(i) / kRadiusChecks;
+        if (((4 * lens.a * r + 3 * lens.b) * r + 2 * lens.c) * r + d <= 0)
+            return false;
+    }
+    return true;
+}
+
+// Headings from 0 up to 360 degrees, as the start spreads them.
+void normaliseHeadings(RigGeometry& g)
+{
+    for (RigShot& s : g.shots) {
+        s.pose.yaw = std::fmod(s.pose.yaw, 360.0);
+        if (s.pose.yaw < 0)
+            s.pose.yaw += 360;
+    }
+}
+
 } // namespace
 
 bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry& start, RigAlignResult& result,
@@ -188,6 +212,8 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     if (chosen < 0) {
         double residual = 0;
         result.geometry = searchRigPhotometric(pictures, start, residual);
+        levelRig(result.geometry, start.shots[0].pose.yaw);
+        normaliseHeadings(result.geometry);
         result.method = RigAlignMethod::photometric;
         result.residualPixels = 0;
         result.greyResidual = residual;
@@ -198,21 +224,54 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     }
 
     RigBundleResult best = adjusted[size_t(chosen)];
+    // Matched again at the geometry found: each overlap's two views now show
+    // the scene nearly alike, so more features match, and more sharply.
+    std::vector<RigPairMatches> pairsFound = matchRigOverlaps(greys, best.geometry);
+    std::vector<std::vector<int32_t>> use(pairsFound.size());
+    parallelFor(static_cast<int64_t>(pairsFound.size()), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n)
+            use[size_t(n)] = fitPairRotation(best.geometry, pairsFound[size_t(n)], kRansacPixels * factor,
+                                             kRansacSeed + uint32_t(n))
+                                 .inliers;
+    });
+    const RigBundleResult again = adjustRigBundle(best.geometry, pairsFound, use, RigBundleFreedom{}, kRobustPixels * factor);
+    const std::vector<RigPairMatches>* finalPairs = &pairs;
+    if (allTied(start.shots.size(), pairsFound, again.kept)) {
+        best = again;
+        finalPairs = &pairsFound;
+    }
     // The radial correction and the circle centres only where they lower the
     // residual clearly: a centre moved along the rim looks much like a turn of
-    // the shot, so without need they would trade against the poses.
-    RigBundleFreedom withRadial;
-    withRadial.radialCorrection = true;
-    withRadial.circleCentres = true;
-    const RigBundleResult radial = adjustRigBundle(best.geometry, pairs, best.kept, withRadial, kRobustPixels * factor);
-    if (radial.rmsPixels < kRadialGain * best.rmsPixels && allTied(start.shots.size(), pairs, radial.kept))
-        best = radial;
+    // the shot, and a, b and c bend the lens where no overlap constrains it,
+    // so without need they would trade against the poses. b comes first, then
+    // a and c, then the centres.
+    const auto refine = [&](RigRadialFreedom radial, bool centres) {
+        RigBundleFreedom freedom;
+        freedom.radial = radial;
+        freedom.circleCentres = centres;
+        const RigBundleResult refined =
+            adjustRigBundle(best.geometry, *finalPairs, best.kept, freedom, kRobustPixels * factor);
+        if (!(refined.rmsPixels < kRadialGain * best.rmsPixels && radiusGrows(refined.geometry.lens) &&
+              allTied(start.shots.size(), *finalPairs, refined.kept)))
+            return false;
+        best = refined;
+        return true;
+    };
+    RigRadialFreedom radial = RigRadialFreedom::held;
+    if (refine(RigRadialFreedom::bOnly, false))
+        radial = RigRadialFreedom::bOnly;
+    if (refine(RigRadialFreedom::all, false))
+        radial = RigRadialFreedom::all;
+    refine(radial, true);
 
     result.geometry = best.geometry;
+    levelRig(result.geometry, start.shots[0].pose.yaw);
+    normaliseHeadings(result.geometry);
     result.method = RigAlignMethod::features;
     result.residualPixels = best.rmsPixels;
     result.overlaps.clear();
-    for (size_t n = 0; n < pairs.size(); ++n)
-        result.overlaps.push_back({pairs[n].first, pairs[n].second, static_cast<int32_t>(best.kept[n].size())});
+    for (size_t n = 0; n < finalPairs->size(); ++n)
+        result.overlaps.push_back({(*finalPairs)[n].first, (*finalPairs)[n].second,
+                                   static_cast<int32_t>(best.kept[n].size())});
     return true;
 }

@@ -18,7 +18,8 @@ constexpr double kDegree = kRigPi / 180;
 // How firmly each circle centre stays where it was measured (pixels).
 constexpr double kCentreSigma = 1.0;
 // The matches fix the shots relative to each other only: this tiny pull
-// towards a level rig chooses the overall tilt without moving the rest.
+// towards a level rig keeps the solver off the directions they leave free
+// (the rig is levelled exactly afterwards).
 constexpr double kLevelWeight = 0.01; // residual per degree of pitch or roll
 // A match whose error is beyond this many robust scales is dropped before
 // the second solve.
@@ -224,8 +225,10 @@ Solved solve(const RigGeometry& start, const std::vector<RigPairMatches>& pairs,
     std::vector<int> heldLens;
     if (!freedom.fieldOfView)
         heldLens.push_back(0);
-    if (!freedom.radialCorrection)
+    if (freedom.radial == RigRadialFreedom::held)
         heldLens.insert(heldLens.end(), {1, 2, 3});
+    else if (freedom.radial == RigRadialFreedom::bOnly)
+        heldLens.insert(heldLens.end(), {1, 3});
     if (heldLens.size() == 4)
         problem.SetParameterBlockConstant(p.lens.data());
     else if (!heldLens.empty())

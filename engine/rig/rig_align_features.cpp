@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
@@ -134,14 +135,10 @@ ViewFeatures detect(const cv::Mat& image, const cv::Mat& mask)
     cv::Ptr<cv::SIFT> sift = cv::SIFT::create(kMostFeaturesPerView, 3, kContrastThreshold);
     std::vector<cv::KeyPoint> found;
     sift->detect(image, found, mask);
-    std::stable_sort(found.begin(), found.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
-        if (a.pt.y != b.pt.y)
-            return a.pt.y < b.pt.y;
-        if (a.pt.x != b.pt.x)
-            return a.pt.x < b.pt.x;
-        if (a.size != b.size)
-            return a.size < b.size;
-        return a.angle < b.angle;
+    // Keypoints equal in all of these are the same keypoint.
+    std::sort(found.begin(), found.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
+        return std::tie(a.pt.y, a.pt.x, a.size, a.angle, a.response, a.octave) <
+               std::tie(b.pt.y, b.pt.x, b.size, b.angle, b.response, b.octave);
     });
     f.keypoints = found;
     if (!f.keypoints.empty())
@@ -229,16 +226,26 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
                 jobs.push_back({i, j, view});
         }
 
+    // Both views of every overlap are rendered and searched side by side,
+    // then each overlap's features are matched.
+    std::vector<ViewFeatures> features(2 * jobs.size());
+    parallelFor(static_cast<int64_t>(features.size()), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n) {
+            const PairJob& job = jobs[size_t(n / 2)];
+            const int32_t k = n % 2 ? job.second : job.first;
+            cv::Mat image, mask;
+            renderView(greys[size_t(k)], g.lens, g.shots[size_t(k)], job.view, image, mask);
+            features[size_t(n)] = detect(image, mask);
+        }
+    });
     std::vector<std::vector<RigMatch>> found(jobs.size());
     parallelFor(static_cast<int64_t>(jobs.size()), 1, [&](int64_t begin, int64_t end) {
         for (int64_t n = begin; n < end; ++n) {
             const PairJob& job = jobs[size_t(n)];
             const RigShot& s1 = g.shots[size_t(job.first)];
             const RigShot& s2 = g.shots[size_t(job.second)];
-            cv::Mat image1, mask1, image2, mask2;
-            renderView(greys[size_t(job.first)], g.lens, s1, job.view, image1, mask1);
-            renderView(greys[size_t(job.second)], g.lens, s2, job.view, image2, mask2);
-            const ViewFeatures f1 = detect(image1, mask1), f2 = detect(image2, mask2);
+            const ViewFeatures& f1 = features[size_t(2 * n)];
+            const ViewFeatures& f2 = features[size_t(2 * n + 1)];
             if (f1.keypoints.size() < 2 || f2.keypoints.size() < 2)
                 continue;
             std::vector<std::vector<cv::DMatch>> knn;

@@ -58,9 +58,15 @@ ShotPose poseOfRotation(const RigRotation& cameraToWorldRotation);
 RigRotation multiplyRotations(const RigRotation& p, const RigRotation& q);
 
 // What the bundle adjustment may change besides the poses.
+enum class RigRadialFreedom : int32_t {
+    held = 0,   // a, b and c stay as they are
+    bOnly = 1,  // b alone, the even term most lenses need
+    all = 2,    // a, b and c
+};
+
 struct RigBundleFreedom {
     bool fieldOfView = true;
-    bool radialCorrection = false;
+    RigRadialFreedom radial = RigRadialFreedom::held;
     bool circleCentres = false;
 };
 
@@ -77,6 +83,10 @@ struct RigBundleResult {
 RigBundleResult adjustRigBundle(const RigGeometry& start, const std::vector<RigPairMatches>& pairs,
                                 const std::vector<std::vector<int32_t>>& use, const RigBundleFreedom& freedom,
                                 double robustPixels);
+
+// Leans the whole rig so that its shots are as level as they can be together
+// (least sum of squared pitches and rolls), the first shot at firstYaw.
+void levelRig(RigGeometry& geometry, double firstYaw);
 
 // The photometric search: the poses and field of view that make the overlaps
 // agree best in grey, from a coarse global search over headings and field of

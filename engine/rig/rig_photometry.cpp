@@ -281,8 +281,8 @@ PhotometricModel fitPhotometry(const std::vector<PhotometricPair>& pairs, int32_
     if (model.pairsUsed == 0)
         return model;
 
-    std::vector<double> r = residuals(pairs, x, layout, options.start);
-    model.rmsBefore = weightedRms(r, 0);
+    const std::vector<double> start = residuals(pairs, x, layout, options.start);
+    std::vector<double> r = start;
     // The first steps weigh every pair alike; then the outliers lose weight.
     double spread = 0;
     for (int iteration = 0; iteration < options.iterations; ++iteration) {
@@ -295,6 +295,8 @@ PhotometricModel fitPhotometry(const std::vector<PhotometricPair>& pairs, int32_
         if (iteration >= 1)
             spread = robustSpread(r);
     }
+    // Both with the final weights, so that outliers count alike.
+    model.rmsBefore = weightedRms(start, spread);
     model.rmsAfter = weightedRms(r, spread);
 
     // The common level of the reached shots' logarithms to zero.
@@ -331,4 +333,111 @@ double photometricFactor(const PhotometricModel& model, int32_t shot, int channe
         factor *= g.exposure * g.whiteBalance[static_cast<size_t>(std::clamp(channel, 0, 2))];
     }
     return factor;
+}
+
+namespace {
+
+// Views further out than this share of the circle's radius are left out:
+// the rim carries colour fringes, flare and the anti-aliased edge.
+constexpr double kUsableRigRadius = 0.96;
+// Rows of the direction grid from pole to pole; each row holds directions
+// in proportion to the cosine of its elevation.
+constexpr int32_t kGridRows = 180;
+constexpr int32_t kGridColumnsAtHorizon = 360;
+// Each view is the mean of (2 x kViewReach + 1)^2 pixels.
+constexpr int32_t kViewReach = 1;
+
+// Mean red, green and blue around the pixel nearest to a picture position
+// (pixel centres at k + 0.5, y down); false when the patch leaves the picture.
+bool rigPatchMean(const PixelBuffer& picture, double px, double py, std::array<double, 3>& rgb)
+{
+    const int32_t column = static_cast<int32_t>(std::floor(px));
+    const int32_t row = picture.height - 1 - static_cast<int32_t>(std::floor(py)); // bottom row first
+    if (column < kViewReach || row < kViewReach || column + kViewReach >= picture.width ||
+        row + kViewReach >= picture.height)
+        return false;
+    uint32_t sums[3] = {0, 0, 0};
+    for (int32_t dy = -kViewReach; dy <= kViewReach; ++dy) {
+        const uint32_t* line = picture.data() + static_cast<size_t>(row + dy) * picture.width;
+        for (int32_t dx = -kViewReach; dx <= kViewReach; ++dx) {
+            const uint32_t p = line[column + dx];
+            sums[0] += (p >> 16) & 0xFF;
+            sums[1] += (p >> 8) & 0xFF;
+            sums[2] += p & 0xFF;
+        }
+    }
+    constexpr double kPixels = (2 * kViewReach + 1) * (2 * kViewReach + 1);
+    for (int ch = 0; ch < 3; ++ch)
+        rgb[static_cast<size_t>(ch)] = sums[ch] / kPixels;
+    return true;
+}
+
+} // namespace
+
+std::vector<PhotometricPair> rigOverlapPairs(const std::vector<const PixelBuffer*>& pictures,
+                                             const RigGeometry& geometry)
+{
+    const size_t shots = geometry.shots.size();
+    if (pictures.size() != shots || shots < 2)
+        return {};
+    for (size_t s = 0; s < shots; ++s)
+        if (!pictures[s] || pictures[s]->width != geometry.shots[s].width ||
+            pictures[s]->height != geometry.shots[s].height || !(geometry.shots[s].circle.radius > 0))
+            return {};
+    std::vector<RigRotation> worldToCamera;
+    for (const RigShot& shot : geometry.shots)
+        worldToCamera.push_back(cameraToWorld(shot.pose).transposed());
+
+    std::vector<std::vector<PhotometricPair>> rows(kGridRows);
+    parallelFor(kGridRows, 4, [&](int64_t begin, int64_t end) {
+        std::vector<PhotometricView> views;
+        for (int64_t i = begin; i < end; ++i) {
+            const double elevation = kRigPi / 2 - kRigPi * (i + 0.5) / kGridRows;
+            const int32_t columns =
+                std::max(1, static_cast<int32_t>(std::lround(kGridColumnsAtHorizon * std::cos(elevation))));
+            for (int32_t j = 0; j < columns; ++j) {
+                const double heading = 2 * kRigPi * (j + 0.5) / columns;
+                const RigVector direction{std::sin(heading) * std::cos(elevation), std::sin(elevation),
+                                          std::cos(heading) * std::cos(elevation)};
+                views.clear();
+                for (size_t s = 0; s < shots; ++s) {
+                    const RigShot& shot = geometry.shots[s];
+                    double px = 0, py = 0;
+                    if (!worldToPicture(geometry.lens, shot, worldToCamera[s], direction, px, py))
+                        continue;
+                    PhotometricView view;
+                    view.shot = static_cast<int32_t>(s);
+                    view.radius = std::hypot(px - shot.circle.centreX, py - shot.circle.centreY) / shot.circle.radius;
+                    if (view.radius < kUsableRigRadius && rigPatchMean(*pictures[s], px, py, view.rgb))
+                        views.push_back(view);
+                }
+                for (size_t a = 0; a < views.size(); ++a)
+                    for (size_t b = a + 1; b < views.size(); ++b)
+                        rows[static_cast<size_t>(i)].push_back({views[a], views[b]});
+            }
+        }
+    });
+    std::vector<PhotometricPair> pairs;
+    for (const std::vector<PhotometricPair>& row : rows)
+        pairs.insert(pairs.end(), row.begin(), row.end());
+    return pairs;
+}
+
+PhotometricModel fitRigPhotometry(const std::vector<const PixelBuffer*>& pictures, RigGeometry& geometry)
+{
+    PhotometricFitOptions options;
+    options.start = {geometry.lens.vignetteK1, geometry.lens.vignetteK2, geometry.lens.vignetteK3};
+    const PhotometricModel model =
+        fitPhotometry(rigOverlapPairs(pictures, geometry), static_cast<int32_t>(geometry.shots.size()), options);
+    if (model.pairsUsed == 0)
+        return model;
+    for (size_t s = 0; s < geometry.shots.size(); ++s) {
+        ShotPhotometry& light = geometry.shots[s].photometry;
+        light.exposure = model.shots[s].exposure;
+        light.whiteBalance = model.shots[s].whiteBalance;
+    }
+    geometry.lens.vignetteK1 = model.vignetting.k1;
+    geometry.lens.vignetteK2 = model.vignetting.k2;
+    geometry.lens.vignetteK3 = model.vignetting.k3;
+    return model;
 }

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/pixel_buffer.h"
+#include "engine/rig/rig_geometry.h"
+
 // One shot's view of a place: its normalised picture radius (1 on the rim of
 // the image circle) and the channel values it shows there (red, green, blue,
 // 0 to 255, the mean of a few pixels).
@@ -47,7 +50,8 @@ struct PhotometricModel {
     std::vector<ShotGains> shots;
     Vignetting vignetting;
     int32_t pairsUsed = 0;   // pairs with at least one channel inside the usable levels
-    double rmsBefore = 0;    // rms log ratio of the channel pairs, before and after (weighted)
+    double rmsBefore = 0;    // rms log ratio of the channel pairs before and after, both
+                             // with the final weights
     double rmsAfter = 0;
 };
 
@@ -73,3 +77,18 @@ PhotometricModel fitPhotometry(const std::vector<PhotometricPair>& pairs, int32_
 // Factor by which a shot's picture is divided on channel ch (red 0, green 1,
 // blue 2) at a normalised radius (taken as 1 beyond the rim).
 double photometricFactor(const PhotometricModel& model, int32_t shot, int channel, double radius);
+
+// ---- the general path ----
+
+// Pairs of views of the same places by every two shots of a general set
+// that both see them inside their image circles (away from the rim), on a
+// grid of directions spread evenly over the sphere; pictures bottom row
+// first, one per shot. Deterministic for every number of threads.
+std::vector<PhotometricPair> rigOverlapPairs(const std::vector<const PixelBuffer*>& pictures,
+                                             const RigGeometry& geometry);
+
+// Fits the model of a general set from its overlaps, starting from the
+// lens's fall-off as the geometry holds it (from a lens database where
+// known), and writes it into the geometry: each shot's exposure and white
+// balance, the lens's fall-off. The model fitted, for reports.
+PhotometricModel fitRigPhotometry(const std::vector<const PixelBuffer*>& pictures, RigGeometry& geometry);

@@ -27,11 +27,12 @@ double& poseValue(ShotPose& pose, RigCorrection correction)
 
 } // namespace
 
-bool openRigSession(RigSession& session, const std::vector<std::string>& paths, std::string& reason)
+bool openRigSession(Stitcher& stitcher, RigSession& session, const std::vector<std::string>& paths,
+                    std::string& reason)
 {
     RigSession opened;
     RigSetGeometry found;
-    if (!readRigPictures(paths, opened.set, reason) || !findRigGeometry(opened.set, RigSetOptions{}, found, reason))
+    if (!readRigPictures(stitcher, paths, opened.set, reason) || !findRigGeometry(opened.set, RigSetOptions{}, found, reason))
         return false;
     opened.fixed = opened.preview = found.geometry;
     session = std::move(opened);

@@ -29,7 +29,8 @@ struct RigSession {
 
 // Reads the pictures and measures their start geometry; on failure the
 // session is left as it was.
-bool openRigSession(RigSession& session, const std::vector<std::string>& paths, std::string& reason);
+bool openRigSession(Stitcher& stitcher, RigSession& session, const std::vector<std::string>& paths,
+                    std::string& reason);
 
 // Aligns from the fixed geometry; the result is fixed at once, undoable.
 bool alignRigSession(RigSession& session, std::string& reason);

@@ -3,6 +3,7 @@
 #include "acquisition/current_picture.h"
 #include "common/thread_pool.h"
 #include "engine/set_limits.h"
+#include "engine/stitcher.h"
 
 std::vector<const PixelBuffer*> RigPictures::pointers() const
 {
@@ -12,7 +13,8 @@ std::vector<const PixelBuffer*> RigPictures::pointers() const
     return p;
 }
 
-bool readRigPictures(const std::vector<std::string>& paths, RigPictures& set, std::string& reason)
+bool readRigPictures(Stitcher& stitcher, const std::vector<std::string>& paths, RigPictures& set,
+                     std::string& reason)
 {
     const size_t count = paths.size();
     std::vector<PixelBuffer> pictures(count);
@@ -38,7 +40,7 @@ bool readRigPictures(const std::vector<std::string>& paths, RigPictures& set, st
         if (pictures[k].height > tallest)
             tallest = pictures[k].height, widest = pictures[k].width;
     }
-    const std::string refusal = setSizeRefusal(widest, tallest, memoryAvailableForSet());
+    const std::string refusal = setSizeRefusal(widest, tallest, memoryAvailableForSet(stitcher));
     if (!refusal.empty()) {
         reason = refusal;
         return false;
@@ -87,6 +89,8 @@ bool findRigGeometry(const RigPictures& set, const RigSetOptions& options, RigSe
             return false;
         result.geometry = result.alignment.geometry;
         result.aligned = true;
+        result.photometry = fitRigPhotometry(set.pointers(), result.geometry);
+        result.alignment.geometry = result.geometry;
     }
     found = result;
     return true;

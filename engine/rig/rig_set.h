@@ -9,7 +9,10 @@
 #include "common/pixel_buffer.h"
 #include "engine/rig/rig_align.h"
 #include "engine/rig/rig_geometry.h"
+#include "engine/rig/rig_photometry.h"
 #include "engine/rig/rig_start.h"
+
+struct Stitcher;
 
 struct RigPictures {
     std::vector<std::string> paths;
@@ -19,7 +22,8 @@ struct RigPictures {
 
 // Reads every file on the worker threads. False, with the reason, when a
 // file cannot be read or a picture cannot make a panorama on this machine.
-bool readRigPictures(const std::vector<std::string>& paths, RigPictures& set, std::string& reason);
+bool readRigPictures(Stitcher& stitcher, const std::vector<std::string>& paths, RigPictures& set,
+                     std::string& reason);
 
 struct RigSetOptions {
     const RigGeometry* given = nullptr; // used as it is: no measuring, no search
@@ -31,8 +35,12 @@ struct RigSetGeometry {
     RigStartNotes start;
     bool aligned = false;
     RigAlignResult alignment; // when aligned
+    // When aligned: exposure, white balance and the fall-off fitted from the
+    // overlaps, which the geometry (and the alignment's) then holds.
+    PhotometricModel photometry;
 };
 
+// An aligned geometry gets its light fitted from the overlaps as well.
 // False, with the reason, when a given geometry does not fit the pictures
 // (another number of shots or another picture size), a picture shows no
 // circle or the alignment finds nothing.

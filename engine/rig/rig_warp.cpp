@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/thread_pool.h"
+#include "engine/rig/rig_rim.h"
 
 namespace {
 
@@ -16,7 +17,11 @@ constexpr int64_t kRowsPerPiece = 4;
 // Shots a set may hold: eight around and a zenith and a nadir shot.
 constexpr size_t kMostShots = 10;
 // Pixels between the circle's rim and the furthest sample.
-constexpr double kRimInset = 2.0;
+constexpr double kRimInset = 3.0;
+// What the coverage of a panorama pixel records for the fill of the caps.
+constexpr uint8_t kUnseen = 0;
+constexpr uint8_t kSeenByRimOnly = 1; // only within the rim bands: dark edges, fringes
+constexpr uint8_t kSeen = 2;
 // Smallest picture the 4 x 4 stencil fits in.
 constexpr int32_t kSmallestPicture = 4;
 
@@ -81,6 +86,7 @@ struct ShotPlan {
     LensModel lens;
     ShotCircle circle;
     double rimAngle = 0;        // radians from the axis to the rim
+    double weightedRim = 0;     // radians from the axis to the inner edge of the rim band
     double cosRim = 0;          // directions with a smaller axis cosine lie beyond the rim
     double rimIdealRadius = 0;  // the projection's radius of the rim
     double insetRadius = 0;     // pixels; the sample never lies further out
@@ -191,7 +197,7 @@ inline bool seeInShot(const ShotPlan& plan, const RigVector& direction, ShotSamp
     if (v.z < plan.cosRim)
         return false;
     sample.side = std::sqrt(v.x * v.x + v.y * v.y);
-    sample.margin = plan.rimAngle - roughAngle(sample.side, v.z);
+    sample.margin = plan.weightedRim - roughAngle(sample.side, v.z);
     sample.located = false;
     return !plan.cutByEdge || locate(plan, sample);
 }
@@ -243,7 +249,7 @@ inline uint32_t toPixel(__m128 sum)
 }
 
 // One panorama row, y counted from the top; depends on nothing but the plan.
-void warpRow(const WarpPlan& plan, int32_t y, uint32_t* out)
+void warpRow(const WarpPlan& plan, int32_t y, uint32_t* out, uint8_t* seen)
 {
     const double elevation = kRigPi / 2 - kRigPi * (y + 0.5) / plan.height;
     const double cosE = std::cos(elevation), sinE = std::sin(elevation);
@@ -269,6 +275,7 @@ void warpRow(const WarpPlan& plan, int32_t y, uint32_t* out)
             if (best.shot >= 0 && !best.located && !locate(plan.shots[best.shot], best))
                 best.shot = -1;
         }
+        seen[x] = best.shot < 0 ? kUnseen : best.margin > 0 ? kSeen : kSeenByRimOnly;
         if (best.shot < 0) {
             out[x] = 0;
             continue;
@@ -313,6 +320,9 @@ bool planShot(const PixelBuffer& picture, const LensModel& lens, const RigShot& 
     plan.cosRim = std::cos(rim) - 1e-12;
     plan.rimIdealRadius = rimIdeal;
     plan.radiansPerPixel = rim / shot.circle.radius;
+    // Inside the rim band measured on the picture the weight has fallen to
+    // zero wherever another shot sees the place.
+    plan.weightedRim = rim - measureRimBand(picture, shot.circle) * plan.radiansPerPixel;
     plan.insetRadius = std::max(0.0, shot.circle.radius - kRimInset);
     const ShotCircle& circle = shot.circle;
     plan.cutByEdge = circle.centreX - circle.radius < 0 || circle.centreX + circle.radius > shot.width ||
@@ -373,9 +383,14 @@ bool warpRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry&
     }
     uint32_t* pixels = panorama.data();
     const int32_t height = plan.height;
+    std::vector<uint8_t> seen(static_cast<size_t>(plan.width) * static_cast<size_t>(height), 0);
     parallelFor(height, kRowsPerPiece, [&](int64_t begin, int64_t end) {
         for (int64_t y = begin; y < end; ++y)
-            warpRow(plan, static_cast<int32_t>(y), pixels + (height - 1 - y) * static_cast<ptrdiff_t>(plan.width));
+            warpRow(plan, static_cast<int32_t>(y), pixels + (height - 1 - y) * static_cast<ptrdiff_t>(plan.width),
+                    seen.data() + y * static_cast<ptrdiff_t>(plan.width));
     });
+    const RigCapFill filled = fillUnseenCaps(panorama, seen);
+    if (options.capFill)
+        *options.capFill = filled;
     return true;
 }

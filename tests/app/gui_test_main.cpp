@@ -32,7 +32,8 @@ void answerNextMessageBox(QMessageBox::StandardButton button, SeenMessageBox* se
     pendingAnswers.push_back(poll);
     QObject::connect(poll, &QTimer::timeout, [poll, button, seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
+        // A box without that button is another one's: this answer waits on.
+        if (!box || !box->button(button))
             return;
         if (seen)
             *seen = {box->text(), box->windowTitle()};

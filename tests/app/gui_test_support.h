@@ -16,8 +16,8 @@ struct GuiTestRegistration {
 #define REGISTER_GUI_TEST(Class) \
     static GuiTestRegistration registration##Class([] { return static_cast<QObject*>(new Class); })
 
-// Presses the button of the next modal message box as soon as it shows, and
-// reports its text and caption.
+// Presses the button of the next modal message box that has it as soon as
+// it shows, and reports its text and caption.
 struct SeenMessageBox {
     QString text, caption;
 };

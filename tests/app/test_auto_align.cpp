@@ -4,6 +4,7 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "engine/compile_driver.h"
@@ -61,36 +62,36 @@ private slots:
         fisheyePaths = set.pictures;
         positioning.positioningDone = 0;
         for (int k = 1; k <= 3; ++k)
-            QVERIFY(loadFisheyeIntoPart(set.pictures[k - 1], k));
+            QVERIFY(loadFisheyeIntoPart(desktopStitcher(), set.pictures[k - 1], k));
         createViews();
-        runSetLoadedSequence();
+        runSetLoadedSequence(desktopStitcher());
         QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));
-        const PanoramaScore autoLock = scorePanorama(set.truth);
-        const PixelStore before = project.panorama.pixels;
-        const int32_t part3XBefore = project.part3X;
+        const PanoramaScore autoLock = scorePanorama(desktopStitcher().project, set.truth);
+        const PixelStore before = desktopStitcher().project.panorama.pixels;
+        const int32_t part3XBefore = desktopStitcher().project.part3X;
 
         bool busySeen = false;
         const auto processPending = uiHooks.processPendingMessages;
         uiHooks.processPendingMessages = [&] {
-            busySeen = busySeen || project.busyFlag == 1;
+            busySeen = busySeen || desktopStitcher().project.busyFlag == 1;
             processPending();
         };
         mainCommand(MenuId::autoAlign, 0);
-        const PanoramaScore aligned = scorePanorama(set.truth);
+        const PanoramaScore aligned = scorePanorama(desktopStitcher().project, set.truth);
         QVERIFY(busySeen);
-        QCOMPARE(project.busyFlag, 0);
-        QVERIFY(project.generalSet);
+        QCOMPARE(desktopStitcher().project.busyFlag, 0);
+        QVERIFY(desktopStitcher().project.generalSet);
         QVERIFY2(aligned.wholePsnr > autoLock.wholePsnr + 4,
                  qPrintable(QString("%1 -> %2 dB").arg(autoLock.wholePsnr).arg(aligned.wholePsnr)));
         uiHooks.processPendingMessages = processPending;
 
         mainCommand(MenuId::undo, 0);
-        QVERIFY(!project.generalSet);
-        QCOMPARE(project.part3X, part3XBefore);
-        QVERIFY(project.panorama.pixels == before);
+        QVERIFY(!desktopStitcher().project.generalSet);
+        QCOMPARE(desktopStitcher().project.part3X, part3XBefore);
+        QVERIFY(desktopStitcher().project.panorama.pixels == before);
         // A second undo is the plain one: nothing to take back.
         mainCommand(MenuId::undo, 0);
-        QVERIFY(project.panorama.pixels == before);
+        QVERIFY(desktopStitcher().project.panorama.pixels == before);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
@@ -36,7 +37,7 @@ private:
         ToolsCommand command;
         command.dialog = kMainTools;
         command.id = id;
-        toolsCommand(command);
+        toolsCommand(desktopStitcher(), command);
     }
 
 private slots:
@@ -82,38 +83,38 @@ private slots:
         });
         mainCommand(MenuId::openFisheyes, 0);
         QCOMPARE(offered, (QStringList{"3 shots", "4 shots", "6 shots", "8 shots"}));
-        QVERIFY(project.generalSet);
+        QVERIFY(desktopStitcher().project.generalSet);
         QVERIFY(menuItemEnabled(mainWindow, MenuId::autoAlign));
-        QCOMPARE(project.panorama.width, 600);
-        QCOMPARE(project.panorama.height, 300);
-        const PanoramaScore plain = scorePanorama(truth);
+        QCOMPARE(desktopStitcher().project.panorama.width, 600);
+        QCOMPARE(desktopStitcher().project.panorama.height, 300);
+        const PanoramaScore plain = scorePanorama(desktopStitcher().project, truth);
 
         mainCommand(MenuId::autoAlign, 0);
-        QCOMPARE(project.busyFlag, false);
-        const PanoramaScore aligned = scorePanorama(truth);
+        QCOMPARE(desktopStitcher().project.busyFlag, false);
+        const PanoramaScore aligned = scorePanorama(desktopStitcher().project, truth);
         QVERIFY2(aligned.wholePsnr > plain.wholePsnr + 0.5,
                  qPrintable(QString("%1 -> %2 dB").arg(plain.wholePsnr).arg(aligned.wholePsnr)));
-        const PixelStore alignedPixels = project.panorama.pixels;
+        const PixelStore alignedPixels = desktopStitcher().project.panorama.pixels;
 
         // Shot 2's roll: previewed, dropped by undo, previewed again and fixed.
         tools(ToolsId::workArea3);
         tools(ToolsId::rotateRight);
-        QVERIFY(project.panorama.pixels != alignedPixels);
+        QVERIFY(desktopStitcher().project.panorama.pixels != alignedPixels);
         mainCommand(MenuId::undo, 0);
-        QVERIFY(project.panorama.pixels == alignedPixels);
+        QVERIFY(desktopStitcher().project.panorama.pixels == alignedPixels);
         tools(ToolsId::rotateRight);
         tools(ToolsId::rotateRight);
         tools(ToolsId::fixRotation);
-        const PixelStore rolled = project.panorama.pixels;
+        const PixelStore rolled = desktopStitcher().project.panorama.pixels;
         QVERIFY(rolled != alignedPixels);
         // The three-part corrections leave the panorama alone.
         tools(ToolsId::horizontalAdd);
         tools(ToolsId::morph);
-        QVERIFY(project.panorama.pixels == rolled);
+        QVERIFY(desktopStitcher().project.panorama.pixels == rolled);
         mainCommand(MenuId::undo, 0);
-        QVERIFY(project.panorama.pixels == alignedPixels);
+        QVERIFY(desktopStitcher().project.panorama.pixels == alignedPixels);
         mainCommand(MenuId::undo, 0); // the alignment
-        QVERIFY(scorePanorama(truth).wholePsnr < aligned.wholePsnr - 0.5);
+        QVERIFY(scorePanorama(desktopStitcher().project, truth).wholePsnr < aligned.wholePsnr - 0.5);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "engine/assembly.h"
 #include "engine/nadir_logo.h"
@@ -79,8 +80,8 @@ private slots:
         createMainWindow();
         createViews();
         logoFolder = folder.path().toStdString() + "/";
-        preparePanorama(300, 300); // a 600 x 300 panorama
-        assemblePanorama();
+        preparePanorama(desktopStitcher(), 300, 300); // a 600 x 300 panorama
+        assemblePanorama(desktopStitcher());
     }
     void cleanup() { destroyMainWindow(); }
 
@@ -93,15 +94,15 @@ private slots:
 
         // The file behind a lower-cased name is read under its real name.
         selectRow(dialog, "nadir_strip.jpg");
-        QCOMPARE(nadirLogoPicture.width, 3143);
-        QCOMPARE(nadirLogoPicture.height, 250);
+        QCOMPARE(desktopStitcher().nadirLogoPicture.width, 3143);
+        QCOMPARE(desktopStitcher().nadirLogoPicture.height, 250);
         QCOMPARE(QString::fromStdString(controlText(dialog, LogoDialogId::size)), QString("Size of Image : 3143x250"));
         const QImage strip = dialog->control(LogoDialogId::preview)->grab().toImage();
         QVERIFY(strip.pixelColor(strip.width() / 2, strip.height() / 2) != QColor(Qt::black));
 
         // A square picture is no strip: the pane warns instead of showing it.
         selectRow(dialog, "logo.jpg");
-        QCOMPARE(nadirLogoPicture.width, 500);
+        QCOMPARE(desktopStitcher().nadirLogoPicture.width, 500);
         const QImage square = dialog->control(LogoDialogId::preview)->grab().toImage();
         QCOMPARE(square.pixelColor(5, 5), QColor(Qt::black));
         bool warned = false;
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(warned);
         dialog->command(LogoDialogId::exit, kClicked);
         QVERIFY(!dialogOpen.logoDialog);
-        QCOMPARE(nadirLogoPicture.width, 0);
+        QCOMPARE(desktopStitcher().nadirLogoPicture.width, 0);
     }
 
     void selectLaysTheStripOverTheNadirAndClearTakesItAway()
@@ -120,19 +121,19 @@ private slots:
         dialog->command(LogoDialogId::select, kClicked);
         QVERIFY(!dialogOpen.logoDialog);
         // scale 3143 / 600; the strip covers nearest(250 / scale) = 48 rows of 600 pixels.
-        QCOMPARE(nadirStrip.width, 600);
-        QCOMPARE(nadirStrip.bytes.size(), size_t(std::nearbyint(250 / (3143.0f / 600) * 600 * 4)));
-        QCOMPARE(std::memcmp(project.panorama.data(), nadirStrip.bytes.data(), nadirStrip.bytes.size()), 0);
+        QCOMPARE(desktopStitcher().nadirStrip.width, 600);
+        QCOMPARE(desktopStitcher().nadirStrip.bytes.size(), size_t(std::nearbyint(250 / (3143.0f / 600) * 600 * 4)));
+        QCOMPARE(std::memcmp(desktopStitcher().project.panorama.data(), desktopStitcher().nadirStrip.bytes.data(), desktopStitcher().nadirStrip.bytes.size()), 0);
 
         // "Exit" keeps the strip laid; "Clear" removes it at once.
         dialog = openNadirLogoDialog(mainWindow);
         dialog->command(LogoDialogId::exit, kClicked);
-        QVERIFY(!nadirStrip.bytes.empty());
-        const std::vector<uint8_t> laid = nadirStrip.bytes;
+        QVERIFY(!desktopStitcher().nadirStrip.bytes.empty());
+        const std::vector<uint8_t> laid = desktopStitcher().nadirStrip.bytes;
         dialog = openNadirLogoDialog(mainWindow);
         dialog->command(LogoDialogId::clear, kClicked);
-        QVERIFY(nadirStrip.bytes.empty());
-        QVERIFY(std::memcmp(project.panorama.data(), laid.data(), laid.size()) != 0);
+        QVERIFY(desktopStitcher().nadirStrip.bytes.empty());
+        QVERIFY(std::memcmp(desktopStitcher().project.panorama.data(), laid.data(), laid.size()) != 0);
     }
 };
 

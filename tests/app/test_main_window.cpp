@@ -6,6 +6,7 @@
 #include <QTest>
 #include <set>
 
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
@@ -190,21 +191,21 @@ private slots:
         QCOMPARE(seen.title, QString("Save Korvane frame"));
         press(QKeySequence("F9"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::gaussian));
-        QVERIFY(project.gaussianOn);
-        project.gaussianOn = 0;
+        QVERIFY(desktopStitcher().project.gaussianOn);
+        desktopStitcher().project.gaussianOn = 0;
     }
 
     void commandsWaitWhileTheEngineIsBusy()
     {
         openMainWindow();
-        project.busyFlag = true;
+        desktopStitcher().project.busyFlag = true;
         menuItem(mainWindow, MenuId::soundOff)->trigger();
         press(QKeySequence("Ctrl+C"));
         QCOMPARE(settings.soundOff, 0);
         QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
         mainWindow->close();
         QVERIFY(mainWindowOpen);
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
     }
 
     void exitAsksFirst()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "app/common/menu_ids.h"
@@ -44,13 +45,17 @@ void writeSet(const QString& folder, const QString& name, int tint)
     }
 }
 
-// Menu 402 on the first file of the folder, Open pressed at once.
-void openSetIn(const QString& folder)
+// Menu 402 on the first file of the folder, Open pressed at once (after the
+// file given is deleted, when one is: gone between the preview and Open).
+void openSetIn(const QString& folder, const QString& deletedAfterPreview = QString())
 {
     fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
-    actOnNextWindow("fisheyeSetDialog",
-                    [](QWidget* dialog) { static_cast<PlatformWindow*>(dialog)->command(setdlg::kOpen, kClicked); });
+    actOnNextWindow("fisheyeSetDialog", [deletedAfterPreview](QWidget* dialog) {
+        if (!deletedAfterPreview.isEmpty())
+            QFile::remove(deletedAfterPreview);
+        static_cast<PlatformWindow*>(dialog)->command(setdlg::kOpen, kClicked);
+    });
     mainCommand(MenuId::openFisheyes, 0);
 }
 
@@ -88,6 +93,8 @@ private slots:
         QVERIFY(QDir(sets.path()).mkpath("first") && QDir(sets.path()).mkpath("second"));
         writeSet(sets.path() + "/first", "lake", 0);
         writeSet(sets.path() + "/second", "hill", 120);
+        QVERIFY(QDir(sets.path()).mkpath("gone"));
+        writeSet(sets.path() + "/gone", "gone", 60);
         // A set whose first picture is no picture.
         QVERIFY(QDir(sets.path()).mkpath("junk"));
         QFile junk(sets.path() + "/junk/junk0001.jpg");
@@ -163,17 +170,22 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("positioningClosed");
         QTest::addColumn<QString>("message"); // a part of it
-        QTest::newRow("positioning closed") << "second" << true << "stays as it was";
-        QTest::newRow("unreadable first picture") << "junk" << false << "junk0001.jpg";
+        QTest::addColumn<QString>("deletedAfterPreview");
+        QTest::newRow("positioning closed") << "second" << true << "stays as it was" << "";
+        QTest::newRow("unreadable first picture") << "junk" << false << "junk0001.jpg" << "";
+        QTest::newRow("member deleted after the preview")
+            << "gone" << false << "cannot read the picture " + sets.path() + "/gone/gone0003.jpg: No such file"
+            << "gone0003.jpg";
     }
     void anAbandonedSetKeepsThePanorama()
     {
         QFETCH(QString, folder);
         QFETCH(bool, positioningClosed);
         QFETCH(QString, message);
+        QFETCH(QString, deletedAfterPreview);
         openSetIn(sets.path() + "/first");
-        const PixelStore panorama = project.panorama.pixels;
-        const int32_t width = project.panoramaWidth;
+        const PixelStore panorama = desktopStitcher().project.panorama.pixels;
+        const int32_t width = desktopStitcher().project.panoramaWidth;
         const QString caption = mainWindow->windowTitle();
         QVERIFY(caption.contains("lake0001.jpg"));
         const std::string sizeText = controlText(mainWindow, MainId::fisheyeSize);
@@ -182,18 +194,19 @@ private slots:
             uiHooks.runPositioningDialog = [] { return -1; };
         SeenMessageBox seen;
         answerNextMessageBox(QMessageBox::Ok, &seen);
-        openSetIn(sets.path() + "/" + folder);
+        openSetIn(sets.path() + "/" + folder,
+                  deletedAfterPreview.isEmpty() ? QString() : sets.path() + "/" + folder + "/" + deletedAfterPreview);
         QVERIFY2(seen.text.contains(message), qPrintable(seen.text));
 
-        QCOMPARE(project.panoramaWidth, width);
-        QVERIFY(project.panorama.pixels == panorama);
+        QCOMPARE(desktopStitcher().project.panoramaWidth, width);
+        QVERIFY(desktopStitcher().project.panorama.pixels == panorama);
         QCOMPARE(mainWindow->windowTitle(), caption);
         QCOMPARE(controlText(mainWindow, MainId::fisheyeSize), sizeText);
         QVERIFY(menuItemEnabled(mainWindow, MenuId::save));
-        QVERIFY(!project.busyFlag);
+        QVERIFY(!desktopStitcher().project.busyFlag);
         // And it is that panorama that is saved, not a black one.
         const QByteArray kept = fileBytes(savePanorama("kept.bmp"));
-        QCOMPARE(kept.size(), 54 + 4 * width * project.panoramaHeight);
+        QCOMPARE(kept.size(), 54 + 4 * width * desktopStitcher().project.panoramaHeight);
         QVERIFY(kept.mid(54).count('\0') < kept.size() / 2);
     }
 
@@ -208,15 +221,15 @@ private slots:
         const std::vector<uint32_t> firstFrame = viewerImage.pixels;
 
         // A logo strip laid on the first panorama.
-        nadirLogoPicture.chosen = true;
-        nadirStrip.width = project.panoramaWidth;
-        nadirStrip.bytes.assign(size_t(4) * project.panoramaWidth * 4, 0xFF);
+        desktopStitcher().nadirLogoPicture.chosen = true;
+        desktopStitcher().nadirStrip.width = desktopStitcher().project.panoramaWidth;
+        desktopStitcher().nadirStrip.bytes.assign(size_t(4) * desktopStitcher().project.panoramaWidth * 4, 0xFF);
 
         openSetIn(sets.path() + "/second");
         QVERIFY(mainWindow->windowTitle().contains("hill0001.jpg"));
-        QVERIFY(nadirStrip.bytes.empty());
-        QVERIFY(!nadirLogoPicture.chosen);
-        QVERIFY(project.panorama.pixels[0] != 0xFFFFFFFFu);
+        QVERIFY(desktopStitcher().nadirStrip.bytes.empty());
+        QVERIFY(!desktopStitcher().nadirLogoPicture.chosen);
+        QVERIFY(desktopStitcher().project.panorama.pixels[0] != 0xFFFFFFFFu);
         // The frame on the screen is the new panorama's, without a click.
         QVERIFY(viewerImage.pixels != firstFrame);
         const std::vector<uint32_t> shown = viewerImage.pixels;

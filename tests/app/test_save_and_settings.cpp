@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
@@ -24,6 +25,7 @@
 #include "app/shell/save_command.h"
 #include "app/shell/user_settings_dialogs.h"
 #include "tests/app/gui_test_support.h"
+#include "engine/stitcher.h"
 
 namespace {
 
@@ -59,10 +61,15 @@ private:
 
     // The save command with the given name typed into its dialog; the text of
     // the message box it showed, if any.
-    QString saveAs(const QString& name, SeenFileDialog* seenDialog = nullptr)
+    // Saves under the name; a file of that name is replaced when replace says so.
+    QString saveAs(const QString& name, SeenFileDialog* seenDialog = nullptr, bool replace = true,
+                   SeenMessageBox* question = nullptr)
     {
         SeenMessageBox seen;
-        answerNextFileDialog(name.isEmpty() || QDir::isAbsolutePath(name) ? name : path(name), seenDialog);
+        const QString target = name.isEmpty() || QDir::isAbsolutePath(name) ? name : path(name);
+        if (!target.isEmpty() && QFile::exists(target))
+            answerNextMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, question);
+        answerNextFileDialog(target, seenDialog);
         answerNextMessageBox(QMessageBox::Ok, &seen);
         saveCommand(mainWindow, folder.path().toStdString() + "/");
         forgetPendingAnswers(); // what did not come is no longer waited for
@@ -76,9 +83,9 @@ private slots:
         resetGuiState();
         createMainWindow();
         createViews();
-        preparePanorama(48, 48);
+        preparePanorama(desktopStitcher(), 48, 48);
         for (size_t i = 0; i < size_t(96) * 48; ++i)
-            project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+            desktopStitcher().project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
         cues.clear();
         soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
             cues.push_back(type + "/" + name);
@@ -111,7 +118,8 @@ private slots:
         const QString message = saveAs(name, &dialog);
         QCOMPARE(dialog.title, QString("Save Korvane frame"));
         QVERIFY(dialog.saving);
-        QCOMPARE(dialog.filter, QString("Korvane Files (*.jpg);;Korvane Files (*.bmp)"));
+        QCOMPARE(dialog.filter,
+                 QString("Korvane Files (*.jpg *.bmp);;Korvane Files (*.jpg);;Korvane Files (*.bmp)"));
         QCOMPARE(QDir(dialog.folder), QDir(folder.path()));
         const QByteArray written = fileBytes(path(name));
         if (start.isEmpty()) {
@@ -137,6 +145,21 @@ private slots:
         saveAs("pano.bmp", &dialog);
         QCOMPARE(dialog.title, QString());
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void anExistingFileIsReplacedOnlyWhenTheUserSaysSo()
+    {
+        writeFile(path("pano.jpg"), "old panorama");
+        SeenMessageBox question;
+        QCOMPARE(saveAs("pano.jpg", nullptr, false, &question), QString());
+        QVERIFY2(question.text.contains(path("pano.jpg")) && question.text.contains("replace"),
+                 qPrintable(question.text));
+        QCOMPARE(fileBytes(path("pano.jpg")), QByteArray("old panorama"));
+        QVERIFY(cues.empty());
+
+        QCOMPARE(saveAs("pano.jpg", nullptr, true), QString());
+        QVERIFY(fileBytes(path("pano.jpg")).startsWith("\xFF\xD8"));
+        QCOMPARE(cues, std::vector<std::string>{"sound6/ok"});
     }
 
     void aWriteThatFailsIsToldAndKeepsTheOldFile()
@@ -207,7 +230,7 @@ private slots:
         storeText(expected.saveFolder, "/photos/out/");
         QCOMPARE(fileBytes(path("Velmora.INI")), recordBytes(expected));
         QCOMPARE(recordBytes(settings), recordBytes(expected));
-        QCOMPARE(project.seamSize, 0.48f);
+        QCOMPARE(desktopStitcher().project.seamSize, 0.48f);
         QCOMPARE(QString::fromStdString(fisheyeFolder), QString("/photos/in/"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual));
 
@@ -239,7 +262,7 @@ private slots:
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::blend)), QString("Cross-fade"));
         selectItem(dialog, OptionsId::blend, 1);
         dialog->command(OptionsId::save, kClicked);
-        QCOMPARE(project.blendMode, int32_t(kBlendMultiBand));
+        QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendMultiBand));
         QCOMPARE(fileBytes(path("Velmora.blend")), QByteArray("multiband\n"));
         QCOMPARE(fileBytes(path("Velmora.INI")).size(), qsizetype(kSettingsRecordSize));
         QCOMPARE(readBlendChoice(settingsFolder), kBlendMultiBand);
@@ -247,7 +270,7 @@ private slots:
         // "Default" takes the cross-fade back at once; the file keeps the
         // saved choice until the next "Save".
         dialog->command(OptionsId::defaults, kClicked);
-        QCOMPARE(project.blendMode, int32_t(kBlendCrossFade));
+        QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendCrossFade));
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::blend)), QString("Cross-fade"));
         dialog->command(OptionsId::cancel, kClicked);
         QTest::qWait(10);
@@ -262,8 +285,8 @@ private slots:
 
     void userSettingsFilesKeepEveryByte()
     {
-        project.part3X = 10 + 3; // N / 6 = 8 for N = 48
-        project.part2X = 40 - 2;
+        desktopStitcher().project.part3X = 10 + 3; // N / 6 = 8 for N = 48
+        desktopStitcher().project.part2X = 40 - 2;
         storeText(settings.saveFolder, "/somewhere/else/");
         settings.savedFocus = 0.5f;
         // A longer file keeps what lies after the record.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "engine/assembly.h"
@@ -54,9 +55,9 @@ void fillParts()
     for (int part = 0; part < 3; ++part)
         for (int r = 1; r <= kN; ++r)
             for (int c = 1; c <= kN; ++c)
-                project.partSource[part].at(c, r) = packPixel(40 + 50 * part, 2 * r, 3 * c);
+                desktopStitcher().project.partSource[part].at(c, r) = packPixel(40 + 50 * part, 2 * r, 3 * c);
     for (int part = 0; part < 3; ++part)
-        project.partImage[part].pixels = project.partSource[part].pixels;
+        desktopStitcher().project.partImage[part].pixels = desktopStitcher().project.partSource[part].pixels;
 }
 
 } // namespace
@@ -114,11 +115,11 @@ private slots:
         resetGuiState();
         createMainWindow();
         createViews();
-        preparePanorama(kN, kN);
+        preparePanorama(desktopStitcher(), kN, kN);
         fillParts();
-        assemblePanorama();
+        assemblePanorama(desktopStitcher());
         stepSize = 5;
-        project.stageCode = project.previousStage = kStageNone;
+        desktopStitcher().project.stageCode = desktopStitcher().project.previousStage = kStageNone;
         recordViews();
     }
     void cleanup()
@@ -156,12 +157,12 @@ private slots:
         QFETCH(int, id);
         QFETCH(QList<int>, change);
         QFETCH(QString, viewer);
-        project.workArea = area;
-        project.multiMode = multi != 0;
-        const QList<int> before = {project.part2X, project.part2Y, project.part3X, project.part3Y};
-        const PixelStore panorama = project.panorama.pixels;
+        desktopStitcher().project.workArea = area;
+        desktopStitcher().project.multiMode = multi != 0;
+        const QList<int> before = {desktopStitcher().project.part2X, desktopStitcher().project.part2Y, desktopStitcher().project.part3X, desktopStitcher().project.part3Y};
+        const PixelStore panorama = desktopStitcher().project.panorama.pixels;
         click(dialog, id);
-        const QList<int> after = {project.part2X, project.part2Y, project.part3X, project.part3Y};
+        const QList<int> after = {desktopStitcher().project.part2X, desktopStitcher().project.part2Y, desktopStitcher().project.part3X, desktopStitcher().project.part3Y};
         for (int i = 0; i < 4; ++i)
             QCOMPARE(after[i] - before[i], change[i]);
         QStringList told;
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(told.join(","), viewer);
         // A move is shown at once: the panorama is assembled again and the views refreshed.
         const bool moved = change != QList<int>{0, 0, 0, 0};
-        QCOMPARE(project.panorama.pixels != panorama, moved);
+        QCOMPARE(desktopStitcher().project.panorama.pixels != panorama, moved);
         QCOMPARE(seen.refreshes > 0, moved);
     }
 
@@ -227,19 +228,19 @@ private slots:
             QCOMPARE(textColour(p, ToolsId::step1), QColor(0, 0, 255));
             QCOMPARE(textColour(p, ToolsId::step5), QColor(0, 0, 255));
         }
-        project.workArea = kWorkAreaPart2;
-        const int x = project.part2X;
+        desktopStitcher().project.workArea = kWorkAreaPart2;
+        const int x = desktopStitcher().project.part2X;
         click(2, ToolsId::moveRight);
-        QCOMPARE(project.part2X, x + 3);
+        QCOMPARE(desktopStitcher().project.part2X, x + 3);
 
         const struct {
             int id;
             bool* flag;
             const char *on, *off;
         } switches[] = {
-            {ToolsId::singleMulti, &project.multiMode, "multi", "single"},
-            {ToolsId::morph, &project.morphOn, "morph ON", "morph OFF"},
-            {ToolsId::clearLogic, &project.clearLogicOn, "ON", "OFF"},
+            {ToolsId::singleMulti, &desktopStitcher().project.multiMode, "multi", "single"},
+            {ToolsId::morph, &desktopStitcher().project.morphOn, "morph ON", "morph OFF"},
+            {ToolsId::clearLogic, &desktopStitcher().project.clearLogicOn, "ON", "OFF"},
         };
         for (const auto& s : switches) {
             click(1, s.id);
@@ -256,12 +257,12 @@ private slots:
     void listsActOnTheAcceptedChoiceInAllDialogs()
     {
         choose(3, ToolsId::seamList, 2);
-        QCOMPARE(project.seamSize, 0.45f);
+        QCOMPARE(desktopStitcher().project.seamSize, 0.45f);
         QCOMPARE(settings.seamIndex, 2);
         choose(1, ToolsId::clearLogicValue, 6);
-        QCOMPARE(project.clearLogicValue, 7);
+        QCOMPARE(desktopStitcher().project.clearLogicValue, 7);
         choose(2, ToolsId::clearLogicFill, 3);
-        QCOMPARE(project.clearLogicFill, 3);
+        QCOMPARE(desktopStitcher().project.clearLogicFill, 3);
         for (int p = 1; p <= 3; ++p) {
             QCOMPARE(text(p, ToolsId::seamList), QString(".45"));
             QCOMPARE(text(p, ToolsId::clearLogicValue), QString("7"));
@@ -269,112 +270,112 @@ private slots:
         }
         // A mere change of selection (code 1) is not a choice.
         tools(1)->command(ToolsId::seamList, kSelectionChange);
-        QCOMPARE(project.seamSize, 0.45f);
+        QCOMPARE(desktopStitcher().project.seamSize, 0.45f);
     }
 
     void brightnessSlidersApplyOnPageAndOnRelease()
     {
         QSlider* slider = qobject_cast<QSlider*>(tools(2)->control(ToolsId::brightness2));
-        applyPartBrightness(2); // the neutral level's image
-        const PixelStore image = project.partImage[1].pixels;
+        applyPartBrightness(desktopStitcher(), 2); // the neutral level's image
+        const PixelStore image = desktopStitcher().project.partImage[1].pixels;
 
         // A page click arrives from the platform as page down, then end of tracking.
         slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QTRY_COMPARE(project.partBrightness[1], 127 + 5);
-        QVERIFY(project.partImage[1].pixels != image);
+        QTRY_COMPARE(desktopStitcher().project.partBrightness[1], 127 + 5);
+        QVERIFY(desktopStitcher().project.partImage[1].pixels != image);
         for (int p = 1; p <= 3; ++p)
             QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 132);
 
         // Dragging stores the thumb position; only the release applies it.
-        const PixelStore applied = project.partImage[1].pixels;
+        const PixelStore applied = desktopStitcher().project.partImage[1].pixels;
         tools(2)->scroll(ToolsId::brightness2, kThumbTrack, 100);
-        QCOMPARE(project.partBrightness[1], 100);
-        QCOMPARE(project.partImage[1].pixels, applied);
+        QCOMPARE(desktopStitcher().project.partBrightness[1], 100);
+        QCOMPARE(desktopStitcher().project.partImage[1].pixels, applied);
         tools(2)->scroll(ToolsId::brightness2, kThumbPosition, 100);
-        QVERIFY(project.partImage[1].pixels != applied);
+        QVERIFY(desktopStitcher().project.partImage[1].pixels != applied);
         QCOMPARE(sliderPosition(tools(1), ToolsId::brightness2), 100);
 
         // "brit" puts the level back; "Fix" commits and resets all three.
         click(1, ToolsId::resetBrightness2);
-        QCOMPARE(project.partBrightness[1], 127);
-        QCOMPARE(project.partImage[1].pixels, image);
+        QCOMPARE(desktopStitcher().project.partBrightness[1], 127);
+        QCOMPARE(desktopStitcher().project.partImage[1].pixels, image);
         tools(1)->scroll(ToolsId::brightness1, kPageUp, 0);
-        QCOMPARE(project.partBrightness[0], 122);
-        const PixelStore darker = project.partImage[0].pixels;
+        QCOMPARE(desktopStitcher().project.partBrightness[0], 122);
+        const PixelStore darker = desktopStitcher().project.partImage[0].pixels;
         click(1, ToolsId::fixBrightness);
-        QCOMPARE(project.partSource[0].pixels, darker);
-        QCOMPARE(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127}));
+        QCOMPARE(desktopStitcher().project.partSource[0].pixels, darker);
+        QCOMPARE(desktopStitcher().project.partBrightness, (std::array<int32_t, 3>{127, 127, 127}));
         QCOMPARE(sliderPosition(tools(3), ToolsId::brightness1), 127);
     }
 
     void colourSlidersStepThreeTimesAndAssemble()
     {
-        const PixelStore panorama = project.panorama.pixels;
+        const PixelStore panorama = desktopStitcher().project.panorama.pixels;
         tools(1)->scroll(ToolsId::greenLevel, kPageDown, 0);
-        QCOMPARE(project.colourLevels[1], 127 + 15);
-        QVERIFY(project.panorama.pixels != panorama);
+        QCOMPARE(desktopStitcher().project.colourLevels[1], 127 + 15);
+        QVERIFY(desktopStitcher().project.panorama.pixels != panorama);
         tools(1)->scroll(ToolsId::blueLevel, kThumbTrack, 40);
-        QCOMPARE(project.colourLevels[2], 40);
+        QCOMPARE(desktopStitcher().project.colourLevels[2], 40);
         click(3, ToolsId::resetGreen);
         tools(1)->scroll(ToolsId::blueLevel, kEndTrack, 40); // end of tracking applies nothing
         click(3, ToolsId::resetBlue);
-        QCOMPARE(project.colourLevels, (std::array<int32_t, 3>{127, 127, 127}));
+        QCOMPARE(desktopStitcher().project.colourLevels, (std::array<int32_t, 3>{127, 127, 127}));
         for (int p = 1; p <= 3; ++p)
             QCOMPARE(sliderPosition(tools(p), ToolsId::greenLevel), 127);
-        QCOMPARE(project.panorama.pixels, panorama);
+        QCOMPARE(desktopStitcher().project.panorama.pixels, panorama);
     }
 
     void rotationAndDistanceStartTheirStagesAndShowTheirValues()
     {
-        project.workArea = kWorkAreaPart3;
+        desktopStitcher().project.workArea = kWorkAreaPart3;
         click(1, ToolsId::rotateRight);
-        QCOMPARE(project.partRotation[2], 0.5f);
-        QCOMPARE(project.previousStage, int(kStageRotatePart3));
+        QCOMPARE(desktopStitcher().project.partRotation[2], 0.5f);
+        QCOMPARE(desktopStitcher().project.previousStage, int(kStageRotatePart3));
         QCOMPARE(text(2, ToolsId::rotationValue), QString("0.50"));
-        QCOMPARE(project.partSource[2].pixels == project.partImage[2].pixels, false);
+        QCOMPARE(desktopStitcher().project.partSource[2].pixels == desktopStitcher().project.partImage[2].pixels, false);
 
         // A distance step fixes the pending rotation first (automatic compile).
-        const PixelStore unrotated = project.partSource[2].pixels;
+        const PixelStore unrotated = desktopStitcher().project.partSource[2].pixels;
         click(2, ToolsId::horizontalAdd);
-        QCOMPARE(project.partRotation[2], 0.0f);
-        QVERIFY(project.partSource[2].pixels != unrotated);
-        QCOMPARE(project.horizontalDistance, 1.025f);
+        QCOMPARE(desktopStitcher().project.partRotation[2], 0.0f);
+        QVERIFY(desktopStitcher().project.partSource[2].pixels != unrotated);
+        QCOMPARE(desktopStitcher().project.horizontalDistance, 1.025f);
         for (int p = 1; p <= 3; ++p) {
             QCOMPARE(text(p, ToolsId::horizontalValue), QString("1.025"));
             QCOMPARE(text(p, ToolsId::stitch), QString("Ready"));
         }
         click(3, ToolsId::verticalSubtract);
-        QCOMPARE(project.verticalDistance, 0.975f);
+        QCOMPARE(desktopStitcher().project.verticalDistance, 0.975f);
         click(1, ToolsId::fixDistances);
-        QCOMPARE(project.stageCode, int(kStageNone));
-        QCOMPARE(project.horizontalDistance, 1.0f);
+        QCOMPARE(desktopStitcher().project.stageCode, int(kStageNone));
+        QCOMPARE(desktopStitcher().project.horizontalDistance, 1.0f);
         QCOMPARE(text(1, ToolsId::stitch), QString("Stitch"));
 
         // The first step after another kind of correction counts too.
-        project.workArea = kWorkAreaPart2;
+        desktopStitcher().project.workArea = kWorkAreaPart2;
         click(2, ToolsId::rotateLeft);
-        QCOMPARE(project.partRotation[1], -0.5f);
-        project.workArea = kWorkAreaPart1;
+        QCOMPARE(desktopStitcher().project.partRotation[1], -0.5f);
+        desktopStitcher().project.workArea = kWorkAreaPart1;
         click(2, ToolsId::rotateLeft);
-        QCOMPARE(project.partRotation[0], -0.5f);
-        QCOMPARE(project.partRotation[1], 0.0f); // part 2's rotation was fixed
+        QCOMPARE(desktopStitcher().project.partRotation[0], -0.5f);
+        QCOMPARE(desktopStitcher().project.partRotation[1], 0.0f); // part 2's rotation was fixed
         click(2, ToolsId::fixRotation);
-        QCOMPARE(project.partRotation[1], 0.0f);
-        QCOMPARE(project.stageCode, int(kStageNone));
+        QCOMPARE(desktopStitcher().project.partRotation[1], 0.0f);
+        QCOMPARE(desktopStitcher().project.stageCode, int(kStageNone));
     }
 
     void workAreaButtonsChooseThePartAndNameIt()
     {
         click(1, ToolsId::workArea2);
-        QCOMPARE(project.workArea, int(kWorkAreaPart2));
+        QCOMPARE(desktopStitcher().project.workArea, int(kWorkAreaPart2));
         QVERIFY(seen.has("work area"));
         QCOMPARE(windowSet.topWindows[kZentraIndex]->windowTitle(), QString("Zentra area #2"));
         // Each part's own values, parts 2 and 3 told apart; part 1 has no offsets.
-        project.part2X = 47;
-        project.part2Y = 3;
-        project.part3X = -12;
-        project.part3Y = 8;
-        project.partRotation = {0.75f, 1.25f, -2.5f};
+        desktopStitcher().project.part2X = 47;
+        desktopStitcher().project.part2Y = 3;
+        desktopStitcher().project.part3X = -12;
+        desktopStitcher().project.part3Y = 8;
+        desktopStitcher().project.partRotation = {0.75f, 1.25f, -2.5f};
         const struct {
             int button, dialog;
             const char *title, *x, *y, *rotation;
@@ -402,12 +403,12 @@ private slots:
                     {ToolsId::penPart3, kPenPart3}, {ToolsId::penStandard, kPenStandard}};
         for (const auto& p : pens) {
             click(2, p.id);
-            QCOMPARE(project.penKind, p.pen);
+            QCOMPARE(desktopStitcher().project.penKind, p.pen);
         }
-        std::fill(project.impositionMask.pixels.begin(), project.impositionMask.pixels.begin() + 500, 0x1000Fu);
+        std::fill(desktopStitcher().project.impositionMask.pixels.begin(), desktopStitcher().project.impositionMask.pixels.begin() + 500, 0x1000Fu);
         seen.refreshes = 0;
         click(1, ToolsId::clearImposition);
-        QVERIFY(std::all_of(project.impositionMask.pixels.begin(), project.impositionMask.pixels.end(),
+        QVERIFY(std::all_of(desktopStitcher().project.impositionMask.pixels.begin(), desktopStitcher().project.impositionMask.pixels.end(),
                             [](uint32_t v) { return v == 0; }));
         QVERIFY(seen.refreshes > 0);
     }
@@ -416,10 +417,10 @@ private slots:
     {
         QTemporaryDir folder;
         settingsFolder = folder.path().toStdString();
-        project.part3X = roundHalfEven(kN / 6.0) + 7;
-        project.part2X = roundHalfEven(kN - kN / 6.0) - 4;
-        project.horizontalDistance = 1.05f;
-        project.verticalDistance = 0.95f;
+        desktopStitcher().project.part3X = roundHalfEven(kN / 6.0) + 7;
+        desktopStitcher().project.part2X = roundHalfEven(kN - kN / 6.0) - 4;
+        desktopStitcher().project.horizontalDistance = 1.05f;
+        desktopStitcher().project.verticalDistance = 0.95f;
         click(2, ToolsId::saveTuning);
         QFile file(folder.filePath("Velmora.INI"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -436,16 +437,16 @@ private slots:
     void nothingHappensWhileBusyOrBeforeTheViews()
     {
         for (const bool busy : {true, false}) {
-            project.busyFlag = busy;
+            desktopStitcher().project.busyFlag = busy;
             uiHooks.viewsCreated = busy;
             click(1, ToolsId::step1);
             click(2, ToolsId::zoomOut);
             tools(1)->scroll(ToolsId::brightness1, kPageDown, 0);
             QCOMPARE(stepSize, 5);
             QVERIFY(seen.calls.empty());
-            QCOMPARE(project.partBrightness[0], 127);
+            QCOMPARE(desktopStitcher().project.partBrightness[0], 127);
         }
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
         uiHooks.viewsCreated = true;
     }
 };

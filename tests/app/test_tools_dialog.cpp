@@ -7,6 +7,7 @@
 #include <QTest>
 #include <set>
 
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
@@ -86,8 +87,8 @@ private slots:
     void buildsEveryRowOfItsTable()
     {
         settings.seamIndex = 2;
-        project.verticalDistance = 1.02f;
-        project.colourLevels = {10, 20, 30};
+        desktopStitcher().project.verticalDistance = 1.02f;
+        desktopStitcher().project.colourLevels = {10, 20, 30};
         createMainWindow();
         PlatformWindow* dialog = tools(1);
         QVERIFY(dialog);
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(text(ToolsId::horizontalValue), QString("1.000"));
         QCOMPARE(text(ToolsId::stitch), QString("Stitch"));
         QCOMPARE(text(ToolsId::seamList), QString(".45"));
-        QCOMPARE(project.seamSize, 0.45f);
+        QCOMPARE(desktopStitcher().project.seamSize, 0.45f);
         QCOMPARE(text(ToolsId::clearLogicValue), QString("15"));
         QCOMPARE(text(ToolsId::clearLogicFill), QString("0"));
         QCOMPARE(qobject_cast<QComboBox*>(dialog->control(ToolsId::clearLogicValue))->count(), 25);
@@ -146,7 +147,7 @@ private slots:
             QCOMPARE(slider->maximum(), 255);
             QCOMPARE(slider->pageStep(), 1);
         }
-        QVERIFY((project.colourLevels == std::array<int32_t, 3>{127, 127, 127}));
+        QVERIFY((desktopStitcher().project.colourLevels == std::array<int32_t, 3>{127, 127, 127}));
     }
 
     void aStoredSeamIndexOutsideTheListKeepsTheSeamSize()
@@ -154,7 +155,7 @@ private slots:
         settings.seamIndex = 7;
         createMainWindow();
         QCOMPARE(selectedItem(tools(1), ToolsId::seamList), -1);
-        QCOMPARE(project.seamSize, 0.40f);
+        QCOMPARE(desktopStitcher().project.seamSize, 0.40f);
     }
 
     void handCursorsOnlyOverTheListedControls()
@@ -203,13 +204,20 @@ private slots:
         QCOMPARE(windowSet.activeWindowIndex, 2);
 
         // Deactivation never switches, and activating the window whose Tools
-        // dialog shows sends nothing: a hidden dialog stays hidden.
+        // dialog shows changes nothing.
         sendActivation(2, false);
         sendActivation(1, false);
         QCOMPARE(visibleTools(), QString("2"));
-        tools(2)->hide();
+        const QRect placed = tools(2)->frameGeometry();
         sendActivation(2, true);
+        QCOMPARE(visibleTools(), QString("2"));
+        QCOMPARE(tools(2)->frameGeometry(), placed);
+        // The close box hides a Tools dialog; its window brings it back.
+        tools(2)->close();
         QCOMPARE(visibleTools(), QString());
+        sendActivation(2, true);
+        QCOMPARE(visibleTools(), QString("2"));
+        QCOMPARE(tools(2)->frameGeometry(), placed);
     }
 
     void engineHooksReachEveryToolsDialog()

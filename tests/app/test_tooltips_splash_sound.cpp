@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/common/desktop_stitcher.h"
 #include "app/views/positioning_ids.h"
 #include "app/common/menu_ids.h"
 #include "common/settings_record.h"
@@ -96,11 +97,11 @@ private slots:
         QCOMPARE(tip(tools, ToolsId::moveRight), QString(" Move right for ZENTRA [2][3] on main Zentra window/[360] "));
 
         // While busy only the positioning dialog still explains its controls.
-        project.busyFlag = true;
+        desktopStitcher().project.busyFlag = true;
         QCOMPARE(tip(tools, ToolsId::moveLeft), QString());
         QCOMPARE(tip(mainWindow, MenuId::openFisheyes), QString());
         QCOMPARE(tip(positioning.get(), PositioningId::moveLeft), QString(" Moving left "));
-        project.busyFlag = false;
+        desktopStitcher().project.busyFlag = false;
     }
 };
 

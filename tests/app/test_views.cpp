@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "app/views/positioning_ids.h"
 #include "app/acquisition/set_dialog.h"
@@ -49,7 +50,8 @@ QColor textColour(PlatformWindow* window, int id)
 }
 
 // Runs the set dialog on a folder; check runs while it waits and ends it.
-int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check)
+int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check,
+                  const std::string& selectItem = "")
 {
     fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
@@ -57,7 +59,9 @@ int withSetDialog(const QString& folder, const std::function<void(PlatformWindow
         check(fisheyeSetDialog());
         closeWaitingSetDialog();
     });
-    return openFisheyeSetDialog(SetDialogOwner{});
+    SetDialogOwner owner;
+    owner.selectItem = selectItem;
+    return openFisheyeSetDialog(owner);
 }
 
 } // namespace
@@ -67,6 +71,26 @@ class ViewsTest : public QObject {
 
 private slots:
     void init() { resetGuiState(); }
+
+    // velmora PICTURE: the dialog opens with the set of the given picture selected.
+    void setDialogSelectsTheGivenItem()
+    {
+        QTemporaryDir folder;
+        for (const char* name : {"room0001.jpg", "room0002.jpg", "room0003.jpg", "room0004.jpg", "room0005.jpg",
+                                 "room0006.jpg"})
+            writePicture(folder.filePath(name), 64, 48);
+        withSetDialog(
+            folder.path(),
+            [](PlatformWindow* dialog) {
+                QCOMPARE(text(dialog, setdlg::kList), QString("room0004.jpg"));
+                QCOMPARE(text(dialog, setdlg::kMember1 + 2), QString(" room0006.jpg"));
+            },
+            "room0004.jpg");
+        // An item the folder does not list leaves the usual first row.
+        withSetDialog(
+            folder.path(), [](PlatformWindow* dialog) { QCOMPARE(text(dialog, setdlg::kList), QString("room0001.jpg")); },
+            "gone0001.jpg");
+    }
 
     void setDialogListsMembersAndRefusesAnIncompleteSet()
     {
@@ -89,8 +113,12 @@ private slots:
             QCOMPARE(textColour(dialog, setdlg::kMember1 + 1), QColor(0, 0, 255));
             QCOMPARE(textColour(dialog, setdlg::kMember1 + 2), QColor(255, 0, 0));
             QCOMPARE(setIncomplete, 1);
+            SeenMessageBox refusal;
+            answerNextMessageBox(QMessageBox::Ok, &refusal);
             dialog->command(setdlg::kOpen, kClicked);
             QCOMPARE(setDialogState, 0);
+            QVERIFY2(refusal.text.contains("dscn0043.jpg") && !refusal.text.contains("dscn0042.jpg is"),
+                     qPrintable(refusal.text));
             QCOMPARE(lastListIndex, 1);
 
             // Manual: the Open button waits until all three members are picked.
@@ -100,13 +128,30 @@ private slots:
             QCOMPARE(text(dialog, setdlg::kMember1), QString());
             dialog->command(setdlg::kPick1, kClicked);
             dialog->command(setdlg::kPick1 + 1, kClicked);
+            answerNextMessageBox(QMessageBox::Ok, &refusal);
             dialog->command(setdlg::kOpen, kClicked);
+            QVERIFY2(refusal.text.contains("Pic.3"), qPrintable(refusal.text));
             QCOMPARE(setIncomplete, 1);
             QCOMPARE(setDialogState, 0);
             dialog->command(setdlg::kPick1 + 2, kClicked);
             QCOMPARE(text(dialog, setdlg::kMember1 + 2), QString("dscn0041.jpg"));
         });
         QCOMPARE(result, 1);
+    }
+
+    void setDialogSaysWhenAPictureCannotBeRead()
+    {
+        QTemporaryDir folder;
+        writePicture(folder.filePath("good0001.jpg"), 64, 48);
+        QFile junk(folder.filePath("junk0001.jpg"));
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a picture") > 0);
+        junk.close();
+        withSetDialog(folder.path(), [](PlatformWindow* dialog) {
+            QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
+            qobject_cast<QListWidget*>(dialog->control(setdlg::kList))->setCurrentRow(1);
+            QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Cannot read junk0001.jpg"));
+            QCOMPARE(currentPicture.width, 0);
+        });
     }
 
     void setDialogTurnsThePortraitPreview()

@@ -8,6 +8,7 @@
 
 #include "imaging/decode_picture.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "engine/set_limits.h"
 #include "tests/fuzz/fuzz_limits.h"
 
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint32_t p : pixels)
         if (p >> 24)
             __builtin_trap();
+    // One stitcher for the whole run, so that its buffers are reused.
+    static Stitcher stitcher;
     if (setSizeRefusal(width, height, kFuzzSetMemory).empty())
-        preparePanorama(width, height);
+        preparePanorama(stitcher, width, height);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "imaging/decode_picture.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "logo_converter/logo_strip.h"
 #include "tests/fuzz/fuzz_limits.h"
 
@@ -26,15 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (loadLogoPicture(bytes, &reason).empty())
         buildLogoStrip();
 
-    if (project.partWidth != kPanoramaHeight)
-        preparePanorama(kPanoramaHeight, kPanoramaHeight);
+    // One stitcher for the whole run: the panorama is prepared once.
+    static Stitcher stitcher;
+    if (stitcher.project.partWidth != kPanoramaHeight)
+        preparePanorama(stitcher, kPanoramaHeight, kPanoramaHeight);
     PixelStore strip;
     int32_t width = 0, height = 0;
     if (!decodePictureBytes(data, size, RowOrder::bottomUp, strip, width, height, &reason, kFuzzMaxPicturePixels))
         return 0;
-    setNadirLogoPicture(strip.data(), width, height);
-    nadirLogoPicture.chosen = true;
-    applyNadirLogo();
-    nadirLogoPicture.chosen = false;
+    setNadirLogoPicture(stitcher, strip.data(), width, height);
+    stitcher.nadirLogoPicture.chosen = true;
+    applyNadirLogo(stitcher);
+    stitcher.nadirLogoPicture.chosen = false;
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "engine/save_panorama.h"
 #include "imaging/jpeg_internals.h"
 
@@ -68,12 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string first = setFolder + "/disc0001.jpg";
     fisheyePaths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
     positioning.positioningDone = 0;
+    // One stitcher for the whole run, so that its buffers are reused.
+    static Stitcher stitcher;
     for (int k = 1; k <= 3; ++k)
-        if (!loadFisheyeIntoPart(fisheyePaths[size_t(k - 1)], k))
+        if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k))
             return 0;
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
-    project.seamSize = kSeamSizes[usableSeamIndex(settings)];
-    runSetLoadedSequence();
+    stitcher.project.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    runSetLoadedSequence(stitcher);
     QuantTables tables;
     makeQuantTables(settingsJpegQuality(), tables);
     return 0;

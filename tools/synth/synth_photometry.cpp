@@ -19,8 +19,10 @@ ShotGains synthShotGains(const SynthPhotometry& photometry, int k)
     return g;
 }
 
-std::string checkSynthPhotometry(const SynthPhotometry& photometry)
+std::string checkSynthPhotometry(const SynthPhotometry& photometry, size_t pictures)
 {
+    if (photometry.gain.size() > pictures || photometry.whiteBalance.size() > pictures)
+        return "more gains or white-balance factors than pictures";
     for (double g : photometry.gain)
         if (!(g >= 0.1 && g <= 10))
             return "gains must be 0.1 to 10";
@@ -34,19 +36,24 @@ std::string checkSynthPhotometry(const SynthPhotometry& photometry)
 
 void applySynthPhotometry(const SynthPhotometry& photometry, int k, const SynthCamera& camera, PixelBuffer& picture)
 {
-    if (!photometry.any() || camera.diameter <= 0)
+    applySynthPhotometry(photometry, k, camera.centreX, camera.centreY, camera.diameter / 2, picture);
+}
+
+void applySynthPhotometry(const SynthPhotometry& photometry, int k, double centreX, double centreY, double radius,
+                          PixelBuffer& picture)
+{
+    if (!photometry.any() || radius <= 0)
         return;
     const ShotGains g = synthShotGains(photometry, k);
     const Vignetting fallOff = synthVignetting(photometry.vignetting);
-    const double radius = camera.diameter / 2;
     // Blue, green, red: the bytes' order.
     const double channel[3] = {g.exposure * g.whiteBalance[2], g.exposure, g.exposure * g.whiteBalance[0]};
     for (int32_t j = 0; j < picture.height; ++j) {
         // Row j from the bottom has its centre at height - j - 0.5 from the top.
-        const double ey = picture.height - j - 0.5 - camera.centreY;
+        const double ey = picture.height - j - 0.5 - centreY;
         uint32_t* row = picture.data() + static_cast<size_t>(j) * picture.width;
         for (int32_t x = 0; x < picture.width; ++x) {
-            const double ex = x + 0.5 - camera.centreX;
+            const double ex = x + 0.5 - centreX;
             const double r = std::min(1.0, std::sqrt(ex * ex + ey * ey) / radius);
             const double v = fallOff.at(r);
             uint32_t out = row[x] & 0xFF000000u;

@@ -27,9 +27,13 @@ Vignetting synthVignetting(double amount);
 // red, green (1), blue.
 ShotGains synthShotGains(const SynthPhotometry& photometry, int k);
 
-// Empty when the impairments can be applied, else what is wrong with them.
-std::string checkSynthPhotometry(const SynthPhotometry& photometry);
+// Empty when the impairments can be applied to a set of that many pictures,
+// else what is wrong with them.
+std::string checkSynthPhotometry(const SynthPhotometry& photometry, size_t pictures = 3);
 
 // Multiplies picture k (0-based; bottom row first) by its gains and the
-// fall-off at each pixel's radius in the camera's circle; rounded, clipped at 255.
+// fall-off at each pixel's radius in its image circle (centre and radius in
+// pixels from the top-left corner); rounded, clipped at 255.
+void applySynthPhotometry(const SynthPhotometry& photometry, int k, double centreX, double centreY, double radius,
+                          PixelBuffer& picture);
 void applySynthPhotometry(const SynthPhotometry& photometry, int k, const SynthCamera& camera, PixelBuffer& picture);

@@ -51,6 +51,16 @@ std::string describe(const SynthRigOptions& o, const SynthRigFiles& files, int32
           << s.circle.radius << ", pose " << s.pose.yaw << " " << s.pose.pitch << " " << s.pose.roll
           << ", exposure " << exposureOf(o, k) << "\n";
     }
+    if (o.photometry.any()) {
+        for (size_t k = 0; k < o.geometry.shots.size(); ++k) {
+            const ShotGains g = synthShotGains(o.photometry, static_cast<int>(k));
+            t << "picture" << k + 1 << "_gains = exposure " << g.exposure << ", white balance red "
+              << g.whiteBalance[0] << " blue " << g.whiteBalance[2] << "   (on the code values)\n";
+        }
+        const Vignetting v = synthVignetting(o.photometry.vignetting);
+        t << "vignetting = " << o.photometry.vignetting << "   (fall-off 1 + " << v.k1 << " r^2 + " << v.k2
+          << " r^4, r = 1 on the circle's rim)\n";
+    }
     t << "noise = " << o.quality.noise << " (standard deviation, 8-bit levels), seed " << o.quality.seed << "\n";
     t << "supersampling = " << o.quality.supersampling << " x " << o.quality.supersampling << "\n";
     t << "jpeg_quality = " << o.jpegQuality << ", chroma " << (o.chroma420 ? "4:2:0" : "4:4:4") << "\n";
@@ -113,6 +123,9 @@ std::string checkSynthRigOptions(const SynthRigOptions& o)
         return "supersampling must be 1 to 8";
     if (!(o.quality.noise >= 0 && o.quality.noise <= 100))
         return "noise must be 0 to 100";
+    const std::string photometry = checkSynthPhotometry(o.photometry, o.geometry.shots.size());
+    if (!photometry.empty())
+        return photometry;
     for (double e : o.exposure)
         if (!(std::fabs(e) <= 10))
             return "exposure must be -10 to 10 EV";
@@ -160,6 +173,8 @@ std::string writeSynthRig(const SynthScene& scene, const SynthRigOptions& o, Syn
     for (size_t k = 0; k < o.geometry.shots.size(); ++k) {
         files.pictures.push_back((folder / synthMemberName(o.firstName, static_cast<int>(k) + 1)).string());
         renderRigPicture(scene, o.geometry, static_cast<int32_t>(k), exposureOf(o, k), o.quality, picture);
+        const ShotCircle& circle = o.geometry.shots[k].circle;
+        applySynthPhotometry(o.photometry, static_cast<int>(k), circle.centreX, circle.centreY, circle.radius, picture);
         if (!writeSynthJpeg(files.pictures.back(), picture, o.jpegQuality, o.chroma420, reason))
             return "cannot write " + files.pictures.back() + ": " + reason;
     }

@@ -10,6 +10,7 @@
 
 #include "common/pixel_buffer.h"
 #include "engine/rig/rig_geometry.h"
+#include "tools/synth/synth_photometry.h"
 #include "tools/synth/synth_render.h"
 
 constexpr int32_t kMinSynthRigShots = 2;
@@ -18,6 +19,7 @@ constexpr int32_t kMaxSynthRigShots = 8;
 struct SynthRigOptions {
     RigGeometry geometry;         // the truth: lens, and per shot size, circle and pose
     std::vector<double> exposure; // EV per shot; shots beyond the list get 0
+    SynthPhotometry photometry;   // gains, white balance and fall-off on the code values
     SynthQuality quality;
     std::string folder = ".";
     std::string firstName = "synth0001.jpg";

@@ -9,6 +9,7 @@
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
 #include "tools/synth/synth_set.h"
 
 std::string renderSynthTrial(const SynthTrialSetup& setup, const std::string& folder, SynthTrialSet& set)
@@ -55,18 +56,19 @@ void placeTrueCircle(const SynthCamera& camera, SettingsRecord& record)
     record.autoLock = 0;
 }
 
-bool stitchSynthTrial(const SynthTrialSet& set)
+bool stitchSynthTrial(Stitcher& stitcher, const SynthTrialSet& set)
 {
+    PanoramaProject& project = stitcher.project;
     fisheyePaths = set.pictures;
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
-        if (!loadFisheyeIntoPart(set.pictures[static_cast<size_t>(k - 1)], k))
+        if (!loadFisheyeIntoPart(stitcher, set.pictures[static_cast<size_t>(k - 1)], k))
             return false;
     currentPicture.release();
     if (positioning.unreadablePicture != 0)
         return false;
     project.seamSize = 0.40f;
-    runSetLoadedSequence();
+    runSetLoadedSequence(stitcher);
     return true;
 }
 
@@ -93,7 +95,7 @@ double luminance(uint32_t p)
 
 } // namespace
 
-PanoramaScore scorePanorama(const PixelBuffer& truth)
+PanoramaScore scorePanorama(const PanoramaProject& project, const PixelBuffer& truth)
 {
     const int n = project.partWidth, pw = project.panoramaWidth;
     const int firstRow = n / 10 + 1, lastRow = n - n / 10;

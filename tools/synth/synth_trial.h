@@ -12,6 +12,9 @@
 #include "tools/synth/synth_photometry.h"
 #include "tools/synth/synth_render.h"
 
+struct PanoramaProject;
+struct Stitcher;
+
 struct SynthTrialSetup {
     SynthCamera camera;               // fieldOfView 0: what the load step assumes
     std::array<double, 3> exposure{}; // EV per picture
@@ -39,7 +42,7 @@ void placeTrueCircle(const SynthCamera& camera, SettingsRecord& record);
 
 // Loads the set with the live settings and runs the set-loaded sequence,
 // without dialogs. False when a picture could not be loaded.
-bool stitchSynthTrial(const SynthTrialSet& set);
+bool stitchSynthTrial(Stitcher& stitcher, const SynthTrialSet& set);
 
 struct PanoramaScore {
     double wholePsnr = 0;  // rows 10 % to 90 %, every column
@@ -52,4 +55,4 @@ struct PanoramaScore {
 
 // project.panorama against the truth, the neutral colour offset (+1) taken
 // into account.
-PanoramaScore scorePanorama(const PixelBuffer& truth);
+PanoramaScore scorePanorama(const PanoramaProject& project, const PixelBuffer& truth);

@@ -1,17 +1,26 @@
 // velmora-cli align FIRST_FILE [--settings FILE.INI] [-o ALIGNED.INI]: the
 // automatic alignment of a set, printed as one JSON line and, on request,
 // written as a settings record that later stitches start from.
+// With --shots K or -o GEOMETRY.json: the alignment of a general set of K
+// shots (3 without --shots), its lens and a pose per shot, printed as the
+// geometry file that stitch --geometry reads and written to -o.
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/align_set.h"
+#include "engine/rig/rig_geometry_json.h"
+#include "engine/rig/rig_set.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -23,7 +32,58 @@ struct AlignRequest {
     std::string firstFile;
     std::string settingsFile;
     std::string output;
+    int shots = 0; // 0: the three-part set
 };
+
+constexpr int kFewestShots = 2;
+constexpr int kMostShots = 8;
+constexpr int kDefaultShots = 3;
+
+std::string lowerCased(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The general path: K pictures by the running-number rule, their start
+// geometry and the alignment, printed (and written to -o) as the geometry
+// file that stitch --geometry reads.
+int runRigAlign(Stitcher& stitcher, const AlignRequest& request, int shots)
+{
+    const std::string settingsError = loadCliSettings(request.settingsFile);
+    if (!settingsError.empty())
+        return failWith(settingsError);
+    const std::vector<std::string> paths = setMemberPaths(request.firstFile, shots);
+    std::error_code error;
+    for (const std::string& path : paths)
+        if (!std::filesystem::is_regular_file(path, error))
+            return failWith("set member missing: " + path);
+    if (!request.output.empty()) {
+        const std::string input = sameFileAmong(request.output, paths);
+        if (!input.empty())
+            return failWith("refusing to write " + request.output + " over the input " + input +
+                            ": the geometry file needs a name of its own");
+        const std::string refusal = atomicWriteRefusal(request.output);
+        if (!refusal.empty())
+            return failWith("cannot write " + request.output + ": " + refusal);
+    }
+    std::string reason;
+    RigPictures set;
+    if (!readRigPictures(stitcher, paths, set, reason))
+        return failWith(reason);
+    RigSetOptions options;
+    options.align = true;
+    RigSetGeometry found;
+    if (!findRigGeometry(set, options, found, reason))
+        return failWith(reason);
+    const std::string text = rigAlignmentJson(found.alignment);
+    if (!request.output.empty() &&
+        !writeFileAtomically(request.output, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &reason))
+        return failWith("cannot write " + request.output + ": " + reason);
+    std::cout << text << (text.empty() || text.back() != '\n' ? "\n" : "");
+    return 0;
+}
 
 // One flat object: frame and part values as the settings record keeps them,
 // the circle in pixels of picture 1 as shown, from its top-left corner.
@@ -48,28 +108,48 @@ std::string alignmentJson(const SetAlignment& a)
     return line;
 }
 
-int runAlign(const AlignRequest& request)
+int runAlign(Stitcher& stitcher, const AlignRequest& request)
 {
     const std::string& output = request.output;
+    // A geometry file, or a set of --shots, is aligned the general way; a
+    // settings record holds only the three-part geometry.
+    const bool geometryFile = output.size() >= 5 && lowerCased(output.substr(output.size() - 5)) == ".json";
+    if (request.shots != 0 || geometryFile) {
+        if (!output.empty() && !geometryFile)
+            return refuseUsage("-o with --shots writes a geometry file: give it a name ending in .json");
+        return runRigAlign(stitcher, request, request.shots != 0 ? request.shots : kDefaultShots);
+    }
     const std::string setError = openCliSet(request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
+    if (!output.empty()) {
+        std::vector<std::string> inputs(fisheyePaths.begin(), fisheyePaths.end());
+        inputs.push_back(request.settingsFile);
+        const std::string input = sameFileAmong(output, inputs);
+        if (!input.empty())
+            return failWith("refusing to write " + output + " over the input " + input +
+                            ": the aligned settings need a name of their own");
+        const std::string refusal = atomicWriteRefusal(output);
+        if (!refusal.empty())
+            return failWith("cannot write " + output + ": " + refusal);
+    }
 
     positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {
-        const std::string refusal = loadSetPicture(k);
+        const std::string refusal = loadSetPicture(stitcher, k);
         if (!refusal.empty())
             return failWith(refusal);
     }
     currentPicture.release();
 
     SetAlignment alignment;
-    if (!alignSet(&alignment))
+    if (!alignSet(stitcher, &alignment))
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
         const auto record = encodeSettings(settings);
-        if (!writeFileAtomically(output, record.data(), record.size()))
-            return failWith("cannot write " + output);
+        std::string reason;
+        if (!writeFileAtomically(output, record.data(), record.size(), &reason))
+            return failWith("cannot write " + output + ": " + reason);
     }
     std::cout << alignmentJson(alignment) << "\n";
     return 0;
@@ -83,7 +163,16 @@ CommandRun addAlignCommand(CLI::App& cli)
     const auto request = std::make_shared<AlignRequest>();
     command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
     addSettingsOption(*command, request->settingsFile);
-    command->add_option("-o", request->output, "settings record to write the aligned values to")
-        ->type_name("ALIGNED.INI");
-    return [request] { return runAlign(*request); };
+    command->add_option("-o", request->output,
+                        "settings record to write the aligned values to; a name ending in .json gets the geometry "
+                        "of the general alignment, for stitch --geometry")
+        ->type_name("ALIGNED.INI|GEOMETRY.json");
+    command->add_option("--shots", request->shots,
+                        "align a general set of K shots (2 to 8) and print its lens, poses and matches")
+        ->type_name("K")
+        ->check(CLI::Range(kFewestShots, kMostShots));
+    return [request] {
+        Stitcher stitcher;
+        return runAlign(stitcher, *request);
+    };
 }

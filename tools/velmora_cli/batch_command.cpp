@@ -1,13 +1,16 @@
 // velmora-cli batch FOLDER -o OUTFOLDER: every fisheye set of a folder stitched
 // into a panorama of its own, one set after another or several at once.
 
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <spawn.h>
-
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,16 +19,20 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "acquisition/current_picture.h"
 #include "acquisition/set_naming.h"
+#include "common/memory_room.h"
 #include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "engine/engine_state.h"
 #include "engine/panorama_project.h"
+#include "engine/stitcher.h"
+#include "tools/velmora_cli/batch_jobs.h"
+#include "tools/velmora_cli/batch_progress_line.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -56,9 +63,8 @@ bool isPictureName(const std::string& name)
     return ending == ".jpg" || ending == ".tif";
 }
 
-// The first members of the folder's sets of `shots` pictures, in name order:
-// a picture whose other members exist, none of them in an earlier set.
-std::vector<fs::path> findSets(const fs::path& folder, int shots)
+// The pictures of a folder, in name order.
+std::vector<std::string> pictureNames(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -66,20 +72,7 @@ std::vector<fs::path> findSets(const fs::path& folder, int shots)
         if (entry.is_regular_file(error) && isPictureName(entry.path().filename().string()))
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    const std::set<std::string> pictures(names.begin(), names.end());
-    std::set<std::string> used;
-    std::vector<fs::path> sets;
-    for (const std::string& name : names) {
-        const std::vector<std::string> members = setMemberPaths(name, shots);
-        const bool complete = std::all_of(members.begin(), members.end(), [&](const std::string& member) {
-            return pictures.count(member) && !used.count(member);
-        });
-        if (!complete || members[1] == name)
-            continue;
-        used.insert(members.begin(), members.end());
-        sets.push_back(folder / name);
-    }
-    return sets;
+    return names;
 }
 
 struct SetJob {
@@ -159,48 +152,40 @@ private:
         if (shown_)
             std::cerr << "\r\033[K" << std::flush;
     }
+    // The line is drawn anew at the terminal's width, which may change.
     void draw() const
     {
         if (!shown_)
             return;
-        constexpr size_t kBarWidth = 30;
-        const size_t filled = total_ == 0 ? kBarWidth : kBarWidth * done_ / total_;
-        const double minutes = seconds() / 60.0;
-        const double perMinute = minutes > 0 ? double(done_) / minutes : 0.0;
-        char line[160];
-        if (perMinute > 0) {
-            const long left = long(double(total_ - done_) / perMinute * 60.0 + 0.5);
-            std::snprintf(line, sizeof line, "\r[%s%s] %zu/%zu sets  %.1f sets/min  %ld:%02ld left",
-                          std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '-').c_str(), done_,
-                          total_, perMinute, left / 60, left % 60);
-        } else {
-            std::snprintf(line, sizeof line, "\r[%s] %zu/%zu sets", std::string(kBarWidth, '-').c_str(), done_, total_);
-        }
-        std::cerr << line << std::flush;
+        winsize size{};
+        const size_t columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col
+                                                                                             : kDefaultColumns;
+        std::cerr << "\r\033[K" << batchProgressLine(done_, total_, seconds(), columns) << std::flush;
     }
 
+    static constexpr size_t kDefaultColumns = 80;
     size_t total_;
     size_t done_ = 0;
     bool shown_;
     Clock::time_point start_ = Clock::now();
 };
 
-// Back to the state at program start, but with the engine's big buffers
-// kept for the next set: one of the same size reuses them.
-void resetKeepingBuffers()
+// Back to the state at program start with a fresh stitcher, but with the
+// engine's big buffers kept for the next set: one of the same size reuses them.
+void resetKeepingBuffers(Stitcher& stitcher)
 {
     const auto buffersOf = [](PanoramaProject& p) {
         return std::array<PixelBuffer*, 9>{&p.fisheyeFrame, &p.partSource[0], &p.partSource[1], &p.partSource[2],
                                            &p.partImage[0],  &p.partImage[1],  &p.partImage[2],  &p.panorama,
                                            &p.impositionMask};
     };
-    std::vector<PixelBuffer> kept;
-    for (PixelBuffer* buffer : buffersOf(project))
-        kept.push_back(std::move(*buffer));
+    Stitcher fresh;
+    const auto kept = buffersOf(stitcher.project);
+    const auto next = buffersOf(fresh.project);
+    for (size_t i = 0; i < kept.size(); ++i)
+        *next[i] = std::move(*kept[i]);
     resetEngineState();
-    size_t i = 0;
-    for (PixelBuffer* buffer : buffersOf(project))
-        *buffer = std::move(kept[i++]);
+    stitcher = std::move(fresh);
 }
 
 // A child velmora-cli stitching one set, its error line going to a file of its own.
@@ -235,8 +220,60 @@ std::string childMessage(const std::string& errors, int status)
     return message;
 }
 
-// Starts velmora-cli stitch for a set: the arguments go to the program as
-// they are, without a shell. Returns 0 when it could not be started.
+// The process groups of the running children, for the signal handler: a
+// SIGINT or SIGTERM of the batch ends them before the batch itself ends.
+std::array<std::atomic<pid_t>, kMostWorkerThreads> childGroups{};
+
+extern "C" void endChildrenAndBatch(int signalNumber)
+{
+    for (std::atomic<pid_t>& group : childGroups) {
+        const pid_t pid = group.load();
+        if (pid > 0)
+            kill(-pid, SIGTERM);
+    }
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// SIGINT and SIGTERM end the children too while the object lives.
+class ChildrenEndWithBatch {
+public:
+    ChildrenEndWithBatch()
+    {
+        struct sigaction action {};
+        action.sa_handler = endChildrenAndBatch;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInterrupt_);
+        sigaction(SIGTERM, &action, &previousTerminate_);
+    }
+    ~ChildrenEndWithBatch()
+    {
+        sigaction(SIGINT, &previousInterrupt_, nullptr);
+        sigaction(SIGTERM, &previousTerminate_, nullptr);
+    }
+    ChildrenEndWithBatch(const ChildrenEndWithBatch&) = delete;
+    ChildrenEndWithBatch& operator=(const ChildrenEndWithBatch&) = delete;
+
+private:
+    struct sigaction previousInterrupt_ {};
+    struct sigaction previousTerminate_ {};
+};
+
+// Notes a child's group where the signal handler finds it (from 0 to pid) or
+// forgets it (from pid to 0).
+void noteChildGroup(pid_t from, pid_t to)
+{
+    for (std::atomic<pid_t>& group : childGroups) {
+        pid_t expected = from;
+        if (group.compare_exchange_strong(expected, to))
+            return;
+    }
+}
+
+// Starts velmora-cli stitch for a set in a process group of its own, which
+// the kernel ends when the batch ends, however it ends. The arguments go to
+// the program as they are, without a shell. Returns 0 when it could not be
+// started.
 pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, FILE* errors)
 {
     std::vector<std::string> args = {"velmora-cli", "stitch", job.first.string(), "-o", job.output.string()};
@@ -254,25 +291,37 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(errors), STDERR_FILENO);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : 0;
+    const pid_t batch = getpid();
+    const int errorsFile = fileno(errors);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Between fork and exec only calls that are safe in the child of a
+        // process with threads.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != batch) // the batch ended before the line above
+            _exit(127);
+        dup2(errorsFile, STDERR_FILENO);
+        execve("/proc/self/exe", argv.data(), environ);
+        _exit(127);
+    }
+    if (pid < 0)
+        return 0;
+    setpgid(pid, pid); // also from here, so that a signal sent now reaches the group
+    return pid;
 }
 
-// Stitches the jobs in child processes, at most `at once` at a time; calls
+// Stitches the jobs in child processes, at most atOnce at a time; calls
 // done(job, error) as each ends.
 template <typename Done>
-void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& options, Done done)
+void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& options, int atOnce, Done done)
 {
-    const int threads = std::max(1, workerThreadCount() / options.jobs);
+    const ChildrenEndWithBatch endTogether;
+    const int threads = std::max(1, workerThreadCount() / atOnce);
     std::map<pid_t, RunningStitch> running;
     size_t next = 0;
     while (next < jobs.size() || !running.empty()) {
-        while (next < jobs.size() && running.size() < size_t(options.jobs)) {
+        while (next < jobs.size() && running.size() < size_t(atOnce)) {
             FILE* errors = std::tmpfile();
             const pid_t pid = errors ? startStitch(jobs[next], options, threads, errors) : 0;
             if (pid == 0) {
@@ -281,6 +330,7 @@ void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& optio
                 done(next++, std::string("cannot start velmora-cli"));
                 continue;
             }
+            noteChildGroup(0, pid);
             running[pid] = {next++, errors};
         }
         if (running.empty())
@@ -290,6 +340,7 @@ void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& optio
         const auto child = running.find(pid);
         if (child == running.end())
             continue;
+        noteChildGroup(pid, 0);
         const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const std::string message = ok ? std::string() : childMessage(readAll(child->second.errors), status);
         std::fclose(child->second.errors);
@@ -297,6 +348,19 @@ void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& optio
         running.erase(child);
         done(job, message);
     }
+}
+
+// The memory the largest set needs while it is stitched, from the size its
+// first picture declares; 0 when no picture says.
+uint64_t largestSetBytes(const std::vector<SetJob>& jobs)
+{
+    uint64_t largest = 0;
+    for (const SetJob& job : jobs) {
+        int32_t width = 0, height = 0;
+        if (readDeclaredSize(job.first.string(), width, height))
+            largest = std::max(largest, setStitchBytes(width, height));
+    }
+    return largest;
 }
 
 int runBatch(const BatchOptions& options)
@@ -320,7 +384,9 @@ int runBatch(const BatchOptions& options)
     const std::map<FileId, fs::path> inputs = batchInputs(options);
     std::vector<SetJob> jobs;
     size_t skipped = 0;
-    for (const fs::path& first : findSets(options.folder, options.shots)) {
+    const SetsOfFolder sets = groupIntoSets(pictureNames(options.folder), options.shots);
+    for (const std::string& name : sets.firstMembers) {
+        const fs::path first = fs::path(options.folder) / name;
         const fs::path output = fs::path(options.outFolder) / (first.stem().string() + "." + options.format);
         if (!options.overwrite && fs::exists(output, error) && !isInput(output, inputs)) {
             ++skipped;
@@ -332,6 +398,23 @@ int runBatch(const BatchOptions& options)
     const std::string collision = inputCollision(jobs, inputs);
     if (!collision.empty())
         return failWith(collision);
+
+    // Each child checks the memory on its own, all at the same moment, so the
+    // batch starts no more of them than the cores and the memory can take.
+    int atOnce = 1;
+    if (options.jobs > 1 && jobs.size() > 1) {
+        const uint64_t setBytes = largestSetBytes(jobs), room = memoryRoom();
+        atOnce = batchJobLimit(options.jobs, usableCores(), room, setBytes);
+        std::string why;
+        if (atOnce < options.jobs) {
+            why = " (--jobs " + std::to_string(options.jobs) + ": " + std::to_string(usableCores()) + " cores";
+            if (setBytes > 0)
+                why += ", memory for " + std::to_string(room / setBytes) + " sets";
+            why += ")";
+        }
+        std::printf("batch: %d sets at once%s\n", atOnce, why.c_str());
+        std::fflush(stdout);
+    }
 
     BatchProgress progress(jobs.size());
     size_t stitched = 0, failed = 0;
@@ -345,7 +428,8 @@ int runBatch(const BatchOptions& options)
         progress.setDone(stitched + failed);
     };
     progress.setDone(0);
-    if (options.jobs == 1) {
+    if (atOnce == 1) {
+        Stitcher stitcher;
         for (size_t i = 0; i < jobs.size(); ++i) {
             StitchRequest request;
             request.firstFile = jobs[i].first.string();
@@ -358,8 +442,8 @@ int runBatch(const BatchOptions& options)
             request.stepLines = false;
             std::string message;
             try {
-                resetKeepingBuffers();
-                message = stitchSet(request);
+                resetKeepingBuffers(stitcher);
+                message = stitchSet(stitcher, request);
             } catch (const std::bad_alloc& failure) {
                 message = outOfMemoryMessage("starting the set", failure);
             } catch (const std::exception& e) {
@@ -368,11 +452,17 @@ int runBatch(const BatchOptions& options)
             done(i, message);
         }
     } else {
-        stitchInChildren(jobs, options, done);
+        stitchInChildren(jobs, options, atOnce, done);
     }
     progress.finish();
 
     std::printf("batch: %zu stitched, %zu failed, %zu skipped, %.1f s\n", stitched, failed, skipped, progress.seconds());
+    if (!sets.unmatched.empty()) {
+        std::string names;
+        for (const std::string& name : sets.unmatched)
+            names += " " + name;
+        std::printf("batch: in no complete set, not stitched:%s\n", names.c_str());
+    }
     return failed > 0 ? 1 : 0;
 }
 

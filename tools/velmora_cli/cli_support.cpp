@@ -18,6 +18,7 @@
 #include "common/settings_record.h"
 #include "engine/load_fisheye.h"
 #include "engine/ui_hooks.h"
+#include "engine/stitcher.h"
 
 int failWith(const std::string& message)
 {
@@ -148,11 +149,11 @@ std::string openCliSet(const std::string& firstFile, const std::string& settings
     return setSizesRefusal();
 }
 
-std::string loadSetPicture(int k)
+std::string loadSetPicture(Stitcher& stitcher, int k)
 {
     std::string refusal;
     uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
-    const bool loaded = loadFisheyeIntoPart(fisheyePaths[static_cast<size_t>(k - 1)], k);
+    const bool loaded = loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k);
     uiHooks.reportSetRefusal = nullptr;
     if (loaded)
         return std::string();

@@ -6,6 +6,8 @@
 
 #include "tools/velmora_cli/cli_commands.h"
 
+struct Stitcher;
+
 // Prints "velmora-cli: message" on stderr and returns exit status 1.
 int failWith(const std::string& message);
 
@@ -46,4 +48,4 @@ std::string openCliSet(const std::string& firstFile, const std::string& settings
 
 // Loads picture k (1 to 3) of fisheyePaths into its part, positioned without a
 // dialog. Returns why the set was refused or abandoned, or "" when it loaded.
-std::string loadSetPicture(int k);
+std::string loadSetPicture(Stitcher& stitcher, int k);

@@ -27,6 +27,7 @@
 #include "engine/rig/rig_set.h"
 #include "engine/save_panorama.h"
 #include "engine/sharpen.h"
+#include "engine/stitcher.h"
 #include "imaging/atomic_file.h"
 #include "imaging/decode_picture.h"
 #include "tools/velmora_cli/cli_commands.h"
@@ -69,8 +70,9 @@ private:
     const char* current_ = "opening the set";
 };
 
-void takeSeamSizeFromSettings()
+void takeSeamSizeFromSettings(Stitcher& stitcher)
 {
+    PanoramaProject& project = stitcher.project;
     project.seamSize = kSeamSizes[usableSeamIndex(settings)];
 }
 
@@ -86,11 +88,12 @@ std::string readLogoFile(const std::string& path, PixelBuffer& logo)
     return std::string();
 }
 
-void applyLogo(const PixelBuffer& logo)
+void applyLogo(Stitcher& stitcher, const PixelBuffer& logo)
 {
-    setNadirLogoPicture(logo.data(), logo.width, logo.height);
+    NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
+    setNadirLogoPicture(stitcher, logo.data(), logo.width, logo.height);
     nadirLogoPicture.chosen = true;
-    applyNadirLogo();
+    applyNadirLogo(stitcher);
 }
 
 // Why the panorama (or the geometry file written beside it) cannot go where
@@ -134,7 +137,8 @@ std::string readGeometryFile(const std::string& path, RigGeometry& geometry)
 
 // The general way into the engine's panorama: the pictures, their geometry
 // given, measured or aligned, each warped straight into the panorama.
-std::string generalPanorama(const StitchRequest& request, const std::vector<std::string>& paths, StepClock& clock)
+std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, const std::vector<std::string>& paths,
+                            StepClock& clock)
 {
     RigGeometry given;
     if (!request.geometryFile.empty()) {
@@ -144,7 +148,7 @@ std::string generalPanorama(const StitchRequest& request, const std::vector<std:
     }
     std::string reason;
     RigPictures set;
-    if (!clock.run("read pictures", [&] { return readRigPictures(paths, set, reason); }))
+    if (!clock.run("read pictures", [&] { return readRigPictures(stitcher, paths, set, reason); }))
         return reason;
     RigSetOptions options;
     options.given = request.geometryFile.empty() ? nullptr : &given;
@@ -153,6 +157,9 @@ std::string generalPanorama(const StitchRequest& request, const std::vector<std:
     const char* step = options.given ? "take the geometry" : options.align ? "circles, lens, align" : "circles, lens";
     if (!clock.run(step, [&] { return findRigGeometry(set, options, found, reason); }))
         return reason;
+    if (found.aligned && request.timings)
+        std::fprintf(stderr, "overlaps' light: rms difference %.1f %% before, %.1f %% after the fit (%d pairs)\n",
+                     100 * found.photometry.rmsBefore, 100 * found.photometry.rmsAfter, found.photometry.pairsUsed);
     if (!request.saveGeometryFile.empty()) {
         const std::string text = found.aligned ? rigAlignmentJson(found.alignment) : rigGeometryJson(found.geometry);
         if (!writeFileAtomically(request.saveGeometryFile, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
@@ -161,34 +168,47 @@ std::string generalPanorama(const StitchRequest& request, const std::vector<std:
     }
     RigWarpOptions warp;
     warp.seamSize = kSeamSizes[usableSeamIndex(settings)];
-    if (!clock.run("stitch (general warp)", [&] { return showRigPanorama(set, found.geometry, warp, reason); }))
+    RigCapFill caps;
+    warp.capFill = &caps;
+    if (!clock.run("stitch (general warp)", [&] { return showRigPanorama(stitcher, set, found.geometry, warp, reason); }))
         return reason;
+    if (caps.filledPixels > 0) {
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "no shot sees %.1f degrees around the zenith and %.1f around the nadir well: filled from the ring "
+                      "around them",
+                      caps.zenithGapDegrees, caps.nadirGapDegrees);
+        if (request.timings)
+            std::fprintf(stderr, "%s\n", note);
+        else
+            tellVerbose(note);
+    }
     return std::string();
 }
 
 // The three-part way: the Parts' load step per picture and the set-loaded
 // sequence.
-void threePartPanorama(const StitchRequest& request, StepClock& clock, std::string& refusal)
+void threePartPanorama(Stitcher& stitcher, const StitchRequest& request, StepClock& clock, std::string& refusal)
 {
     positioning.positioningDone = 0;
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3 && refusal.empty(); ++k)
-        refusal = clock.run(loadSteps[k - 1], [k] { return loadSetPicture(k); });
+        refusal = clock.run(loadSteps[k - 1], [&stitcher, k] { return loadSetPicture(stitcher, k); });
     if (!refusal.empty())
         return;
 
     // Without windows nothing shows the decoded picture any more.
     currentPicture.release();
 
-    project.blendMode = request.blend;
-    clock.run("stitch (set-loaded sequence)", [] {
-        takeSeamSizeFromSettings();
-        runSetLoadedSequence();
+    stitcher.project.blendMode = request.blend;
+    clock.run("stitch (set-loaded sequence)", [&] {
+        takeSeamSizeFromSettings(stitcher);
+        runSetLoadedSequence(stitcher);
         return 0;
     });
 }
 
-std::string stitchSteps(const StitchRequest& request, StepClock& clock)
+std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepClock& clock)
 {
     // Three shots without --align or a geometry go the three-part way, every
     // other set the general way.
@@ -222,20 +242,20 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
 
     std::string refusal;
     if (general)
-        refusal = generalPanorama(request, paths, clock);
+        refusal = generalPanorama(stitcher, request, paths, clock);
     else
-        threePartPanorama(request, clock, refusal);
+        threePartPanorama(stitcher, request, clock, refusal);
     if (!refusal.empty())
         return refusal;
     if (!request.logoFile.empty())
         clock.run("nadir logo", [&] {
-            applyLogo(logo);
+            applyLogo(stitcher, logo);
             return 0;
         });
     if (request.sharpen)
-        clock.run("sharpen", [] {
-            sharpenPanorama();
-            refreshViews();
+        clock.run("sharpen", [&] {
+            sharpenPanorama(stitcher);
+            refreshViews(stitcher);
             return 0;
         });
 
@@ -244,9 +264,9 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
     std::string reason;
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
-            return savePanoramaBmp(request.output, &reason);
-        return quality != 0 ? savePanoramaJpeg(request.output, quality, &reason)
-                            : savePanoramaJpeg(request.output, &reason);
+            return savePanoramaBmp(stitcher, request.output, &reason);
+        return quality != 0 ? savePanoramaJpeg(stitcher, request.output, quality, &reason)
+                            : savePanoramaJpeg(stitcher, request.output, &reason);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;
@@ -256,11 +276,11 @@ std::string stitchSteps(const StitchRequest& request, StepClock& clock)
 
 } // namespace
 
-std::string stitchSet(const StitchRequest& request)
+std::string stitchSet(Stitcher& stitcher, const StitchRequest& request)
 {
     StepClock clock(request.timings, request.stepLines);
     try {
-        return stitchSteps(request, clock);
+        return stitchSteps(stitcher, request, clock);
     } catch (const std::bad_alloc& failure) {
         releaseSetPictures();
         currentPicture.release();
@@ -296,7 +316,8 @@ CommandRun addStitchCommand(CLI::App& cli)
     command->add_flag("--timings", request->timings, "print the time of each step on stderr");
     addCameraFlags(*command, request->camera);
     return [request] {
-        const std::string error = stitchSet(*request);
+        Stitcher stitcher;
+        const std::string error = stitchSet(stitcher, *request);
         return error.empty() ? kExitDone : failWith(error);
     };
 }

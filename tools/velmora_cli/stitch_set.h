@@ -7,6 +7,8 @@
 #include "engine/engine_codes.h"
 #include "tools/velmora_cli/camera_flags.h"
 
+struct Stitcher;
+
 // The seam sizes of the settings' seam index 0 to 3.
 inline constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
 
@@ -46,4 +48,4 @@ struct BlendModeOption {
 // saves the set; returns "" or what went wrong. Three shots without --align or
 // a geometry go the three-part way; every other set goes the general way:
 // every picture warped straight into the panorama with a geometry of its own.
-std::string stitchSet(const StitchRequest& request);
+std::string stitchSet(Stitcher& stitcher, const StitchRequest& request);

@@ -144,6 +144,7 @@ int runSynthRig(SynthRequest& request)
     if (!problem.empty())
         return refuseUsage(problem);
     options.exposure.assign(common.exposure.begin(), common.exposure.end());
+    options.photometry = common.photometry;
     options.quality = common.quality;
     options.folder = common.folder;
     options.firstName = common.firstName;
@@ -254,7 +255,7 @@ CommandRun addSynthCommand(CLI::App& cli)
         return second != std::string::npos && parseReal(value.substr(0, first), e[0]) &&
                parseReal(value.substr(first + 1, second - first - 1), e[1]) && parseReal(value.substr(second + 1), e[2]);
     });
-    addReadOption(*command, "--gain", "G[,G,G]", "gain of pictures 1, 2, 3 on the code values (1)",
+    addReadOption(*command, "--gain", "G[,G...]", "gain of each picture on the code values (1)",
                   [&o](const std::string& value) {
                       std::vector<double>& gains = o.photometry.gain;
                       gains.clear();
@@ -266,9 +267,9 @@ CommandRun addSynthCommand(CLI::App& cli)
                                            gains.push_back(g);
                                            return true;
                                        }) &&
-                             gains.size() <= 3;
+                             gains.size() <= static_cast<size_t>(kMaxSynthRigShots);
                   });
-    addReadOption(*command, "--white-balance", "R:B[,R:B,R:B]", "red and blue factors of pictures 1, 2, 3 (1:1)",
+    addReadOption(*command, "--white-balance", "R:B[,R:B...]", "red and blue factors of each picture (1:1)",
                   [&o](const std::string& value) {
                       std::vector<std::array<double, 2>>& factors = o.photometry.whiteBalance;
                       factors.clear();
@@ -280,7 +281,7 @@ CommandRun addSynthCommand(CLI::App& cli)
                                            factors.push_back({red, blue});
                                            return true;
                                        }) &&
-                             factors.size() <= 3;
+                             factors.size() <= static_cast<size_t>(kMaxSynthRigShots);
                   });
     addReadOption(*command, "--vignetting", "V", "the rim of the circle V darker than its centre, 0 to below 1 (0)",
                   [&o](const std::string& value) { return parseReal(value, o.photometry.vignetting); });
