@@ -11,6 +11,35 @@ namespace {
 constexpr size_t kFileHeaderBytes = 14;
 constexpr uint32_t kMinInfoBytes = 40;
 constexpr uint32_t kUncompressed = 0;
+// 32-bit pixels whose channels lie where three masks say (what ImageMagick
+// writes with alpha); the masks follow a 40-byte header, or lie within a
+// larger one at the same place.
+constexpr uint32_t kBitFields = 3;
+constexpr size_t kMasksAt = kFileHeaderBytes + kMinInfoBytes;
+constexpr size_t kMaskBytes = 12;
+
+// Where a channel lies in a 32-bit pixel, and how it is brought to 8 bits.
+struct ChannelMask {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t largest = 0; // the channel's largest value
+
+    explicit ChannelMask(uint32_t bits) : mask(bits)
+    {
+        if (mask == 0)
+            return;
+        while (!(mask >> shift & 1))
+            ++shift;
+        largest = mask >> shift;
+    }
+    // Contiguous bits, at most 8 and at least 1 of them.
+    bool usable() const { return mask != 0 && (largest & (largest + 1)) == 0 && largest <= 255; }
+    uint8_t of(uint32_t pixel) const
+    {
+        const uint32_t value = (pixel & mask) >> shift;
+        return static_cast<uint8_t>(largest == 255 ? value : (value * 255 + largest / 2) / largest);
+    }
+};
 
 uint32_t get32(const uint8_t* at)
 {
@@ -44,8 +73,25 @@ bool readBmpBytes(const std::vector<uint8_t>& file, PixelBuffer& picture, std::s
     const int32_t width = static_cast<int32_t>(get32(h + 18));
     const int32_t rawHeight = static_cast<int32_t>(get32(h + 22));
     const uint16_t bits = get16(h + 28);
-    if (infoBytes < kMinInfoBytes || get32(h + 30) != kUncompressed || (bits != 24 && bits != 32))
-        return refuse("unsupported BMP: only uncompressed 24-bit and 32-bit pictures are read");
+    const uint32_t compression = get32(h + 30);
+    if (infoBytes < kMinInfoBytes)
+        return refuse("damaged BMP: its header is " + std::to_string(infoBytes) + " bytes, 40 at least expected");
+    if (bits != 24 && bits != 32)
+        return refuse("unsupported BMP: " + std::to_string(bits) + " bits per pixel (24 and 32 are read)");
+    const bool bitFields = compression == kBitFields && bits == 32;
+    if (compression != kUncompressed && !bitFields)
+        return refuse(compression == kBitFields ? "unsupported BMP: bit fields of 24-bit pixels"
+                                                : "unsupported BMP: compression " + std::to_string(compression) +
+                                                      " (only uncompressed pictures and 32-bit bit fields are read)");
+    // Masks after a 40-byte header take room before the pixels.
+    const size_t masksBytes = bitFields && infoBytes == kMinInfoBytes ? kMaskBytes : 0;
+    if (bitFields && file.size() < kMasksAt + kMaskBytes)
+        return refuse("truncated BMP: its bit-field masks are missing");
+    const ChannelMask red(bitFields ? get32(h + kMasksAt) : 0x00FF0000u);
+    const ChannelMask green(bitFields ? get32(h + kMasksAt + 4) : 0x0000FF00u);
+    const ChannelMask blue(bitFields ? get32(h + kMasksAt + 8) : 0x000000FFu);
+    if (!red.usable() || !green.usable() || !blue.usable())
+        return refuse("unsupported BMP: bit-field masks other than up to 8 contiguous bits per channel");
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN)
         return refuse("damaged BMP: no picture size");
     const bool topDown = rawHeight < 0;
@@ -53,7 +99,7 @@ bool readBmpBytes(const std::vector<uint8_t>& file, PixelBuffer& picture, std::s
     if (uint64_t(width) * uint64_t(height) > kMaxPicturePixels)
         return refuse("picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     const uint64_t stride = (uint64_t(width) * bits / 8 + 3) / 4 * 4;
-    if (offset < kFileHeaderBytes + infoBytes || offset > file.size() || (file.size() - offset) / stride < uint64_t(height))
+    if (offset < kFileHeaderBytes + infoBytes + masksBytes || offset > file.size() || (file.size() - offset) / stride < uint64_t(height))
         return refuse("truncated BMP: its pixel rows run past the end of the file");
 
     PixelBuffer read;
@@ -63,8 +109,15 @@ bool readBmpBytes(const std::vector<uint8_t>& file, PixelBuffer& picture, std::s
         const int32_t fileRow = topDown ? height - 1 - row : row;
         const uint8_t* line = h + offset + static_cast<size_t>(fileRow) * stride;
         uint32_t* target = read.data() + static_cast<size_t>(row) * width;
-        for (int32_t x = 0; x < width; ++x, line += bytesPerPixel)
-            target[x] = packPixel(line[2], line[1], line[0]);
+        if (bitFields) {
+            for (int32_t x = 0; x < width; ++x, line += bytesPerPixel) {
+                const uint32_t pixel = get32(line);
+                target[x] = packPixel(red.of(pixel), green.of(pixel), blue.of(pixel));
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x, line += bytesPerPixel)
+                target[x] = packPixel(line[2], line[1], line[0]);
+        }
     }
     picture = std::move(read);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
-// Uncompressed 24-bit and 32-bit BMP files (such as the saved panoramas) into
-// a pixel buffer, bottom row first.
+// Uncompressed 24-bit and 32-bit BMP files (such as the saved panoramas) and
+// 32-bit bit-field BMP files (as ImageMagick writes them with alpha) into a
+// pixel buffer, bottom row first.
 
 #include <cstdint>
 #include <string>

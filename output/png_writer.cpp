@@ -1,15 +1,17 @@
 #include "output/png_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstddef>
 #include <vector>
+
+#include <zlib.h>
 
 #include "imaging/atomic_file.h"
 
 namespace {
 
-constexpr size_t kStoredBlockLimit = 65535;
 // Pictures up to this many pixels; larger ones are not what this writer is for.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 
@@ -46,31 +48,44 @@ void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     putBig32(out, crc ^ 0xFFFFFFFFu);
 }
 
-// A zlib stream of stored blocks.
-std::vector<uint8_t> storedZlib(const std::vector<uint8_t>& raw)
+// PNG's Paeth predictor of a byte from its left, upper and upper-left neighbours.
+uint8_t paeth(int left, int up, int upLeft)
 {
-    std::vector<uint8_t> out = {0x78, 0x01};
-    out.reserve(raw.size() + raw.size() / kStoredBlockLimit * 5 + 16);
-    size_t at = 0;
-    do {
-        const size_t count = std::min(kStoredBlockLimit, raw.size() - at);
-        const bool last = at + count == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(count));
-        out.push_back(static_cast<uint8_t>(count >> 8));
-        out.push_back(static_cast<uint8_t>(~count));
-        out.push_back(static_cast<uint8_t>(~count >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + count));
-        at += count;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+    const int p = left + up - upLeft;
+    const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft);
+}
+
+// Appends one row with the filter (none, sub, up, average, Paeth) whose bytes,
+// read as signed, sum to the least: libpng's heuristic, which lets deflate
+// find far more repeats in photographs.
+void appendFilteredRow(std::vector<uint8_t>& raw, const uint8_t* row, const uint8_t* above, size_t bytes)
+{
+    constexpr size_t kPixelBytes = 3;
+    std::array<std::vector<uint8_t>, 5> tried;
+    size_t best = 0;
+    uint64_t bestSum = UINT64_MAX;
+    for (size_t filter = 0; filter < tried.size(); ++filter) {
+        std::vector<uint8_t>& out = tried[filter];
+        out.resize(bytes);
+        uint64_t sum = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            const int left = i >= kPixelBytes ? row[i - kPixelBytes] : 0;
+            const int up = above ? above[i] : 0;
+            const int upLeft = above && i >= kPixelBytes ? above[i - kPixelBytes] : 0;
+            const int predicted = filter == 0 ? 0
+                                  : filter == 1 ? left
+                                  : filter == 2 ? up
+                                  : filter == 3 ? (left + up) / 2
+                                                : paeth(left, up, upLeft);
+            out[i] = static_cast<uint8_t>(row[i] - predicted);
+            sum += static_cast<uint64_t>(std::abs(static_cast<int8_t>(out[i])));
+        }
+        if (sum < bestSum)
+            bestSum = sum, best = filter;
     }
-    putBig32(out, b << 16 | a);
-    return out;
+    raw.push_back(static_cast<uint8_t>(best));
+    raw.insert(raw.end(), tried[best].begin(), tried[best].end());
 }
 
 } // namespace
@@ -83,18 +98,30 @@ int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
             *reason = "no picture of a size PNG files take";
         return 0;
     }
-    // Each row: filter byte 0, then red, green, blue; PNG rows go top down.
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
+    // Each row: its filter byte, then red, green, blue filtered; PNG rows go top down.
+    const size_t rowBytes = 3 * static_cast<size_t>(width);
+    std::vector<uint8_t> raw, previous, current(rowBytes);
+    raw.reserve(static_cast<size_t>(height) * (1 + rowBytes));
     for (int32_t row = height - 1; row >= 0; --row) {
-        raw.push_back(0);
         const uint32_t* line = pixels + static_cast<size_t>(row) * width;
         for (int32_t x = 0; x < width; ++x) {
-            raw.push_back(static_cast<uint8_t>(line[x] >> 16));
-            raw.push_back(static_cast<uint8_t>(line[x] >> 8));
-            raw.push_back(static_cast<uint8_t>(line[x]));
+            current[3 * size_t(x)] = static_cast<uint8_t>(line[x] >> 16);
+            current[3 * size_t(x) + 1] = static_cast<uint8_t>(line[x] >> 8);
+            current[3 * size_t(x) + 2] = static_cast<uint8_t>(line[x]);
         }
+        appendFilteredRow(raw, current.data(), previous.empty() ? nullptr : previous.data(), rowBytes);
+        previous.swap(current);
+        current.resize(rowBytes);
     }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) !=
+        Z_OK) {
+        if (reason)
+            *reason = "out of memory";
+        return 0;
+    }
+    packed.resize(packedSize);
     std::vector<uint8_t> header;
     putBig32(header, static_cast<uint32_t>(width));
     putBig32(header, static_cast<uint32_t>(height));
@@ -102,7 +129,7 @@ int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(file, "IHDR", header);
-    putChunk(file, "IDAT", storedZlib(raw));
+    putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
     return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 1 : 0;
 }

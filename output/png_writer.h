@@ -1,6 +1,6 @@
 #pragma once
-// PNG files of 32-bit pixels as 8-bit RGB, stored without compression
-// (deflate's stored blocks): small pictures such as viewer frames.
+// PNG files of 32-bit pixels as 8-bit RGB, each row filtered as libpng
+// would and the whole deflated with zlib: viewer frames and the like.
 
 #include <cstdint>
 #include <string>

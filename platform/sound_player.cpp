@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -37,11 +42,30 @@ void SDLCALL fillBuffer(void*, Uint8* stream, int length)
     }
 }
 
+// Whether there is anything to play on: an audio driver the user chose, a
+// sound server, or an ALSA card. Without any, SDL's ALSA backend prints its
+// failed attempts on stderr; the cues then stay silent without trying.
+bool soundOutputPresent()
+{
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER"))
+        return true;
+    std::error_code error;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+        for (const char* socket : {"/pulse/native", "/pipewire-0"})
+            if (std::filesystem::exists(std::string(runtime) + socket, error))
+                return true;
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
 bool openDevice()
 {
     if (player.tried)
         return player.device != 0;
     player.tried = true;
+    if (!soundOutputPresent())
+        return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;

@@ -102,7 +102,7 @@ TEST(CliConventions, VersionIsTheProjectsOneVersion)
     EXPECT_EQ(version.output, std::string("velmora-cli ") + VELMORA_VERSION + "\n");
     EXPECT_EQ(version.errors, "");
 
-    for (const char* page : {"docs/velmora-cli.1"}) {
+    for (const char* page : {"docs/velmora-cli.1", "docs/velmora.1", "docs/nadirix.1"}) {
         std::ifstream man(std::string(VELMORA_SOURCE_DIR) + "/" + page);
         std::string header;
         std::getline(man, header);

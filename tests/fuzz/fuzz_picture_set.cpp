@@ -107,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
     stitcher.project.seamSize = kSeamSizes[usableSeamIndex(settings)];
     runSetLoadedSequence(stitcher);
+    const PanoramaProject& project = stitcher.project;
     std::vector<uint8_t> saved;
     const PanoramaProject& project = stitcher.project;
     if (!encodeJpeg(project.panorama.data(), project.panoramaWidth, project.panoramaHeight, 32,

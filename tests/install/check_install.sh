@@ -19,10 +19,11 @@ expected=(
   bin/velmora bin/nadirix bin/velmora-cli
   share/applications/velmora.desktop share/applications/nadirix.desktop
   share/doc/velmora/velmora.pdf share/doc/velmora/equipment.pdf share/doc/velmora/quickstart.pdf
-  share/man/man1/velmora-cli.1
+  share/man/man1/velmora-cli.1 share/man/man1/velmora.1 share/man/man1/nadirix.1
+  share/metainfo/org.example.velmora.metainfo.xml
 )
 for size in 16 22 24 32 48 64 128 256; do
-  expected+=("share/icons/hicolor/${size}x${size}/apps/velmora.png")
+  expected+=("share/icons/hicolor/${size}x${size}/apps/velmora.png" "share/icons/hicolor/${size}x${size}/apps/nadirix.png")
 done
 for file in "${expected[@]}"; do
   [ -s "$root/$file" ] || fail "missing $prefix/$file"
@@ -46,6 +47,18 @@ done
 grep -qx "Exec=velmora %f" "$root/share/applications/velmora.desktop" || fail "velmora.desktop starts something else"
 grep -qx "MimeType=image/jpeg;image/tiff;" "$root/share/applications/velmora.desktop" || fail "velmora.desktop lacks its types"
 grep -qx "Exec=nadirix" "$root/share/applications/nadirix.desktop" || fail "nadirix.desktop starts something else"
+grep -qx "Icon=nadirix" "$root/share/applications/nadirix.desktop" || fail "nadirix.desktop shows another icon"
+cmp -s "$root/share/icons/hicolor/48x48/apps/nadirix.png" "$root/share/icons/hicolor/48x48/apps/velmora.png" \
+  && fail "Nadirix's icon is the stitcher's"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$root/share/metainfo/org.example.velmora.metainfo.xml" >/dev/null \
+    || fail "appstreamcli validate refused the metainfo"
+else
+  echo "check_install: appstreamcli not installed; metainfo not validated"
+fi
+for page in velmora nadirix velmora-cli; do
+  man -l "$root/share/man/man1/$page.1" >/dev/null 2>&1 || fail "man cannot read $page.1"
+done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root"/share/applications/*.desktop || fail "desktop-file-validate refused an entry"
 else
@@ -71,4 +84,17 @@ case "$detected" in "{"*"}") ;; *) fail "installed velmora-cli printed: $detecte
 make --no-print-directory -C "$source_dir" -s uninstall BUILD_DIR="$build_dir" PREFIX="$prefix" DESTDIR="$stage" >/dev/null
 left=$(cd "$stage" && find . ! -type d)
 [ -z "$left" ] || fail "make uninstall left: $left"
+
+# Without DESTDIR, install and uninstall refresh the desktop's caches: the
+# menu entries' MIME cache names Velmora after install and no longer after.
+if command -v update-desktop-database >/dev/null; then
+  real="$stage/real"
+  cmake --install "$build_dir" --prefix "$real" >/dev/null
+  update-desktop-database -q "$real/share/applications" # as make install does
+  grep -q "velmora.desktop" "$real/share/applications/mimeinfo.cache" || fail "no MIME cache to test with"
+  make --no-print-directory -C "$source_dir" -s uninstall BUILD_DIR="$build_dir" PREFIX="$real" >/dev/null
+  grep -q "velmora.desktop" "$real/share/applications/mimeinfo.cache" 2>/dev/null \
+    && fail "make uninstall left velmora in the MIME cache"
+  [ -z "$(find "$real" -name '*.png')" ] || fail "make uninstall left icons"
+fi
 echo "check_install: ${#expected[@]} files installed and removed"

@@ -496,3 +496,40 @@ QImage paintIcon(int size)
     p.drawEllipse(QPointF(13, 14), 2.2, 2.2);
     return image;
 }
+
+// The desktop icon of Nadirix: a round logo above the strip it is unwrapped into.
+QImage paintNadirixIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0); // drawn on a 32-pixel grid
+    // The strip: a band of the logo's colours along the bottom.
+    QLinearGradient band(QPointF(1, 0), QPointF(31, 0));
+    band.setColorAt(0, QColor(240, 190, 20));
+    band.setColorAt(0.5, QColor(200, 40, 60));
+    band.setColorAt(1, QColor(240, 190, 20));
+    p.setPen(QPen(QColor(10, 10, 30), 1));
+    p.setBrush(band);
+    p.drawRoundedRect(QRectF(1.5, 23.5, 29, 7), 2, 2);
+    // The round logo, its rings and spokes.
+    QRadialGradient disc(QPointF(16, 11), 10);
+    disc.setColorAt(0, QColor(255, 240, 170));
+    disc.setColorAt(0.6, QColor(240, 190, 20));
+    disc.setColorAt(1, QColor(200, 40, 60));
+    p.setBrush(disc);
+    p.setPen(QPen(QColor(60, 20, 20), 1.2));
+    p.drawEllipse(QPointF(16, 11), 9.5, 9.5);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(60, 20, 20), 0.9));
+    p.drawEllipse(QPointF(16, 11), 4.5, 4.5);
+    for (int k = 0; k < 4; ++k) {
+        const double angle = k * 3.14159265358979 / 4;
+        p.drawLine(QPointF(16 + 4.5 * std::cos(angle), 11 + 4.5 * std::sin(angle)),
+                   QPointF(16 + 9.5 * std::cos(angle), 11 + 9.5 * std::sin(angle)));
+        p.drawLine(QPointF(16 - 4.5 * std::cos(angle), 11 - 4.5 * std::sin(angle)),
+                   QPointF(16 - 9.5 * std::cos(angle), 11 - 9.5 * std::sin(angle)));
+    }
+    return image;
+}

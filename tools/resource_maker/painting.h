@@ -11,4 +11,6 @@
 QImage paintBitmap(const std::string& name, int width, int height);
 QImage paintCursor(const std::string& name);
 QImage paintIcon(int size = kIconSize);
+// Nadirix's desktop icon, of its own.
+QImage paintNadirixIcon(int size);
 QImage paintTitle(int width, int height);

@@ -74,6 +74,8 @@ int main(int argc, char** argv)
     for (int size : kThemeIconSizes) {
         const std::string file = std::string("theme_icon_") + std::to_string(size) + ".png";
         ok = ok && paintIcon(size).save(QString::fromStdString(folder + file), "PNG");
+        const std::string nadirixFile = std::string("nadirix_theme_icon_") + std::to_string(size) + ".png";
+        ok = ok && paintNadirixIcon(size).save(QString::fromStdString(folder + nadirixFile), "PNG");
     }
 
     const std::string title = std::string("jpeg_") + kTitleName + ".jpg";

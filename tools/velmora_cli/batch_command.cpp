@@ -1,14 +1,16 @@
 // velmora-cli batch FOLDER -o OUTFOLDER: every fisheye set of a folder stitched
 // into a panorama of its own, one set after another or several at once.
 
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <spawn.h>
-
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,17 +19,19 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "acquisition/current_picture.h"
 #include "acquisition/set_naming.h"
+#include "common/memory_room.h"
 #include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "engine/engine_state.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
+#include "tools/velmora_cli/batch_jobs.h"
 #include "tools/velmora_cli/batch_progress_line.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -216,8 +220,60 @@ std::string childMessage(const std::string& errors, int status)
     return message;
 }
 
-// Starts velmora-cli stitch for a set: the arguments go to the program as
-// they are, without a shell. Returns 0 when it could not be started.
+// The process groups of the running children, for the signal handler: a
+// SIGINT or SIGTERM of the batch ends them before the batch itself ends.
+std::array<std::atomic<pid_t>, kMostWorkerThreads> childGroups{};
+
+extern "C" void endChildrenAndBatch(int signalNumber)
+{
+    for (std::atomic<pid_t>& group : childGroups) {
+        const pid_t pid = group.load();
+        if (pid > 0)
+            kill(-pid, SIGTERM);
+    }
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// SIGINT and SIGTERM end the children too while the object lives.
+class ChildrenEndWithBatch {
+public:
+    ChildrenEndWithBatch()
+    {
+        struct sigaction action {};
+        action.sa_handler = endChildrenAndBatch;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInterrupt_);
+        sigaction(SIGTERM, &action, &previousTerminate_);
+    }
+    ~ChildrenEndWithBatch()
+    {
+        sigaction(SIGINT, &previousInterrupt_, nullptr);
+        sigaction(SIGTERM, &previousTerminate_, nullptr);
+    }
+    ChildrenEndWithBatch(const ChildrenEndWithBatch&) = delete;
+    ChildrenEndWithBatch& operator=(const ChildrenEndWithBatch&) = delete;
+
+private:
+    struct sigaction previousInterrupt_ {};
+    struct sigaction previousTerminate_ {};
+};
+
+// Notes a child's group where the signal handler finds it (from 0 to pid) or
+// forgets it (from pid to 0).
+void noteChildGroup(pid_t from, pid_t to)
+{
+    for (std::atomic<pid_t>& group : childGroups) {
+        pid_t expected = from;
+        if (group.compare_exchange_strong(expected, to))
+            return;
+    }
+}
+
+// Starts velmora-cli stitch for a set in a process group of its own, which
+// the kernel ends when the batch ends, however it ends. The arguments go to
+// the program as they are, without a shell. Returns 0 when it could not be
+// started.
 pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, FILE* errors)
 {
     std::vector<std::string> args = {"velmora-cli", "stitch", job.first.string(), "-o", job.output.string()};
@@ -235,25 +291,37 @@ pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, F
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(errors), STDERR_FILENO);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : 0;
+    const pid_t batch = getpid();
+    const int errorsFile = fileno(errors);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Between fork and exec only calls that are safe in the child of a
+        // process with threads.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != batch) // the batch ended before the line above
+            _exit(127);
+        dup2(errorsFile, STDERR_FILENO);
+        execve("/proc/self/exe", argv.data(), environ);
+        _exit(127);
+    }
+    if (pid < 0)
+        return 0;
+    setpgid(pid, pid); // also from here, so that a signal sent now reaches the group
+    return pid;
 }
 
-// Stitches the jobs in child processes, at most `at once` at a time; calls
+// Stitches the jobs in child processes, at most atOnce at a time; calls
 // done(job, error) as each ends.
 template <typename Done>
-void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& options, Done done)
+void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& options, int atOnce, Done done)
 {
-    const int threads = std::max(1, workerThreadCount() / options.jobs);
+    const ChildrenEndWithBatch endTogether;
+    const int threads = std::max(1, workerThreadCount() / atOnce);
     std::map<pid_t, RunningStitch> running;
     size_t next = 0;
     while (next < jobs.size() || !running.empty()) {
-        while (next < jobs.size() && running.size() < size_t(options.jobs)) {
+        while (next < jobs.size() && running.size() < size_t(atOnce)) {
             FILE* errors = std::tmpfile();
             const pid_t pid = errors ? startStitch(jobs[next], options, threads, errors) : 0;
             if (pid == 0) {
@@ -262,6 +330,7 @@ void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& optio
                 done(next++, std::string("cannot start velmora-cli"));
                 continue;
             }
+            noteChildGroup(0, pid);
             running[pid] = {next++, errors};
         }
         if (running.empty())
@@ -271,6 +340,7 @@ void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& optio
         const auto child = running.find(pid);
         if (child == running.end())
             continue;
+        noteChildGroup(pid, 0);
         const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const std::string message = ok ? std::string() : childMessage(readAll(child->second.errors), status);
         std::fclose(child->second.errors);
@@ -278,6 +348,19 @@ void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& optio
         running.erase(child);
         done(job, message);
     }
+}
+
+// The memory the largest set needs while it is stitched, from the size its
+// first picture declares; 0 when no picture says.
+uint64_t largestSetBytes(const std::vector<SetJob>& jobs)
+{
+    uint64_t largest = 0;
+    for (const SetJob& job : jobs) {
+        int32_t width = 0, height = 0;
+        if (readDeclaredSize(job.first.string(), width, height))
+            largest = std::max(largest, setStitchBytes(width, height));
+    }
+    return largest;
 }
 
 int runBatch(const BatchOptions& options)
@@ -316,6 +399,23 @@ int runBatch(const BatchOptions& options)
     if (!collision.empty())
         return failWith(collision);
 
+    // Each child checks the memory on its own, all at the same moment, so the
+    // batch starts no more of them than the cores and the memory can take.
+    int atOnce = 1;
+    if (options.jobs > 1 && jobs.size() > 1) {
+        const uint64_t setBytes = largestSetBytes(jobs), room = memoryRoom();
+        atOnce = batchJobLimit(options.jobs, usableCores(), room, setBytes);
+        std::string why;
+        if (atOnce < options.jobs) {
+            why = " (--jobs " + std::to_string(options.jobs) + ": " + std::to_string(usableCores()) + " cores";
+            if (setBytes > 0)
+                why += ", memory for " + std::to_string(room / setBytes) + " sets";
+            why += ")";
+        }
+        std::printf("batch: %d sets at once%s\n", atOnce, why.c_str());
+        std::fflush(stdout);
+    }
+
     BatchProgress progress(jobs.size());
     size_t stitched = 0, failed = 0;
     const auto done = [&](size_t job, const std::string& message) {
@@ -328,7 +428,7 @@ int runBatch(const BatchOptions& options)
         progress.setDone(stitched + failed);
     };
     progress.setDone(0);
-    if (options.jobs == 1) {
+    if (atOnce == 1) {
         Stitcher stitcher;
         for (size_t i = 0; i < jobs.size(); ++i) {
             StitchRequest request;
@@ -352,7 +452,7 @@ int runBatch(const BatchOptions& options)
             done(i, message);
         }
     } else {
-        stitchInChildren(jobs, options, done);
+        stitchInChildren(jobs, options, atOnce, done);
     }
     progress.finish();
 

@@ -1,0 +1,194 @@
+// velmora-cli batch --jobs: how many sets run at once, that no more do, and
+// that the sets' processes end with the batch however it ends.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/set_limits.h"
+#include "tests/test_support.h"
+#include "tools/velmora_cli/batch_jobs.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(BatchJobLimit, CoresAndMemoryLowerWhatIsAsked)
+{
+    constexpr uint64_t kSet = 1000;
+    struct Case {
+        int requested, cores;
+        uint64_t room, setBytes;
+        int limit;
+    };
+    const Case cases[] = {
+        {4, 15, 100 * kSet, kSet, 4},  // nothing in the way
+        {8, 2, 100 * kSet, kSet, 2},   // two cores
+        {8, 15, 3 * kSet + 999, kSet, 3}, // memory for three sets
+        {8, 15, kSet / 2, kSet, 1},    // not even one: one still runs, and says why itself
+        {1024, 15, 0, 0, 15},          // sizes unknown: the cores alone
+        {3, 0, 100 * kSet, kSet, 1},   // no core counted
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(batchJobLimit(c.requested, c.cores, c.room, c.setBytes), c.limit)
+            << c.requested << " asked, " << c.cores << " cores, room " << c.room;
+    // A set of 2048 x 1536 pictures: the engine's buffers and three pictures.
+    EXPECT_EQ(setStitchBytes(2048, 1536), panoramaBufferBytes(1536) + 3ull * 2048 * 1536 * 4);
+}
+
+// Four copies of the sample set, each stitched in about a second on one thread.
+class BatchJobsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(in());
+        for (const char* prefix : {"a", "b", "c", "d"})
+            for (int k = 1; k <= 3; ++k)
+                fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "samples" / ("interior000" + std::to_string(k) + ".jpg"),
+                              in() / (std::string(prefix) + "room000" + std::to_string(k) + ".jpg"));
+    }
+    fs::path in() const { return folder_.path() / "in"; }
+    fs::path out(const std::string& name) const { return folder_.path() / name; }
+
+    // Starts velmora-cli batch into the folder `name`, its standard output
+    // going to name.txt; returns the process id.
+    pid_t startBatch(const std::string& name, const std::string& jobs) const
+    {
+        const std::string output = out(name + ".txt").string();
+        std::vector<std::string> args = {VELMORA_CLI, "batch", in().string(), "-o", out(name).string(),
+                                         "--jobs", jobs, "--threads", "2"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, VELMORA_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    std::string outputOf(const std::string& name) const
+    {
+        const std::vector<uint8_t> bytes = readBytes(out(name + ".txt").string());
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // Processes stitching a set into the folder `name`.
+    int stitchesInto(const std::string& name) const
+    {
+        const std::string target = out(name).string() + "/";
+        int count = 0;
+        std::error_code error;
+        for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+            const std::string pid = it->path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            // A process may end while it is read: what could be read counts.
+            std::string line;
+            if (FILE* file = std::fopen((it->path() / "cmdline").c_str(), "rb")) {
+                char buffer[4096];
+                line.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+                std::fclose(file);
+            }
+            std::replace(line.begin(), line.end(), '\0', ' ');
+            if (line.find(" stitch ") != std::string::npos && line.find(target) != std::string::npos)
+                ++count;
+        }
+        return count;
+    }
+
+    // Waits until the stitches into `name` number `count`, or the time is up.
+    bool waitForStitches(const std::string& name, int count, std::chrono::seconds limit) const
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (stitchesInto(name) != count) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    ScratchFolder folder_;
+};
+
+} // namespace
+
+// On two cores, --jobs 6 stitches two sets at a time: the batch says so, no
+// more than two run at any moment, and the panoramas are those of one set
+// after another.
+TEST_F(BatchJobsTest, RunsNoMoreSetsAtOnceThanTheCoresTake)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    if (CPU_COUNT(&saved) < 2)
+        GTEST_SKIP() << "needs two cores";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    // The batch takes this thread's affinity, as under taskset.
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const pid_t batch = startBatch("paired", "6");
+    sched_setaffinity(0, sizeof saved, &saved);
+
+    int most = 0, status = 0;
+    while (waitpid(batch, &status, WNOHANG) == 0) {
+        most = std::max(most, stitchesInto("paired"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << outputOf("paired");
+    EXPECT_NE(outputOf("paired").find("batch: 2 sets at once (--jobs 6: 2 cores"), std::string::npos)
+        << outputOf("paired");
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, 2);
+
+    const CommandResult oneByOne = runCli(out(""), "batch in -o single --jobs 1");
+    ASSERT_EQ(oneByOne.status, 0) << oneByOne.errors;
+    for (const char* prefix : {"a", "b", "c", "d"}) {
+        const std::string name = std::string(prefix) + "room0001.jpg";
+        EXPECT_EQ(readBytes((out("paired") / name).string()), readBytes((out("single") / name).string())) << name;
+    }
+}
+
+// However the batch is ended (Ctrl-C, kill, kill -9), the sets it was
+// stitching end with it and nothing is written after it.
+TEST_F(BatchJobsTest, SetsEndWithTheBatch)
+{
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGKILL}) {
+        const std::string name = "ended" + std::to_string(signalNumber);
+        const pid_t batch = startBatch(name, "2");
+        ASSERT_TRUE(waitForStitches(name, 2, std::chrono::seconds(20))) << name;
+        kill(batch, signalNumber);
+        int status = 0;
+        waitpid(batch, &status, 0);
+        EXPECT_TRUE(waitForStitches(name, 0, std::chrono::seconds(5))) << name << ": stitches left running";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(out(name), error))
+            EXPECT_NE(entry.path().extension(), ".jpg") << entry.path();
+    }
+}
