@@ -109,7 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     runSetLoadedSequence(stitcher);
     const PanoramaProject& project = stitcher.project;
     std::vector<uint8_t> saved;
-    const PanoramaProject& project = stitcher.project;
     if (!encodeJpeg(project.panorama.data(), project.panoramaWidth, project.panoramaHeight, 32,
                     settingsJpegQuality(), saved))
         __builtin_trap();
