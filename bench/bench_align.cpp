@@ -102,16 +102,18 @@ void alignmentTime(benchmark::State& state, const TrialCase& c)
         return;
     }
     SetAlignment alignment;
-    double search = 0, found = 0;
+    double search = 0, found = 0, photometry = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         findSetAlignment(stitcher, alignment);
         found += seconds(start);
         search += alignment.searchSeconds;
+        photometry += alignment.photometrySeconds;
     }
     const auto start = std::chrono::steady_clock::now();
     applySetAlignment(stitcher, alignment);
     state.counters["search_s"] = search / state.iterations();
+    state.counters["photometry_s"] = photometry / state.iterations(); // sampling the overlaps and the fit
     state.counters["with_decode_s"] = found / state.iterations();
     state.counters["apply_s"] = seconds(start);
 }

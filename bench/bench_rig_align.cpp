@@ -14,6 +14,7 @@
 
 #include "common/thread_pool.h"
 #include "engine/rig/rig_align.h"
+#include "engine/rig/rig_photometry.h"
 #include "tools/synth/synth_rig.h"
 
 namespace {
@@ -80,5 +81,23 @@ void rigAlign(benchmark::State& state)
 }
 
 BENCHMARK(rigAlign)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the light adds to the alignment: the overlaps sampled on the true
+// geometry of the 4000 x 3000 pictures and the model fitted.
+void rigPhotometry(benchmark::State& state)
+{
+    const RenderedRig& rig = renderedRig(static_cast<int32_t>(state.range(0)));
+    std::vector<const PixelBuffer*> pictures;
+    for (const PixelBuffer& p : rig.pictures)
+        pictures.push_back(&p);
+    PhotometricModel model;
+    for (auto _ : state) {
+        RigGeometry geometry = rig.truth;
+        model = fitRigPhotometry(pictures, geometry);
+    }
+    state.counters["pairs"] = model.pairsUsed;
+}
+
+BENCHMARK(rigPhotometry)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

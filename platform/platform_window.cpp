@@ -103,10 +103,11 @@ void PlatformWindow::placeWindow(QPoint position, QSize size, QSize room)
         resize(size);
     if (room.isValid())
         fitInto(room);
-    // The window manager puts a hidden toolbar-type window, when it shows,
-    // with its client area, not its frame, at the place asked for: the frame
-    // it will get is added beforehand, so that the frame lands there at once.
-    const bool landsByClient = placesClientFirst_ && !isVisible();
+    // A toolbar-type window that has never been framed lands with its client
+    // area, not its frame, at the place asked for (later, Qt knows its frame
+    // and places the frame): the frame it will get is added beforehand, so
+    // that the frame lands there at once.
+    const bool landsByClient = placesClientFirst_ && neverFramed();
     if (landsByClient) {
         const QMargins frame = frameMarginsOf(this);
         position += QPoint(frame.left(), frame.top());
@@ -182,9 +183,13 @@ void PlatformWindow::scrollClient(QSize natural)
 void PlatformWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Shown for the first time or again, such a window is about to be framed.
     if (!event->spontaneous())
-        keepOnScreen(placesClientFirst_);
+        keepOnScreen(placesClientFirst_ && neverFramed());
+}
+
+bool PlatformWindow::neverFramed() const
+{
+    return frameGeometry() == geometry();
 }
 
 // A framed window tells how large the window manager's frames are.

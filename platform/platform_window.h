@@ -125,6 +125,7 @@ private:
     void finishMessage();
     void followFramePlacement();
     void scrollClient(QSize natural);
+    bool neverFramed() const;
 
     QWidget* client_;
     QScrollArea* scroller_ = nullptr; // holds the client once it scrolls

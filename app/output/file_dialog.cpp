@@ -1,7 +1,12 @@
 #include "app/output/file_dialog.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
+#include <algorithm>
+
+#include "platform/window_frame.h"
 
 namespace {
 
@@ -11,6 +16,21 @@ QString folderWithoutSlash(const std::string& folder)
     while (text.size() > 1 && text.endsWith('/'))
         text.chop(1);
     return text;
+}
+
+// The detail list shows size, type and date whole, the name taking the rest,
+// in a dialog wide enough for them where the screen is.
+void showWholeColumns(QFileDialog& dialog)
+{
+    constexpr int kWidth = 760, kHeight = 460;
+    const QRect area = availableArea(&dialog);
+    dialog.resize(std::min(kWidth, area.width()), std::min(kHeight, area.height()));
+    if (auto* details = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 } // namespace
@@ -45,6 +65,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& request)
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    showWholeColumns(dialog);
     FileDialogResult result;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         result.confirmed = true;

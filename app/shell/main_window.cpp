@@ -1,5 +1,7 @@
 #include "app/shell/main_window.h"
 
+#include <algorithm>
+
 #include "acquisition/fisheye_positioning.h"
 #include "app/acquisition/set_dialog.h"
 #include "app/common/desktop_stitcher.h"
@@ -379,7 +381,11 @@ void createViews()
     // The Zentra view's frame starts below the main window's, so that raising
     // the main window never covers the view's caption; on a low screen the
     // view is made lower to fit below it.
-    zentra->move(zentra->pos().x(), mainWindow->frameBottom() + 1);
+    // It also starts right of the Tools dialog, which a scroll bar widens on
+    // a low screen.
+    const PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex];
+    const int toolsRight = tools ? tools->frameRight() + 1 : 0;
+    zentra->move(std::max(zentra->pos().x(), toolsRight), mainWindow->frameBottom() + 1);
     const QMargins frame = frameMarginsOf(zentra);
     const int roomBelow = availableArea(zentra).bottom() - mainWindow->frameBottom() - frame.top() - frame.bottom();
     if (zentra->height() > roomBelow && roomBelow >= kLeastZentraHeight)

@@ -10,6 +10,9 @@ namespace {
 // sixty-fourth of the panorama's width.
 constexpr int32_t kRingSmoothingShare = 64;
 constexpr uint8_t kSeenWell = 2;
+// Columns on each side of the mean that evens out a cap's row next to the
+// pole, an eighth of the width; less towards the ring.
+constexpr int32_t kCapSmoothingShare = 8;
 
 using Colour = std::array<double, 3>; // blue, green, red
 
@@ -100,6 +103,39 @@ void fillCap(PixelBuffer& panorama, const std::vector<uint8_t>& seen, bool fromT
             uint32_t& pixel = at(x, i);
             pixel = (pixel & 0xFF000000u) | pixelOf(c);
             ++report.filledPixels;
+        }
+    }
+    // Rows of the cap evened out along the row, the more the nearer the pole:
+    // columns whose rings differ would otherwise leave streaks to the pole.
+    std::vector<Colour> line(static_cast<size_t>(w));
+    std::vector<Colour> sums(static_cast<size_t>(w) + 1);
+    for (int32_t i = 0; i < deepest; ++i) {
+        const double t = (deepest - i) / (deepest + 0.5);
+        const int32_t radius = static_cast<int32_t>(std::lround(t * w / kCapSmoothingShare));
+        if (radius < 1)
+            continue;
+        for (int32_t x = 0; x < w; ++x) {
+            line[static_cast<size_t>(x)] = colourOf(at(x, i));
+            for (int k = 0; k < 3; ++k)
+                sums[static_cast<size_t>(x) + 1][k] = sums[static_cast<size_t>(x)][k] + line[static_cast<size_t>(x)][k];
+        }
+        // The window's sum over the wrapped columns x - radius .. x + radius.
+        auto windowSum = [&](int32_t x, int k) {
+            const int32_t span = std::min(2 * radius + 1, w);
+            const int32_t first = ((x - span / 2) % w + w) % w, end = first + span;
+            return end <= w ? sums[static_cast<size_t>(end)][k] - sums[static_cast<size_t>(first)][k]
+                            : sums[static_cast<size_t>(w)][k] - sums[static_cast<size_t>(first)][k] +
+                                  sums[static_cast<size_t>(end - w)][k];
+        };
+        const int32_t span = std::min(2 * radius + 1, w);
+        for (int32_t x = 0; x < w; ++x) {
+            if (i >= depth[static_cast<size_t>(x)] || depth[static_cast<size_t>(x)] >= h)
+                continue; // seen well, or a column without ring
+            Colour c;
+            for (int k = 0; k < 3; ++k)
+                c[k] = windowSum(x, k) / span;
+            uint32_t& pixel = at(x, i);
+            pixel = (pixel & 0xFF000000u) | pixelOf(c);
         }
     }
     const double degrees = 180.0 * deepest / h;
