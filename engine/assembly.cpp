@@ -86,6 +86,7 @@ void layPart3(Stitcher& stitcher)
 
 void assemblePanorama(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     if (stitcher.project.generalSet) {
         refreshViews(stitcher);
         return;

@@ -58,7 +58,7 @@ private slots:
         // The set as the set dialog loads it, the positioning ending at once
         // on the circle Auto Lock finds.
         settings.autoLock = 1;
-        uiHooks.runPositioningDialog = nullptr;
+        desktopStitcher().uiHooks.runPositioningDialog = nullptr;
         fisheyePaths = set.pictures;
         positioning.positioningDone = 0;
         for (int k = 1; k <= 3; ++k)
@@ -71,8 +71,8 @@ private slots:
         const int32_t part3XBefore = desktopStitcher().project.part3X;
 
         bool busySeen = false;
-        const auto processPending = uiHooks.processPendingMessages;
-        uiHooks.processPendingMessages = [&] {
+        const auto processPending = desktopStitcher().uiHooks.processPendingMessages;
+        desktopStitcher().uiHooks.processPendingMessages = [&] {
             busySeen = busySeen || desktopStitcher().project.busyFlag == 1;
             processPending();
         };
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(desktopStitcher().project.generalSet);
         QVERIFY2(aligned.wholePsnr > autoLock.wholePsnr + 4,
                  qPrintable(QString("%1 -> %2 dB").arg(autoLock.wholePsnr).arg(aligned.wholePsnr)));
-        uiHooks.processPendingMessages = processPending;
+        desktopStitcher().uiHooks.processPendingMessages = processPending;
 
         mainCommand(MenuId::undo, 0);
         QVERIFY(!desktopStitcher().project.generalSet);
