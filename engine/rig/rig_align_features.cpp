@@ -18,9 +18,7 @@
 namespace {
 
 constexpr double kDegree = kRigPi / 180;
-// Overlap views: how far they reach beyond the nominal overlap (for start
-// headings and lenses that are off) and towards the poles.
-constexpr double kViewMarginDegrees = 12;
+// Overlap views: how far they reach towards the poles.
 constexpr double kViewMaxHalfWidthDegrees = 80;
 constexpr double kViewHalfHeightDegrees = 70;
 // Samples this close to the rim (fraction of the radius) stay out of the
@@ -81,12 +79,13 @@ OverlapView makeView(RigVector forward, double halfWidth, double pixelsPerRadian
 
 // The views of the overlap of shots i and j: one between the axes, or, for
 // axes nearly opposite, one on each side of the band they share.
-std::vector<OverlapView> overlapViews(const RigGeometry& g, int32_t i, int32_t j, double pixelsPerRadian)
+std::vector<OverlapView> overlapViews(const RigGeometry& g, int32_t i, int32_t j, double pixelsPerRadian,
+                                      double marginDegrees)
 {
     const RigVector ai = axisOf(g.shots[size_t(i)].pose), aj = axisOf(g.shots[size_t(j)].pose);
     const double apart = std::acos(std::clamp(dot(ai, aj), -1.0, 1.0)) / kDegree;
     const double half = std::min(kViewMaxHalfWidthDegrees,
-                                 g.lens.fieldOfView / 2 - apart / 2 + kViewMarginDegrees) * kDegree;
+                                 g.lens.fieldOfView / 2 - apart / 2 + marginDegrees) * kDegree;
     const RigVector sum{ai.x + aj.x, ai.y + aj.y, ai.z + aj.z};
     if (std::sqrt(dot(sum, sum)) > 0.3)
         return {makeView(sum, half, pixelsPerRadian)};
@@ -205,7 +204,8 @@ std::vector<RigGreyPicture> reduceRigPictures(const std::vector<const PixelBuffe
     return greys;
 }
 
-std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& greys, const RigGeometry& g)
+std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& greys, const RigGeometry& g,
+                                             double marginDegrees)
 {
     // OpenCV's own threads stay idle: all work runs on the pool's threads.
     cv::setNumThreads(0);
@@ -222,7 +222,7 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
             const double apart = std::acos(std::clamp(dot(ai, aj), -1.0, 1.0)) / kDegree;
             if (apart > g.lens.fieldOfView - kLeastOverlapDegrees)
                 continue;
-            for (const OverlapView& view : overlapViews(g, i, j, pixelsPerRadian))
+            for (const OverlapView& view : overlapViews(g, i, j, pixelsPerRadian, marginDegrees))
                 jobs.push_back({i, j, view});
         }
 
