@@ -271,24 +271,32 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     // the shot, and a, b and c bend the lens where no overlap constrains it,
     // so without need they would trade against the poses. b comes first, then
     // a and c, then the centres.
-    const auto refine = [&](RigRadialFreedom radial, bool centres) {
+    const auto adjust = [&](const RigBundleResult& from, RigRadialFreedom radial, bool centres) {
         RigBundleFreedom freedom;
         freedom.radial = radial;
         freedom.circleCentres = centres;
-        const RigBundleResult refined =
-            adjustRigBundle(best.geometry, *finalPairs, best.kept, freedom, kRobustPixels * factor);
-        if (!(refined.rmsPixels < kRadialGain * best.rmsPixels && radiusGrows(refined.geometry.lens) &&
-              allTied(start.shots.size(), *finalPairs, refined.kept)))
-            return false;
-        best = refined;
-        return true;
+        return adjustRigBundle(from.geometry, *finalPairs, from.kept, freedom, kRobustPixels * factor);
     };
+    const auto better = [&](const RigBundleResult& refined, const RigBundleResult& than) {
+        return refined.rmsPixels < kRadialGain * than.rmsPixels && radiusGrows(refined.geometry.lens) &&
+               allTied(start.shots.size(), *finalPairs, refined.kept);
+    };
+    // b alone and all three side by side, each from the same geometry.
+    const RigRadialFreedom radialTrials[2] = {RigRadialFreedom::bOnly, RigRadialFreedom::all};
+    std::vector<RigBundleResult> withRadial(2);
+    parallelFor(2, 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n)
+            withRadial[size_t(n)] = adjust(best, radialTrials[n], false);
+    });
     RigRadialFreedom radial = RigRadialFreedom::held;
-    if (refine(RigRadialFreedom::bOnly, false))
-        radial = RigRadialFreedom::bOnly;
-    if (refine(RigRadialFreedom::all, false))
-        radial = RigRadialFreedom::all;
-    refine(radial, true);
+    for (int n = 0; n < 2; ++n)
+        if (better(withRadial[size_t(n)], best)) {
+            best = withRadial[size_t(n)];
+            radial = radialTrials[n];
+        }
+    const RigBundleResult withCentres = adjust(best, radial, true);
+    if (better(withCentres, best))
+        best = withCentres;
 
     result.geometry = best.geometry;
     levelRig(result.geometry, start.shots[0].pose.yaw);
