@@ -10,6 +10,7 @@
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
 #include "engine/align_set.h"
+#include "app/shell/general_set.h"
 #include "engine/align_undo.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
@@ -92,7 +93,7 @@ void restoreViews(const KeptViews& kept)
     if (PlatformWindow* viewerTools = windowSet.toolsDialogs[kViewerIndex])
         setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
     updateZentraScroll(true);
-    callHook(uiHooks.showPartValues);
+    callHook(desktopStitcher().uiHooks.showPartValues);
     refreshViews(desktopStitcher());
 }
 
@@ -142,8 +143,8 @@ void openFisheyeSet(const std::string& selectItem)
     bool refused = false;
     owner.loadStarting = [&kept, &refused] {
         kept = keepViews();
-        const auto report = uiHooks.reportSetRefusal;
-        uiHooks.reportSetRefusal = [&refused, report](const std::string& message) {
+        const auto report = desktopStitcher().uiHooks.reportSetRefusal;
+        desktopStitcher().uiHooks.reportSetRefusal = [&refused, report](const std::string& message) {
             refused = true;
             callHook(report, message);
         };
@@ -152,13 +153,24 @@ void openFisheyeSet(const std::string& selectItem)
         restoreViews(kept);
         // A picture that was refused has been told already; before the first
         // panorama there is nothing that stays.
-        if (!refused && uiHooks.viewsCreated)
+        if (!refused && desktopStitcher().uiHooks.viewsCreated)
             messageBox(mainWindow, "The set was not opened: the panorama stays as it was.", "Load fisheye set",
                        MessageButtons::ok, MessageIcon::information);
     };
-    const auto reportRefusal = uiHooks.reportSetRefusal;
+    owner.loadGeneralSet = [&refused](const std::vector<std::string>& paths) {
+        std::string reason;
+        if (openGeneralSet(paths, reason)) {
+            enablePanoramaMenus();
+            return true;
+        }
+        refused = true;
+        messageBox(mainWindow, "The set was not opened: " + reason, "Load fisheye set", MessageButtons::ok,
+                   MessageIcon::information);
+        return false;
+    };
+    const auto reportRefusal = desktopStitcher().uiHooks.reportSetRefusal;
     const int result = openFisheyeSetDialog(owner);
-    uiHooks.reportSetRefusal = reportRefusal;
+    desktopStitcher().uiHooks.reportSetRefusal = reportRefusal;
     if (result == 1) {
         desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
@@ -166,9 +178,12 @@ void openFisheyeSet(const std::string& selectItem)
         dialogOpen.setDialog = false;
         dropNadirLogo(desktopStitcher());
         forgetAlignmentUndo(desktopStitcher());
-        if (!uiHooks.viewsCreated)
+        forgetGeneralSetUnlessShown();
+        if (!desktopStitcher().uiHooks.viewsCreated)
             createViews();
-        runSetLoadedSequence(desktopStitcher());
+        // A general set is on screen already; a three-shot set is stitched now.
+        if (!desktopStitcher().project.generalSet)
+            runSetLoadedSequence(desktopStitcher());
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
         refreshViews(desktopStitcher());
         playSoundCue("sound11", "mouse");
@@ -308,7 +323,7 @@ void destroyMainWindow()
     delete mainWindow;
     mainWindow = nullptr;
     mainWindowOpen = false;
-    uiHooks.viewsCreated = false;
+    desktopStitcher().uiHooks.viewsCreated = false;
 }
 
 void syncModeMenus()
@@ -351,7 +366,7 @@ void placeBesideZentraView(PlatformWindow* viewer, const PlatformWindow* zentra)
 
 void createViews()
 {
-    if (uiHooks.viewsCreated || !mainWindow)
+    if (desktopStitcher().uiHooks.viewsCreated || !mainWindow)
         return;
     WindowLayout zentraLayout;
     zentraLayout.caption = "Main rect window";
@@ -399,7 +414,7 @@ void createViews()
     placeBesideZentraView(viewer, zentra);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
-    uiHooks.viewsCreated = true;
+    desktopStitcher().uiHooks.viewsCreated = true;
 }
 
 void confirmExit()
@@ -452,7 +467,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoAlignment(desktopStitcher()))
+        if (!undoGeneralSet() && !undoAlignment(desktopStitcher()))
             undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
@@ -510,14 +525,15 @@ void mainCommand(int id, int)
         toggleMenuItem(MenuId::gaussian);
         assemblePanorama(desktopStitcher());
         break;
-    case MenuId::autoAlign:
-        // Undone in one step, like a correction, while nothing else changed the parts.
-        keepStateBeforeAlignment(desktopStitcher());
-        if (alignSet(desktopStitcher()))
-            noteStateAfterAlignment(desktopStitcher());
-        else
-            forgetAlignmentUndo(desktopStitcher());
+    case MenuId::autoAlign: {
+        // The lens and a pose per shot found by the general alignment; undone
+        // in one step.
+        std::string reason;
+        if (!autoAlignGeneralSet(reason))
+            messageBox(mainWindow, "Auto align found no geometry for the set: " + reason, "Auto align",
+                       MessageButtons::ok, MessageIcon::information);
         break;
+    }
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);
         seamLinesOn = menuItemChecked(mainWindow, MenuId::seamLines);

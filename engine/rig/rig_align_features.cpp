@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
@@ -134,14 +135,10 @@ ViewFeatures detect(const cv::Mat& image, const cv::Mat& mask)
     cv::Ptr<cv::SIFT> sift = cv::SIFT::create(kMostFeaturesPerView, 3, kContrastThreshold);
     std::vector<cv::KeyPoint> found;
     sift->detect(image, found, mask);
-    std::stable_sort(found.begin(), found.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
-        if (a.pt.y != b.pt.y)
-            return a.pt.y < b.pt.y;
-        if (a.pt.x != b.pt.x)
-            return a.pt.x < b.pt.x;
-        if (a.size != b.size)
-            return a.size < b.size;
-        return a.angle < b.angle;
+    // Keypoints equal in all of these are the same keypoint.
+    std::sort(found.begin(), found.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
+        return std::tie(a.pt.y, a.pt.x, a.size, a.angle, a.response, a.octave) <
+               std::tie(b.pt.y, b.pt.x, b.size, b.angle, b.response, b.octave);
     });
     f.keypoints = found;
     if (!f.keypoints.empty())

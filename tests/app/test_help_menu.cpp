@@ -35,6 +35,17 @@ private slots:
         QVERIFY(findHelpDocument(programFolder(), "absent.pdf").empty());
     }
 
+    void theWebPageNoBrowserCanShowIsTold()
+    {
+        createMainWindow();
+        documentOpener = "velmora-no-such-opener";
+        SeenMessageBox seen;
+        answerNextMessageBox(QMessageBox::Ok, &seen);
+        mainWindow->command(MenuId::makerWebsite, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.text.isEmpty(), 5000);
+        QVERIFY2(seen.text.contains("web browser") && seen.text.contains("https://"), qPrintable(seen.text));
+    }
+
     void aDocumentNoProgramCanShowIsTold()
     {
         createMainWindow();

@@ -21,6 +21,7 @@
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
 #include "engine/save_panorama.h"
+#include "engine/stitcher.h"
 #include "imaging/jpeg_internals.h"
 #include "tests/fuzz/fuzz_limits.h"
 
@@ -96,14 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     positioning.positioningDone = 0;
+    // One stitcher for the whole run, so that its buffers are reused.
+    static Stitcher stitcher;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k)) {
             releaseSetPictures();
             return 0;
         }
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
-    project.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    stitcher.project.seamSize = kSeamSizes[usableSeamIndex(settings)];
     runSetLoadedSequence(stitcher);
+    const PanoramaProject& project = stitcher.project;
     std::vector<uint8_t> saved;
     if (!encodeJpeg(project.panorama.data(), project.panoramaWidth, project.panoramaHeight, 32,
                     settingsJpegQuality(), saved))
