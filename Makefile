@@ -19,7 +19,7 @@ PACKAGES := build-essential cmake pkg-config \
             libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev \
             clang libclang-rt-14-dev \
             fonts-dejavu-core xvfb xauth desktop-file-utils exiv2 libcli11-dev \
-            liblcms2-dev libimage-exiftool-perl zlib1g-dev \
+            liblcms2-dev libimage-exiftool-perl zlib1g-dev appstream poppler-utils \
             libexiv2-dev liblensfun-dev liblensfun-data-v1 libopencv-dev libceres-dev
 
 .PHONY: all deps build test test-asan fuzz run bench clean install uninstall

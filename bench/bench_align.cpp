@@ -20,7 +20,6 @@
 #include "engine/align_set.h"
 #include "engine/stitcher.h"
 #include "engine/panorama_project.h"
-#include "engine/ui_hooks.h"
 #include "tools/synth/synth_trial.h"
 
 namespace {
@@ -83,7 +82,6 @@ void useSettings(bool autoLock)
     initDefaultSettings();
     settings = defaultSettings;
     settings.autoLock = autoLock ? 1 : 0;
-    uiHooks = UiHooks{};
 }
 
 double seconds(std::chrono::steady_clock::time_point since)

@@ -184,6 +184,7 @@ void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 
 bool alignSet(Stitcher& stitcher, SetAlignment* result)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     if (project.partWidth <= 0 || project.busyFlag)
         return false;

@@ -85,6 +85,7 @@ void layPart3(Stitcher& stitcher)
 
 void assemblePanorama(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     setProcessPriority(PriorityClass::realtime);
     // Part 2 is laid last so that it shows over part 3 until the seams are recomposed.
     layPart1(stitcher);

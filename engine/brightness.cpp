@@ -103,6 +103,7 @@ void scaleChannels(const PanoramaProject& project, PixelBuffer& part, const Chan
 
 void syncBrightnessSliders(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     callHook(uiHooks.moveToolsSlider, ToolsId::brightness1, static_cast<int>(project.partBrightness[0]));
     callHook(uiHooks.moveToolsSlider, ToolsId::brightness2, static_cast<int>(project.partBrightness[1]));

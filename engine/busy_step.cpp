@@ -10,7 +10,7 @@ BusyStep::BusyStep(Stitcher& stitcher) : stitcher_(stitcher), wasBusy_(stitcher.
 
 BusyStep::BusyStep(Stitcher& stitcher, const std::string& caption, Rgb text, Rgb background) : BusyStep(stitcher)
 {
-    callHook(uiHooks.setProgressCaption, caption, text, background);
+    callHook(stitcher_.uiHooks.setProgressCaption, caption, text, background);
 }
 
 BusyStep::~BusyStep()
@@ -18,7 +18,7 @@ BusyStep::~BusyStep()
     stitcher_.project.busyFlag = wasBusy_;
     // A hook that throws must not end the program from a destructor.
     try {
-        callHook(uiHooks.resizeProgressBar, 0, kProgressBarHeight);
+        callHook(stitcher_.uiHooks.resizeProgressBar, 0, kProgressBarHeight);
     } catch (...) {
     }
 }

@@ -71,6 +71,7 @@ void takeStitchValues(Stitcher& stitcher, const StitchValues& values)
 // The Tools fields of the corrections: no rotation, the distances, nothing to fix.
 void showNeutralCorrections(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
     showDistancesInTools(stitcher);
     callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
@@ -129,6 +130,7 @@ void transformStep(Stitcher& stitcher, int workArea, bool allParts)
 
 void rotationPreview(Stitcher& stitcher, int workArea, bool allParts)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     setProcessPriority(PriorityClass::high);
     // Another work area than the parts' keeps the angle of the previous
@@ -200,6 +202,7 @@ void stitchPreview(Stitcher& stitcher)
 
 void restitch(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     project.horizontalDistance = std::clamp(project.horizontalDistance, 0.01f, 2.0f);
     project.verticalDistance = std::clamp(project.verticalDistance, 0.01f, 2.0f);
@@ -234,6 +237,7 @@ void resetCorrections(Stitcher& stitcher)
 
 void undoPreview(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     callHook(uiHooks.repaintWindows);
     for (int part = 0; part < 3; ++part)
@@ -252,6 +256,7 @@ void undoPreview(Stitcher& stitcher)
 
 void showCorrectionsInTools(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     char rotation[32];
     const float degrees = isPartArea(project.workArea) ? project.partRotation[workAreaPart(project)] : 0.0f;
@@ -277,13 +282,14 @@ void applyStoredRotation(Stitcher& stitcher)
     transformStep(stitcher, project.workArea, true);
 }
 
-void enablePanoramaCommands(Stitcher& /*stitcher*/)
+void enablePanoramaCommands(Stitcher& stitcher)
 {
-    callHook(uiHooks.enablePanoramaCommands);
+    callHook(stitcher.uiHooks.enablePanoramaCommands);
 }
 
 void runSetLoadedSequence(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     project.stageCode = kStageStitch;
     callHook(uiHooks.fitZentraZoom);

@@ -19,5 +19,4 @@ void resetEngineState()
     positioning = FisheyePositioning{};
     fisheyePaths = {};
     releaseSetPictures();
-    uiHooks = UiHooks{};
 }

@@ -17,6 +17,7 @@ KeptPanorama keepPanorama(Stitcher& stitcher)
 
 void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     project = std::move(kept.project);
     positioning = std::move(kept.positioning);

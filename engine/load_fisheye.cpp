@@ -23,6 +23,7 @@ int partForPicture(int pictureNumber)
 
 bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictureNumber, const WarpPhotometry* photometry)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     callHook(uiHooks.repaintWindows);
     if (!positionFisheye(stitcher, trimBlanks(path), pictureNumber)) {

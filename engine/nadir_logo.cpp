@@ -89,6 +89,7 @@ void layNadirStrip(Stitcher& stitcher)
 
 void refreshViews(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     layNadirStrip(stitcher);
     callHook(uiHooks.refreshViews);
 }

@@ -16,6 +16,7 @@ constexpr Rgb kStepBackground{170, 170, 120};
 
 void resetToolsDialogs(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
     callHook(uiHooks.setToolsText, ToolsId::zoomValue, std::string("1.00"));
     callHook(uiHooks.setToolsLabelColours, ToolsId::step1, colours::blue, kStepBackground);
@@ -38,6 +39,7 @@ void resetColourLevels(Stitcher& stitcher)
 
 void syncColourSliders(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     const int sliders[3] = {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel};
     for (int k = 0; k < 3; ++k)
@@ -46,6 +48,7 @@ void syncColourSliders(Stitcher& stitcher)
 
 void resetPanoramaState(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     callHook(uiHooks.resetViewer, project.panoramaWidth, project.panoramaHeight);
     project.multiMode = 0;
@@ -71,6 +74,7 @@ void resetPanoramaState(Stitcher& stitcher)
 
 void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictureHeight)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     resetColourLevels(stitcher);
     project.angleSpan = 1.0;
@@ -112,6 +116,7 @@ void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictu
 
 void clearAllBuffers(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     if (!uiHooks.viewsCreated)
         return;

@@ -31,6 +31,7 @@ int positionWithoutDialog()
 
 bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureNumber*/)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     const std::string trimmed = trimBlanks(path);
 

@@ -25,6 +25,7 @@ float loadScaleFor(float focus)
 
 void showDistancesInTools(Stitcher& stitcher)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     for (const auto& [id, value] : {std::pair<int, float>{ToolsId::verticalValue, project.verticalDistance},
                                     std::pair<int, float>{ToolsId::horizontalValue, project.horizontalDistance}}) {

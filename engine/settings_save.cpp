@@ -4,7 +4,7 @@
 
 #include "engine/ui_hooks.h"
 
-bool saveSettingsFile(SettingsWriteMode mode)
+bool saveSettingsFile(const UiHooks& uiHooks, SettingsWriteMode mode)
 {
     const std::string reason = writeSettingsFile(mode);
     if (reason.empty())

@@ -70,8 +70,6 @@ struct UiHooks {
     bool viewsCreated = false;
 };
 
-extern UiHooks uiHooks;
-
 // Calls a hook when it is installed.
 template <typename Hook, typename... Args>
 inline void callHook(const Hook& hook, Args&&... args)

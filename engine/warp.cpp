@@ -414,7 +414,7 @@ void buildColumnTables(const PanoramaProject& project, WarpPlan& plan, double cx
     }
 }
 
-void advanceProgress(PanoramaProject& project, int32_t y, int32_t height)
+void advanceProgress(PanoramaProject& project, const UiHooks& uiHooks, int32_t y, int32_t height)
 {
     if (++project.warpProgressRows < kRowsPerProgressStep)
         return;
@@ -480,6 +480,7 @@ WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source)
 
 void warpImage(Stitcher& stitcher, WarpJob& job)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     const int32_t width = job.destinationWidth;
     const int32_t height = job.destinationHeight;
     job.destinationWidth = width - 1;
@@ -550,7 +551,7 @@ void warpImage(Stitcher& stitcher, WarpJob& job)
                     warpRow(plan, static_cast<int32_t>(y), offsets);
             });
         for (int32_t y = first; y < end; ++y)
-            advanceProgress(stitcher.project, y, height);
+            advanceProgress(stitcher.project, stitcher.uiHooks, y, height);
     }
     callHook(uiHooks.resizeProgressBar, 0, kProgressBarHeight);
 }

@@ -18,6 +18,7 @@ protected:
     PanoramaProject& project = stitcher.project;
     NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
     NadirStrip& nadirStrip = stitcher.nadirStrip;
+    UiHooks& uiHooks = stitcher.uiHooks;
 
 private:
     static void resetAll()

@@ -25,7 +25,7 @@ constexpr int32_t kN = 384;
 
 class AlignSetTest : public FreshStateTest {
 protected:
-    static void useSettings(bool autoLock)
+    void useSettings(bool autoLock)
     {
         initDefaultSettings();
         settings = defaultSettings;

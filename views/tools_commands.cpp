@@ -44,7 +44,10 @@ void click() { playSoundCue("sound11", "mouse"); }
 // A step that keeps the value a 32-bit float and adds in double precision.
 void addTo(float& value, double step) { value = static_cast<float>(value + step); }
 
-void setAllDialogs(int id, const std::string& text) { callHook(uiHooks.setToolsText, id, text); }
+void setAllDialogs(Stitcher& stitcher, int id, const std::string& text)
+{
+    callHook(stitcher.uiHooks.setToolsText, id, text);
+}
 
 // 3013, 3014: rotate the work area's part by a tenth of the step.
 void rotateWorkArea(Stitcher& stitcher, double degrees)
@@ -112,8 +115,9 @@ void chooseWorkArea(Stitcher& stitcher, int area)
     callHook(viewHooks.setZentraCaption, std::string("Zentra ") + "area" + kNumbers[area - kWorkAreaPart1]);
 }
 
-void chooseStepSize(int dialog, int chosenId)
+void chooseStepSize(Stitcher& stitcher, int dialog, int chosenId)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     click();
     stepSize = chosenId == ToolsId::step1 ? 1 : chosenId == ToolsId::step3 ? 3 : 5;
     for (int id : {ToolsId::step1, ToolsId::step3, ToolsId::step5}) {
@@ -147,7 +151,7 @@ void toggleClearLogic(Stitcher& stitcher)
     project.clearLogicOn = !project.clearLogicOn;
     playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
     hourglass();
-    setAllDialogs(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
+    setAllDialogs(stitcher, ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
 }
 
@@ -181,7 +185,7 @@ void toggleMultiMode(Stitcher& stitcher)
     PanoramaProject& project = stitcher.project;
     click();
     project.multiMode = !project.multiMode;
-    setAllDialogs(ToolsId::singleMulti, project.multiMode ? "multi" : "single");
+    setAllDialogs(stitcher, ToolsId::singleMulti, project.multiMode ? "multi" : "single");
 }
 
 void toggleMorph(Stitcher& stitcher)
@@ -189,13 +193,14 @@ void toggleMorph(Stitcher& stitcher)
     PanoramaProject& project = stitcher.project;
     click();
     project.morphOn = !project.morphOn;
-    setAllDialogs(ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
+    setAllDialogs(stitcher, ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
     assemblePanorama(stitcher);
 }
 
 void resetColourLevel(Stitcher& stitcher, int channel)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     project.colourLevels[static_cast<size_t>(channel)] = 127;
     callHook(uiHooks.moveToolsSlider, ToolsId::redLevel + channel, 127);
@@ -211,7 +216,7 @@ void saveTuning(Stitcher& stitcher)
     settings.storedHorizontalDistance = project.horizontalDistance;
     settings.storedVerticalDistance = project.verticalDistance;
     callHook(viewHooks.syncModeMenus);
-    saveSettingsFile(SettingsWriteMode::overwrite);
+    saveSettingsFile(stitcher.uiHooks, SettingsWriteMode::overwrite);
 }
 
 void fixBrightnessLevels(Stitcher& stitcher)
@@ -232,9 +237,9 @@ void clearImpositionMasks(Stitcher& stitcher)
     refreshViews(stitcher);
 }
 
-bool toolsIdle(Stitcher& stitcher) {
-    PanoramaProject& project = stitcher.project;
-    return !project.busyFlag && uiHooks.viewsCreated;
+bool toolsIdle(Stitcher& stitcher)
+{
+    return !stitcher.project.busyFlag && stitcher.uiHooks.viewsCreated;
 }
 
 } // namespace
@@ -290,6 +295,7 @@ void toolsScroll(Stitcher& stitcher, int id, int code, int position)
 
 void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     if (!toolsIdle(stitcher))
         return;
@@ -323,7 +329,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         break;
     case ToolsId::step1:
     case ToolsId::step3:
-    case ToolsId::step5: chooseStepSize(dialog, command.id); break;
+    case ToolsId::step5: chooseStepSize(stitcher, dialog, command.id); break;
     case ToolsId::horizontalAdd: changeDistance(stitcher, project.horizontalDistance, 0.005 * step); break;
     case ToolsId::horizontalSubtract: changeDistance(stitcher, project.horizontalDistance, -0.005 * step); break;
     case ToolsId::verticalAdd: changeDistance(stitcher, project.verticalDistance, 0.005 * step); break;

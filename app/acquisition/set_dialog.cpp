@@ -273,7 +273,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
             restorePanorama(desktopStitcher(), std::move(kept));
             if (owner.loadAbandoned)
                 owner.loadAbandoned();
-            callHook(uiHooks.repaintWindows);
+            callHook(desktopStitcher().uiHooks.repaintWindows);
             return 1;
         }
     }

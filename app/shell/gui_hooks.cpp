@@ -43,57 +43,57 @@ void followBusyFlag()
 // The views, the viewer's tables and the positioning dialog.
 void installViewHooks()
 {
-    uiHooks.refreshViews = [] {
+    desktopStitcher().uiHooks.refreshViews = [] {
         repaintZentraView();
         refreshViewer();
     };
-    uiHooks.clearViews = [] {
+    desktopStitcher().uiHooks.clearViews = [] {
         repaintZentraView();
         refreshViewer();
         if (PlatformWindow* tools = windowSet.toolsDialogs[kMainIndex])
             tools->repaint();
     };
-    uiHooks.resetViewer = [](int, int) { resetViewerState(viewerState, viewerImage); };
-    uiHooks.rebuildViewerTables = [](int width) { buildViewerTables(viewerTables, width); };
-    uiHooks.runPositioningDialog = [] { return runPositioningDialog(mainWindow); };
-    uiHooks.rescaleZentraView = [] { updateZentraScroll(true); };
-    uiHooks.updateZentraView = repaintZentraView;
-    uiHooks.resetZentraZoom = [] { resetZentraView(zentraView); };
-    uiHooks.fitZentraZoom = fitZentraZoom;
+    desktopStitcher().uiHooks.resetViewer = [](int, int) { resetViewerState(viewerState, viewerImage); };
+    desktopStitcher().uiHooks.rebuildViewerTables = [](int width) { buildViewerTables(viewerTables, width); };
+    desktopStitcher().uiHooks.runPositioningDialog = [] { return runPositioningDialog(mainWindow); };
+    desktopStitcher().uiHooks.rescaleZentraView = [] { updateZentraScroll(true); };
+    desktopStitcher().uiHooks.updateZentraView = repaintZentraView;
+    desktopStitcher().uiHooks.resetZentraZoom = [] { resetZentraView(zentraView); };
+    desktopStitcher().uiHooks.fitZentraZoom = fitZentraZoom;
 }
 
 } // namespace
 
 void installGuiHooks()
 {
-    uiHooks.setProgressCaption = [](const std::string& caption, Rgb text, Rgb background) {
+    desktopStitcher().uiHooks.setProgressCaption = [](const std::string& caption, Rgb text, Rgb background) {
         setControlText(mainWindow, MainId::progressBar, caption);
         setControlColours(mainWindow, MainId::progressBar, colourOf(text), colourOf(background));
         if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
             bar->repaint();
     };
-    uiHooks.resizeProgressBar = [](int width, int height) {
+    desktopStitcher().uiHooks.resizeProgressBar = [](int width, int height) {
         resizeControl(mainWindow, MainId::progressBar, width, height);
         if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
             bar->repaint();
     };
-    uiHooks.setToolsText = [](int id, const std::string& text) {
+    desktopStitcher().uiHooks.setToolsText = [](int id, const std::string& text) {
         forEachToolsDialog([&](PlatformWindow* dialog) { setControlText(dialog, id, text); });
     };
-    uiHooks.setToolsLabelColours = [](int id, Rgb text, Rgb background) {
+    desktopStitcher().uiHooks.setToolsLabelColours = [](int id, Rgb text, Rgb background) {
         forEachToolsDialog([&](PlatformWindow* dialog) {
             setControlColours(dialog, id, colourOf(text), colourOf(background));
         });
     };
-    uiHooks.moveToolsSlider = [](int id, int position) {
+    desktopStitcher().uiHooks.moveToolsSlider = [](int id, int position) {
         forEachToolsDialog([&](PlatformWindow* dialog) { setSliderPosition(dialog, id, position); });
     };
-    uiHooks.repaintWindows = [] {
+    desktopStitcher().uiHooks.repaintWindows = [] {
         for (PlatformWindow* window : windowSet.topWindows)
             if (window)
                 window->repaint();
     };
-    uiHooks.processPendingMessages = [] {
+    desktopStitcher().uiHooks.processPendingMessages = [] {
         followBusyFlag();
         processPendingMessages();
     };
@@ -101,15 +101,15 @@ void installGuiHooks()
         playWave(resourceBytes(type, name), mode);
     };
     soundOutput.stop = [] { stopWave(); };
-    uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
-    uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
-    uiHooks.reportSetRefusal = [](const std::string& message) {
+    desktopStitcher().uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
+    desktopStitcher().uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
+    desktopStitcher().uiHooks.reportSetRefusal = [](const std::string& message) {
         messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
     };
-    uiHooks.reportSaveFailure = [](const std::string& message) {
+    desktopStitcher().uiHooks.reportSaveFailure = [](const std::string& message) {
         messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
     };
-    uiHooks.repaintMainWindow = [] {
+    desktopStitcher().uiHooks.repaintMainWindow = [] {
         if (mainWindow)
             mainWindow->repaint();
     };
@@ -121,7 +121,7 @@ void installGuiHooks()
 
 void removeGuiHooks()
 {
-    uiHooks = UiHooks{};
+    desktopStitcher().uiHooks = UiHooks{};
     viewHooks = ViewHooks{};
     PlatformWindow::afterMessage = nullptr;
 }

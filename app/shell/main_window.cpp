@@ -92,7 +92,7 @@ void restoreViews(const KeptViews& kept)
     if (PlatformWindow* viewerTools = windowSet.toolsDialogs[kViewerIndex])
         setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
     updateZentraScroll(true);
-    callHook(uiHooks.showPartValues);
+    callHook(desktopStitcher().uiHooks.showPartValues);
     refreshViews(desktopStitcher());
 }
 
@@ -142,8 +142,8 @@ void openFisheyeSet(const std::string& selectItem)
     bool refused = false;
     owner.loadStarting = [&kept, &refused] {
         kept = keepViews();
-        const auto report = uiHooks.reportSetRefusal;
-        uiHooks.reportSetRefusal = [&refused, report](const std::string& message) {
+        const auto report = desktopStitcher().uiHooks.reportSetRefusal;
+        desktopStitcher().uiHooks.reportSetRefusal = [&refused, report](const std::string& message) {
             refused = true;
             callHook(report, message);
         };
@@ -152,13 +152,13 @@ void openFisheyeSet(const std::string& selectItem)
         restoreViews(kept);
         // A picture that was refused has been told already; before the first
         // panorama there is nothing that stays.
-        if (!refused && uiHooks.viewsCreated)
+        if (!refused && desktopStitcher().uiHooks.viewsCreated)
             messageBox(mainWindow, "The set was not opened: the panorama stays as it was.", "Load fisheye set",
                        MessageButtons::ok, MessageIcon::information);
     };
-    const auto reportRefusal = uiHooks.reportSetRefusal;
+    const auto reportRefusal = desktopStitcher().uiHooks.reportSetRefusal;
     const int result = openFisheyeSetDialog(owner);
-    uiHooks.reportSetRefusal = reportRefusal;
+    desktopStitcher().uiHooks.reportSetRefusal = reportRefusal;
     if (result == 1) {
         desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
@@ -166,7 +166,7 @@ void openFisheyeSet(const std::string& selectItem)
         dialogOpen.setDialog = false;
         dropNadirLogo(desktopStitcher());
         forgetAlignmentUndo(desktopStitcher());
-        if (!uiHooks.viewsCreated)
+        if (!desktopStitcher().uiHooks.viewsCreated)
             createViews();
         runSetLoadedSequence(desktopStitcher());
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
@@ -308,7 +308,7 @@ void destroyMainWindow()
     delete mainWindow;
     mainWindow = nullptr;
     mainWindowOpen = false;
-    uiHooks.viewsCreated = false;
+    desktopStitcher().uiHooks.viewsCreated = false;
 }
 
 void syncModeMenus()
@@ -351,7 +351,7 @@ void placeBesideZentraView(PlatformWindow* viewer, const PlatformWindow* zentra)
 
 void createViews()
 {
-    if (uiHooks.viewsCreated || !mainWindow)
+    if (desktopStitcher().uiHooks.viewsCreated || !mainWindow)
         return;
     WindowLayout zentraLayout;
     zentraLayout.caption = "Main rect window";
@@ -399,7 +399,7 @@ void createViews()
     placeBesideZentraView(viewer, zentra);
     viewer->setWindowIcon(resourceIcon("VIDEO"));
     viewer->setWindowTimer(kViewerTimer, 80);
-    uiHooks.viewsCreated = true;
+    desktopStitcher().uiHooks.viewsCreated = true;
 }
 
 void confirmExit()

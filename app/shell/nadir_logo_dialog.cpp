@@ -123,7 +123,7 @@ void logoCommand(PlatformWindow* dialog, int id, int code)
     case LogoDialogId::select:
         desktopStitcher().nadirLogoPicture.chosen = true;
         closeLogoDialog(dialog);
-        callHook(uiHooks.repaintWindows);
+        callHook(desktopStitcher().uiHooks.repaintWindows);
         refreshViews(desktopStitcher());
         applyNadirLogo(desktopStitcher());
         break;

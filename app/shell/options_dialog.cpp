@@ -121,7 +121,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
     case OptionsId::save:
         readOptionsControls(dialog);
         syncModeMenus();
-        saveSettingsFile(SettingsWriteMode::overwrite);
+        saveSettingsFile(desktopStitcher().uiHooks, SettingsWriteMode::overwrite);
         writeBlendChoice(settingsFolder, static_cast<BlendMode>(desktopStitcher().project.blendMode));
         updateFisheyeFolder();
         break;

@@ -27,7 +27,7 @@ void reportWriteFailure(PlatformWindow* owner, const std::string& fileName, cons
 
 void saveCommand(PlatformWindow* owner, const std::string& startFolder)
 {
-    if (!uiHooks.viewsCreated)
+    if (!desktopStitcher().uiHooks.viewsCreated)
         return;
     stopViewerMotion(viewerState);
     FileDialogRequest request;
@@ -49,7 +49,7 @@ void saveCommand(PlatformWindow* owner, const std::string& startFolder)
         messageBox(owner, name + " already exists.\nDo you want to replace it?", kSaveTitle, MessageButtons::yesNo,
                    MessageIcon::question) != kAnswerYes)
         return;
-    callHook(uiHooks.repaintMainWindow);
+    callHook(desktopStitcher().uiHooks.repaintMainWindow);
     refreshViews(desktopStitcher());
 
     bool written = false;

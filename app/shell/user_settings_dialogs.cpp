@@ -19,7 +19,7 @@ constexpr const char* kTitle = "Save Korvane frame";
 // The dialog of both commands; "" when it was cancelled or the name is blank.
 std::string chooseSettingsFile(PlatformWindow* owner, const std::string& startFolder, FileDialogKind kind)
 {
-    if (!uiHooks.viewsCreated)
+    if (!desktopStitcher().uiHooks.viewsCreated)
         return std::string();
     stopViewerMotion(viewerState);
     FileDialogRequest request;
@@ -32,7 +32,7 @@ std::string chooseSettingsFile(PlatformWindow* owner, const std::string& startFo
     const std::string name = trimBlanks(chosen.fileName);
     if (!chosen.confirmed || name.empty())
         return std::string();
-    callHook(uiHooks.repaintMainWindow);
+    callHook(desktopStitcher().uiHooks.repaintMainWindow);
     refreshViews(desktopStitcher());
     return name;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "acquisition/fisheye_positioning.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/views/positioning_ids.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
@@ -160,7 +161,7 @@ void positioningCommand(PlatformWindow* window, int id)
         settings.savedOffsetX = positioning.frameOffsetX;
         settings.savedOffsetY = positioning.frameOffsetY;
         settings.savedFocus = positioning.workingFocus;
-        saveSettingsFile(SettingsWriteMode::truncate);
+        saveSettingsFile(desktopStitcher().uiHooks, SettingsWriteMode::truncate);
         break;
     case P::focusStep1:
     case P::focusStep1 + 1:

@@ -58,5 +58,5 @@ void installToolsViewHooks()
     };
     viewHooks.viewerToolsButton = viewerToolsButton;
     viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
-    uiHooks.showPartValues = [] { showPartValues(desktopStitcher(), kZentraTools); };
+    desktopStitcher().uiHooks.showPartValues = [] { showPartValues(desktopStitcher(), kZentraTools); };
 }

@@ -208,7 +208,7 @@ bool setViewerSize(int index)
     if (!viewerSizeOfIndex(index, width, height))
         return false;
     setViewerImageSize(viewerImage, width, height);
-    if (uiHooks.viewsCreated && surface) {
+    if (desktopStitcher().uiHooks.viewsCreated && surface) {
         surface->fitToImage();
         surface->update();
         if (PlatformWindow* window = viewerWindow())

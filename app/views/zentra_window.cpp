@@ -127,7 +127,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         if (desktopStitcher().project.busyFlag != 1)
-            callHook(uiHooks.showPartValues);
+            callHook(desktopStitcher().uiHooks.showPartValues);
         QWidget::focusInEvent(event);
     }
 

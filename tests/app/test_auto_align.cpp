@@ -57,7 +57,7 @@ private slots:
         // The set as the set dialog loads it, the positioning ending at once
         // on the circle Auto Lock finds.
         settings.autoLock = 1;
-        uiHooks.runPositioningDialog = nullptr;
+        desktopStitcher().uiHooks.runPositioningDialog = nullptr;
         fisheyePaths = set.pictures;
         positioning.positioningDone = 0;
         for (int k = 1; k <= 3; ++k)
@@ -70,8 +70,8 @@ private slots:
         const int32_t part3XBefore = desktopStitcher().project.part3X;
 
         bool busySeen = false;
-        const auto processPending = uiHooks.processPendingMessages;
-        uiHooks.processPendingMessages = [&] {
+        const auto processPending = desktopStitcher().uiHooks.processPendingMessages;
+        desktopStitcher().uiHooks.processPendingMessages = [&] {
             busySeen = busySeen || desktopStitcher().project.busyFlag == 1;
             processPending();
         };
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(desktopStitcher().project.part3X, part3XBefore + 1);
         QVERIFY(desktopStitcher().project.partBrightness[0] > 127); // picture 1 was the brightest
         QCOMPARE(settings.savedOffsetX, 250 - 192);
-        uiHooks.processPendingMessages = processPending;
+        desktopStitcher().uiHooks.processPendingMessages = processPending;
 
         mainCommand(MenuId::undo, 0);
         QCOMPARE(desktopStitcher().project.part3X, part3XBefore);

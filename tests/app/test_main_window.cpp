@@ -178,7 +178,7 @@ private slots:
         QVERIFY(optionsShown);
 
         // Grey before a panorama exists: the keys do nothing.
-        uiHooks.viewsCreated = true;
+        desktopStitcher().uiHooks.viewsCreated = true;
         SeenFileDialog seen;
         answerNextFileDialog(QString(), &seen);
         press(QKeySequence("Ctrl+S"));

@@ -109,7 +109,7 @@ private slots:
         resetGuiState();
         createMainWindow();
         // The positioning ends at once, at the values it opens with.
-        uiHooks.runPositioningDialog = nullptr;
+        desktopStitcher().uiHooks.runPositioningDialog = nullptr;
     }
     void cleanup()
     {
@@ -134,7 +134,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(int, times);
         openSetIn(sets.path() + "/first");
-        QVERIFY(uiHooks.viewsCreated);
+        QVERIFY(desktopStitcher().uiHooks.viewsCreated);
         const QByteArray before = fileBytes(savePanorama("before.bmp"));
         QVERIFY(!before.isEmpty());
 
@@ -191,7 +191,7 @@ private slots:
         const std::string sizeText = controlText(mainWindow, MainId::fisheyeSize);
 
         if (positioningClosed)
-            uiHooks.runPositioningDialog = [] { return -1; };
+            desktopStitcher().uiHooks.runPositioningDialog = [] { return -1; };
         SeenMessageBox seen;
         answerNextMessageBox(QMessageBox::Ok, &seen);
         openSetIn(sets.path() + "/" + folder,

@@ -140,7 +140,7 @@ private slots:
     {
         QCOMPARE(saveAs(QString()), QString());
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
-        uiHooks.viewsCreated = false;
+        desktopStitcher().uiHooks.viewsCreated = false;
         SeenFileDialog dialog;
         saveAs("pano.bmp", &dialog);
         QCOMPARE(dialog.title, QString());

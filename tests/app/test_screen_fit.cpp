@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
@@ -110,7 +111,7 @@ private slots:
             static_cast<PlatformWindow*>(dialog)->command(setdlg::kOpen, kClicked);
         });
         mainCommand(MenuId::openFisheyes, 0);
-        QVERIFY(uiHooks.viewsCreated);
+        QVERIFY(desktopStitcher().uiHooks.viewsCreated);
 
         PlatformWindow* zentra = windowSet.topWindows[kZentraIndex];
         PlatformWindow* viewer = windowSet.topWindows[kViewerIndex];

@@ -86,7 +86,7 @@ private:
             seen.calls.push_back("work area");
             show();
         };
-        uiHooks.refreshViews = [this, refresh = uiHooks.refreshViews] {
+        desktopStitcher().uiHooks.refreshViews = [this, refresh = desktopStitcher().uiHooks.refreshViews] {
             ++seen.refreshes;
             refresh();
         };
@@ -210,7 +210,7 @@ private slots:
 
         // "size" fits the panorama's width to the Zentra view, from any dialog.
         int fits = 0;
-        uiHooks.fitZentraZoom = [&fits, fit = uiHooks.fitZentraZoom] {
+        desktopStitcher().uiHooks.fitZentraZoom = [&fits, fit = desktopStitcher().uiHooks.fitZentraZoom] {
             ++fits;
             fit();
         };
@@ -438,7 +438,7 @@ private slots:
     {
         for (const bool busy : {true, false}) {
             desktopStitcher().project.busyFlag = busy;
-            uiHooks.viewsCreated = busy;
+            desktopStitcher().uiHooks.viewsCreated = busy;
             click(1, ToolsId::step1);
             click(2, ToolsId::zoomOut);
             tools(1)->scroll(ToolsId::brightness1, kPageDown, 0);
@@ -447,7 +447,7 @@ private slots:
             QCOMPARE(desktopStitcher().project.partBrightness[0], 127);
         }
         desktopStitcher().project.busyFlag = false;
-        uiHooks.viewsCreated = true;
+        desktopStitcher().uiHooks.viewsCreated = true;
     }
 };
 

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(tools(1)->size(), QSize(150, 670));
 
         createViews();
-        QVERIFY(uiHooks.viewsCreated);
+        QVERIFY(desktopStitcher().uiHooks.viewsCreated);
         QCOMPARE(windowSet.createdWindowCount, 3);
         QVERIFY(tools(2) && tools(3));
         QCOMPARE(QString::fromStdString(controlText(tools(2), ToolsId::status)), QString("Tools: Main rect window"));
@@ -224,16 +224,16 @@ private slots:
     {
         createMainWindow();
         createViews();
-        uiHooks.setToolsText(ToolsId::verticalValue, "0.750");
-        uiHooks.moveToolsSlider(ToolsId::brightness2, 40);
-        uiHooks.setToolsLabelColours(ToolsId::step1, Rgb{0, 255, 0}, Rgb{128, 128, 128});
+        desktopStitcher().uiHooks.setToolsText(ToolsId::verticalValue, "0.750");
+        desktopStitcher().uiHooks.moveToolsSlider(ToolsId::brightness2, 40);
+        desktopStitcher().uiHooks.setToolsLabelColours(ToolsId::step1, Rgb{0, 255, 0}, Rgb{128, 128, 128});
         for (int p = 1; p <= 3; ++p) {
             QCOMPARE(QString::fromStdString(controlText(tools(p), ToolsId::verticalValue)), QString("0.750"));
             QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 40);
             QCOMPARE(tools(p)->control(ToolsId::step1)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         }
-        uiHooks.setProgressCaption(" Stitching", Rgb{255, 255, 0}, Rgb{255, 0, 0});
-        uiHooks.resizeProgressBar(56, 8);
+        desktopStitcher().uiHooks.setProgressCaption(" Stitching", Rgb{255, 255, 0}, Rgb{255, 0, 0});
+        desktopStitcher().uiHooks.resizeProgressBar(56, 8);
         QWidget* bar = mainWindow->control(MainId::progressBar);
         QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" Stitching"));
         QCOMPARE(bar->size(), QSize(84, 13));

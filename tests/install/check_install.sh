@@ -38,6 +38,18 @@ installed=$(cd "$stage" && find . ! -type d | wc -l)
 for pdf in "$root"/share/doc/velmora/*.pdf; do
   [ "$(head -c 5 "$pdf")" = "%PDF-" ] || fail "$pdf is not a PDF"
 done
+# Their titles are their first headings, and every page has its number.
+if command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null; then
+  for pdf in "$root"/share/doc/velmora/*.pdf; do
+    pdfinfo "$pdf" | grep -q "^Title: *Velmora " || fail "$pdf is titled: $(pdfinfo "$pdf" | grep ^Title)"
+    pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+    for page in $(seq 1 "$pages"); do
+      pdftotext -f "$page" -l "$page" "$pdf" - | grep -q "page $page of $pages" || fail "$pdf: page $page has no number"
+    done
+  done
+else
+  echo "check_install: poppler-utils not installed; PDF titles and page numbers not checked"
+fi
 png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 for size in 16 48 256; do
   [ "$(png_width "$root/share/icons/hicolor/${size}x${size}/apps/velmora.png")" -eq "$size" ] \

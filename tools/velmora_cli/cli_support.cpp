@@ -151,6 +151,7 @@ std::string openCliSet(const std::string& firstFile, const std::string& settings
 
 std::string loadSetPicture(Stitcher& stitcher, int k)
 {
+    UiHooks& uiHooks = stitcher.uiHooks;
     std::string refusal;
     uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
     const bool loaded = loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k);

@@ -1,3 +1,0 @@
-#include "engine/ui_hooks.h"
-
-UiHooks uiHooks;
