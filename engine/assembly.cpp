@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/thread_pool.h"
+#include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/process_priority.h"
 #include "engine/seams.h"
@@ -86,6 +87,10 @@ void layPart3(Stitcher& stitcher)
 void assemblePanorama(Stitcher& stitcher)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
+    if (stitcher.project.generalSet) {
+        refreshViews(stitcher);
+        return;
+    }
     setProcessPriority(PriorityClass::realtime);
     // Part 2 is laid last so that it shows over part 3 until the seams are recomposed.
     layPart1(stitcher);

@@ -77,6 +77,7 @@ void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictu
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     resetColourLevels(stitcher);
+    project.generalSet = false;
     project.angleSpan = 1.0;
     project.verticalDistance = project.horizontalDistance = 1.0f;
     project.committedStitch = StitchValues{};

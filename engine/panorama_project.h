@@ -43,6 +43,9 @@ struct PanoramaProject {
     bool multiMode = false; // corrections address all three parts
     bool busyFlag = false;  // a long step runs: the windows take no commands
     bool setLoadAccepted = false;
+    // The panorama comes from the general warp of a set of any size: there
+    // are no parts to lay or seams to recompose.
+    bool generalSet = false;
     int32_t stageCode = kStageNone; // a StageCode
     int32_t previousStage = kStageNone;
     int32_t warpProgressRows = 0; // rows warped since the progress bar last moved

@@ -487,6 +487,10 @@ void blendSeam32(Stitcher& stitcher)
 
 void blendSeams(Stitcher& stitcher)
 {
+    if (stitcher.project.generalSet) {
+        refreshViews(stitcher);
+        return;
+    }
     blendSeam13(stitcher);
     blendSeam21(stitcher);
     blendSeam32(stitcher);
@@ -496,6 +500,8 @@ void blendSeams(Stitcher& stitcher)
 void blendSeamAtColumn(Stitcher& stitcher, int px)
 {
     PanoramaProject& project = stitcher.project;
+    if (project.generalSet)
+        return;
     const double n = project.partWidth;
     if (px < 0.75 * n)
         blendSeam13(stitcher);

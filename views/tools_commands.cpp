@@ -24,6 +24,7 @@
 #include "views/zentra_view.h"
 
 int32_t stepSize = kStartStepSize;
+GeneralSetTools generalSetTools;
 
 namespace {
 
@@ -269,6 +270,8 @@ void toolsScroll(Stitcher& stitcher, int id, int code, int position)
     PanoramaProject& project = stitcher.project;
     if (!toolsIdle(stitcher))
         return;
+    if (project.generalSet && generalSetTools.scroll && generalSetTools.scroll(id, code, position))
+        return;
     const bool brightness = id >= ToolsId::brightness1 && id <= ToolsId::brightness3;
     const bool colour = id >= ToolsId::redLevel && id <= ToolsId::blueLevel;
     if (!brightness && !colour)
@@ -298,6 +301,8 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     if (!toolsIdle(stitcher))
+        return;
+    if (project.generalSet && generalSetTools.command && generalSetTools.command(command))
         return;
     const int dialog = command.dialog;
     const double step = stepSize;

@@ -6,6 +6,7 @@
 // viewer for dialog 3, nothing for dialog 1).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct Stitcher;
@@ -26,6 +27,16 @@ struct ToolsCommand {
     std::string itemText;
     int itemIndex = -1;
 };
+
+// What a general set (any number of shots, a pose per shot) does with the
+// Tools commands and sliders while one is open: true when its handler took
+// the command, which then does not reach the three-part steps (they would lay
+// parts that such a set does not have).
+struct GeneralSetTools {
+    std::function<bool(const ToolsCommand&)> command;
+    std::function<bool(int id, int code, int position)> scroll;
+};
+extern GeneralSetTools generalSetTools;
 
 // Both do nothing while the engine is busy or before the views exist.
 void toolsCommand(Stitcher& stitcher, const ToolsCommand& command);

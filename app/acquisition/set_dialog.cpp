@@ -26,6 +26,7 @@
 
 int setDialogState = 0;
 int autoSetMode = 1;
+int setShots = kDefaultSetShots;
 int setIncomplete = 0;
 int lastListIndex = 0;
 
@@ -39,6 +40,8 @@ constexpr Colour kRed = rgb(255, 0, 0);
 constexpr Colour kMemberBack = rgb(225, 225, 195);
 constexpr Colour kPaneBack = rgb(30, 40, 80);
 constexpr int kListMode = 0;
+// The choices of the shots list, in its order.
+constexpr int kShotChoices[] = {3, 4, 6, 8};
 
 QPointer<PlatformWindow> dialog;
 
@@ -47,13 +50,16 @@ const std::vector<ControlEntry>& setDialogTable()
     static const std::vector<ControlEntry> table = {
         {kBrowse, K::pushButton, 0, "Browse...", 5, 6, 45, 12},
         {kFolderLabel, K::label, csSunken, "", 50, 5, 245, 12, kBlue, rgb(255, 255, 195)},
-        {-1, K::etchedFrame, 0, "", 0, 22, 300, 2},
+        {-1, K::etchedFrame, 0, "", 0, 22, 345, 2},
         {kListCaption, K::label, 0, "List of a fisheye files", 10, 27, 80, 11},
         {kPreviewCaption, K::label, 0, "Preview", 115, 27, 70, 11},
         {kList, K::listBox, csSunken | csVScroll, "", 5, 40, 100, 250, kNoColour, rgb(200, 200, 150)},
         {kPreviewPane, K::pane, 0, "", 112, 39, 180, 160},
         {kOrientation, K::dropDownList, 0, " Portait| Landscape", 112, 204, 55, 40},
         {kSizeLabel, K::label, csCentred, "", 168, 204, 124, 13, rgb(0, 255, 0), rgb(0, 0, 0)},
+        // Beyond the original dialog: a column right of the preview.
+        {kShotsCaption, K::label, 0, "Shots", 298, 27, 44, 11},
+        {kShots, K::dropDownList, 0, " 3 shots| 4 shots| 6 shots| 8 shots", 298, 40, 44, 60},
         {kAutomatic, K::checkBox, 0, "Automatic", 112, 220, 55, 10},
         {kOpen, K::pushButton, 0, "Open Fisheye Set", 168, 220, 124, 14},
         {kMemberFrame, K::groupBox, 0, "Fisheye set ", 108, 237, 188, 46},
@@ -183,8 +189,24 @@ void setAutomatic(PlatformWindow* window)
     updateSetPreview(window);
 }
 
+void chooseShots(PlatformWindow* window)
+{
+    const int index = selectedItem(window, kShots);
+    setShots = index >= 0 && index < 4 ? kShotChoices[index] : kDefaultSetShots;
+    if (setShots != kDefaultSetShots && autoSetMode == 0) {
+        checkControl(window, kAutomatic, true);
+        setAutomatic(window);
+    }
+    enableControl(window, kAutomatic, setShots == kDefaultSetShots);
+    updateSetPreview(window);
+}
+
 void setDialogCommand(PlatformWindow* window, const SetDialogOwner& owner, int id, int code)
 {
+    if (id == kShots && (code == kSelectionChange || code == kSelectionAccepted)) {
+        chooseShots(window);
+        return;
+    }
     if (id == kOrientation && code == kSelectionAccepted) {
         settings.orientation = selectedItem(window, kOrientation) + 1;
         if (owner.orientationChanged)
@@ -215,7 +237,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
     layout.dialog = true;
     layout.x = 97;
     layout.y = 19;
-    layout.w = 300;
+    layout.w = 345;
     layout.h = 288;
     layout.style = wsCaption | wsSystemMenu;
     layout.backColour = rgb(180, 180, 160);
@@ -228,7 +250,11 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
         list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     }
     selectItem(window, kOrientation, settings.orientation - 1);
+    for (int i = 0; i < 4; ++i)
+        if (kShotChoices[i] == setShots)
+            selectItem(window, kShots, i);
     checkControl(window, kAutomatic, true);
+    enableControl(window, kAutomatic, setShots == kDefaultSetShots);
     for (int k = 0; k < 3; ++k)
         enableControl(window, kPick1 + k, false);
     window->onCommand = [window, owner](int id, int code) { setDialogCommand(window, owner, id, code); };
@@ -248,7 +274,34 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
 {
     if (owner.loadStarting)
         owner.loadStarting();
-    KeptPanorama kept = keepPanorama(desktopStitcher());
+    Stitcher& stitcher = desktopStitcher();
+    KeptPanorama kept = keepPanorama(stitcher);
+    if (setShots != kDefaultSetShots) {
+        const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+        if (owner.setCaption)
+            owner.setCaption(" Zentra " + first);
+        std::vector<std::string> members = setMemberPaths(first, setShots);
+        for (std::string& member : members)
+            member = actualFilePath(member);
+        window->hide();
+        window->deleteLater();
+        processPendingMessages();
+        stitcher.project.busyFlag = 1;
+        playSoundCue("sound8", "cont");
+        if (!owner.loadGeneralSet || !owner.loadGeneralSet(members)) {
+            restorePanorama(stitcher, std::move(kept));
+            stitcher.project.busyFlag = 0;
+            if (owner.loadAbandoned)
+                owner.loadAbandoned();
+            callHook(stitcher.uiHooks.repaintWindows);
+            return 1;
+        }
+        playSoundCue("sound6", "ok");
+        stitcher.project.busyFlag = 0; // shown already: no set-loaded sequence follows
+        stitcher.project.stageCode = 0;
+        stitcher.project.previousStage = 0;
+        return -1;
+    }
     std::array<std::string, 3> paths;
     if (autoSetMode == 1) {
         const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
@@ -323,22 +376,22 @@ void updateSetPreview(PlatformWindow* window)
     QListWidget* list = listOf(window);
     lastListIndex = list ? list->currentRow() : -1;
 
-    const std::string p2 = setMemberPath(p1, 1), p3 = setMemberPath(p1, 2);
+    // Three labels: members 1 and 2, and the last member (3 for a
+    // three-shot set); a missing member turns the label it counts under red.
+    const std::vector<std::string> members = setMemberPaths(p1, setShots);
     setIncomplete = 0;
     setMemberColour(window, kMember1 + 1, kBlue);
     setMemberColour(window, kMember1 + 2, kBlue);
     if (autoSetMode == 1) {
-        if (!fileExists(actualFilePath(p2))) {
-            setIncomplete = 1;
-            setMemberColour(window, kMember1 + 1, kRed);
-        }
-        if (!fileExists(actualFilePath(p3))) {
-            setIncomplete = 1;
-            setMemberColour(window, kMember1 + 2, kRed);
-        }
+        for (size_t k = 1; k < members.size(); ++k)
+            if (!fileExists(actualFilePath(members[k]))) {
+                setIncomplete = 1;
+                setMemberColour(window, kMember1 + (k == 1 ? 1 : 2), kRed);
+            }
+        const std::string last = fileNamePart(members.back());
         setControlText(window, kMember1, " " + fileNamePart(p1));
-        setControlText(window, kMember1 + 1, " " + fileNamePart(p2));
-        setControlText(window, kMember1 + 2, " " + fileNamePart(p3));
+        setControlText(window, kMember1 + 1, " " + fileNamePart(members[1]));
+        setControlText(window, kMember1 + 2, members.size() > 3 ? " ... " + last : " " + last);
     }
     lastListIndex = lastListIndex + 1;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class PlatformWindow;
 
@@ -18,6 +19,8 @@ constexpr int kSizeLabel = 2005;
 constexpr int kOrientation = 2008;
 constexpr int kOpen = 2010;
 constexpr int kAutomatic = 2011;
+constexpr int kShots = 2012; // how many pictures the set has
+constexpr int kShotsCaption = 2013;
 constexpr int kMemberFrame = 2104;
 constexpr int kMember1 = 2101; // 2102, 2103 follow
 constexpr int kPick1 = 2121;   // 2122, 2123 follow
@@ -28,6 +31,10 @@ constexpr int kPreviewPane = 2260;
 // 0 while the dialog waits, 1 after its close box or an exit request, -1 after Open.
 extern int setDialogState;
 extern int autoSetMode;
+// Pictures of the set the dialog proposes: 3, 4, 6 or 8. Sets of other than
+// three go the general way (every picture warped straight into the
+// panorama); picking members by hand is for three.
+extern int setShots;
 extern int setIncomplete;
 // 1-based index of the list item last previewed; 0 after the folder changed.
 extern int lastListIndex;
@@ -41,6 +48,8 @@ struct SetDialogOwner {
     // set was abandoned, the previous panorama being back in the engine.
     std::function<void()> loadStarting;
     std::function<void()> loadAbandoned;
+    // A set of other than three pictures: false when it was not loaded.
+    std::function<bool(const std::vector<std::string>& paths)> loadGeneralSet;
     // The list item to select when the dialog opens (a picture the program
     // was given); empty: the one selected last.
     std::string selectItem;

@@ -1,6 +1,7 @@
 #include "app/shell/gui_hooks.h"
 
 #include "app/common/desktop_stitcher.h"
+#include "app/shell/general_set.h"
 #include "app/common/menu_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
@@ -114,6 +115,7 @@ void installGuiHooks()
             mainWindow->repaint();
     };
     installViewHooks();
+    installGeneralSetTools();
     installToolsViewHooks();
     viewHooks.syncModeMenus = [] { syncModeMenus(); };
     PlatformWindow::afterMessage = followBusyFlag;

@@ -1,10 +1,11 @@
 #include "app/shell/gui_state.h"
 
-
+#include "acquisition/set_naming.h"
 #include "app/common/desktop_stitcher.h"
 #include "engine/engine_state.h"
 #include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
+#include "app/shell/general_set.h"
 #include "app/shell/gui_hooks.h"
 #include "app/acquisition/set_dialog.h"
 #include "views/tools_commands.h"
@@ -23,7 +24,9 @@ void resetGuiState()
     viewerState = ViewerState{};
     zentraView = ZentraViewState{};
     lastListIndex = 0;
+    setShots = kDefaultSetShots;
     stepSize = kStartStepSize;
     viewHooks = ViewHooks{};
+    forgetGeneralSetUnlessShown();
     installGuiHooks();
 }

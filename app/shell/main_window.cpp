@@ -10,6 +10,7 @@
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
 #include "engine/align_set.h"
+#include "app/shell/general_set.h"
 #include "engine/align_undo.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
@@ -156,6 +157,17 @@ void openFisheyeSet(const std::string& selectItem)
             messageBox(mainWindow, "The set was not opened: the panorama stays as it was.", "Load fisheye set",
                        MessageButtons::ok, MessageIcon::information);
     };
+    owner.loadGeneralSet = [&refused](const std::vector<std::string>& paths) {
+        std::string reason;
+        if (openGeneralSet(paths, reason)) {
+            enablePanoramaMenus();
+            return true;
+        }
+        refused = true;
+        messageBox(mainWindow, "The set was not opened: " + reason, "Load fisheye set", MessageButtons::ok,
+                   MessageIcon::information);
+        return false;
+    };
     const auto reportRefusal = desktopStitcher().uiHooks.reportSetRefusal;
     const int result = openFisheyeSetDialog(owner);
     desktopStitcher().uiHooks.reportSetRefusal = reportRefusal;
@@ -166,9 +178,12 @@ void openFisheyeSet(const std::string& selectItem)
         dialogOpen.setDialog = false;
         dropNadirLogo(desktopStitcher());
         forgetAlignmentUndo(desktopStitcher());
+        forgetGeneralSetUnlessShown();
         if (!desktopStitcher().uiHooks.viewsCreated)
             createViews();
-        runSetLoadedSequence(desktopStitcher());
+        // A general set is on screen already; a three-shot set is stitched now.
+        if (!desktopStitcher().project.generalSet)
+            runSetLoadedSequence(desktopStitcher());
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
         refreshViews(desktopStitcher());
         playSoundCue("sound11", "mouse");
@@ -452,7 +467,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoAlignment(desktopStitcher()))
+        if (!undoGeneralSet() && !undoAlignment(desktopStitcher()))
             undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
@@ -510,14 +525,15 @@ void mainCommand(int id, int)
         toggleMenuItem(MenuId::gaussian);
         assemblePanorama(desktopStitcher());
         break;
-    case MenuId::autoAlign:
-        // Undone in one step, like a correction, while nothing else changed the parts.
-        keepStateBeforeAlignment(desktopStitcher());
-        if (alignSet(desktopStitcher()))
-            noteStateAfterAlignment(desktopStitcher());
-        else
-            forgetAlignmentUndo(desktopStitcher());
+    case MenuId::autoAlign: {
+        // The lens and a pose per shot found by the general alignment; undone
+        // in one step.
+        std::string reason;
+        if (!autoAlignGeneralSet(reason))
+            messageBox(mainWindow, "Auto align found no geometry for the set: " + reason, "Auto align",
+                       MessageButtons::ok, MessageIcon::information);
         break;
+    }
     case MenuId::seamLines:
         toggleMenuItem(MenuId::seamLines);
         seamLinesOn = menuItemChecked(mainWindow, MenuId::seamLines);

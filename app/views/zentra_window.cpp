@@ -90,6 +90,9 @@ protected:
         if (panorama.width > 0 && layout.width > 0)
             drawBottomUpPixels(painter, panorama.data(), panorama.width, panorama.height,
                                QRectF(layout.x0, layout.y0, layout.width, layout.height), true);
+        // A general set has no parts: no work-area marks, no part joins.
+        if (desktopStitcher().project.generalSet)
+            return;
 
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.setBackground(QColor(255, 255, 0));

@@ -12,7 +12,14 @@
 struct Stitcher;
 
 // Prepares the engine for the set's N (rigPanoramaHeight) and warps the set
-// into its panorama. False, with the reason, when the warp refuses the
-// inputs; the engine is then left as it was.
-bool showRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeometry& geometry, const RigWarpOptions& options,
-                     std::string& reason);
+// into its panorama; the set's first three paths become fisheyePaths. False,
+// with the reason, when the warp refuses the inputs; the engine is then left
+// as it was.
+bool showRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeometry& geometry,
+                     const RigWarpOptions& options, std::string& reason);
+
+// The set warped again into the engine's panorama, for a correction of its
+// geometry: in place when the panorama is the set's already, else as
+// showRigPanorama does.
+bool refreshRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeometry& geometry,
+                        const RigWarpOptions& options, std::string& reason);

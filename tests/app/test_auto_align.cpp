@@ -17,8 +17,9 @@
 #include "tests/app/gui_test_support.h"
 #include "tools/synth/synth_trial.h"
 
-// "Auto align" at the end of the Tools menu on a set stitched with Auto Lock:
-// the panorama comes closer to the truth, and undo brings back the set as it
+// "Auto align" at the end of the Tools menu on a three-shot set stitched with
+// Auto Lock: the general alignment (a lens and a pose per shot) brings the
+// panorama closer to the truth, and undo brings back the three-part set as it
 // was, in one step.
 class AutoAlignTest : public QObject {
     Q_OBJECT
@@ -79,17 +80,15 @@ private slots:
         const PanoramaScore aligned = scorePanorama(desktopStitcher().project, set.truth);
         QVERIFY(busySeen);
         QCOMPARE(desktopStitcher().project.busyFlag, 0);
+        QVERIFY(desktopStitcher().project.generalSet);
         QVERIFY2(aligned.wholePsnr > autoLock.wholePsnr + 4,
                  qPrintable(QString("%1 -> %2 dB").arg(autoLock.wholePsnr).arg(aligned.wholePsnr)));
-        QCOMPARE(desktopStitcher().project.part3X, part3XBefore + 1);
-        QVERIFY(desktopStitcher().project.partBrightness[0] > 127); // picture 1 was the brightest
-        QCOMPARE(settings.savedOffsetX, 250 - 192);
         desktopStitcher().uiHooks.processPendingMessages = processPending;
 
         mainCommand(MenuId::undo, 0);
+        QVERIFY(!desktopStitcher().project.generalSet);
         QCOMPARE(desktopStitcher().project.part3X, part3XBefore);
         QVERIFY(desktopStitcher().project.panorama.pixels == before);
-        QCOMPARE(desktopStitcher().project.partBrightness, (std::array<int32_t, 3>{127, 127, 127}));
         // A second undo is the plain one: nothing to take back.
         mainCommand(MenuId::undo, 0);
         QVERIFY(desktopStitcher().project.panorama.pixels == before);
