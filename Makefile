@@ -62,10 +62,9 @@ test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
 	      -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j$(JOBS) --target velmora_tests velmora-cli
-	# alloc_dealloc_mismatch=0: libstdc++ 12's temporary buffers (std::stable_sort,
-	# used inside Ceres and Exiv2) are taken with operator new and reported
-	# as given back with free at -O2, though the source pairs them rightly.
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:alloc_dealloc_mismatch=0 \
+	# tests/lsan.supp names the leaks inside libraries that we cannot free.
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
 
