@@ -293,7 +293,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
             stitcher.project.busyFlag = 0;
             if (owner.loadAbandoned)
                 owner.loadAbandoned();
-            callHook(uiHooks.repaintWindows);
+            callHook(stitcher.uiHooks.repaintWindows);
             return 1;
         }
         playSoundCue("sound6", "ok");

@@ -85,7 +85,7 @@ void previewBy(RigCorrection correction, double amount)
 void resetBrightnessSlider()
 {
     brightnessLevel = kNeutralLevel;
-    callHook(uiHooks.moveToolsSlider, ToolsId::brightness1, kNeutralLevel);
+    callHook(desktopStitcher().uiHooks.moveToolsSlider, ToolsId::brightness1, kNeutralLevel);
 }
 
 void fix()
@@ -197,7 +197,7 @@ bool openGeneralSet(const std::vector<std::string>& paths, std::string& reason)
 bool autoAlignGeneralSet(std::string& reason)
 {
     desktopStitcher().project.busyFlag = true;
-    callHook(uiHooks.processPendingMessages);
+    callHook(desktopStitcher().uiHooks.processPendingMessages);
     const bool fromThreeParts = !session.open() || !desktopStitcher().project.generalSet;
     RigSession aligned;
     if (fromThreeParts) {
