@@ -1,6 +1,6 @@
 #pragma once
-// Control ids of the main window's labels. The engine writes label fisheyeSize
-// and the progress caption through its hooks.
+// Control ids of the main window's labels. The windows' hooks write the
+// progress caption and the size of the loaded fisheye into them.
 
 namespace MainId {
 

@@ -7,7 +7,6 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "common/main_window_labels.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/set_limits.h"
@@ -50,7 +49,8 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
                 callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + refusal);
                 return false;
             }
-            forPictures = total - std::min(total, panoramaBufferBytes(declaredHeight));
+            const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
+            forPictures = total - std::min(total, setBytes);
         }
         positioning.unreadablePicture = detectFisheyeCircle(forPictures);
     }
@@ -70,8 +70,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             return false;
         }
         preparePanorama(stitcher, w, h);
-        callHook(uiHooks.setMainWindowText, MainId::fisheyeSize,
-                 " Size of fisheye:" + std::to_string(w) + " x " + std::to_string(h) + " pixel");
+        callHook(uiHooks.pictureSizeKnown, w, h);
         positioning.displayHeader = BitmapInfoHeader{};
         positioning.displayHeader.width = w;
         positioning.displayHeader.height = h;

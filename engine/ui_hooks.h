@@ -21,7 +21,7 @@ struct UiHooks {
     // Let pending window messages be processed during a long step.
     std::function<void()> processPendingMessages;
 
-    // Label MainId::progressBar of the main window, caption and progress bar of long steps.
+    // The caption and progress bar of long steps.
     // Sizes are main-window dialog units.
     std::function<void(const std::string& caption, Rgb text, Rgb background)> setProgressCaption;
     std::function<void(int width, int height)> resizeProgressBar;
@@ -44,8 +44,8 @@ struct UiHooks {
     // close box, 1 after its stop button. It leaves the frame offsets, the
     // working focus and the live settings' saved focus and Auto Lock.
     std::function<int()> runPositioningDialog;
-    // Text of a label of the main window (MainId::fisheyeSize: the size of the loaded fisheye).
-    std::function<void(int id, const std::string& text)> setMainWindowText;
+    // The pictures of a new set are width x height (told once, from the first picture).
+    std::function<void(int32_t width, int32_t height)> pictureSizeKnown;
     // The Zentra view recomputes its scale for a new picture size; and its
     // pending repaint is done at once.
     std::function<void()> rescaleZentraView;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -93,11 +94,12 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    // Processes stitching a set into the folder `name`.
+    // Processes stitching a set into the folder `name`, not counting the
+    // helper tasks a sanitizer starts inside them (whose parent is one).
     int stitchesInto(const std::string& name) const
     {
         const std::string target = out(name).string() + "/";
-        int count = 0;
+        std::map<pid_t, pid_t> parentOfStitch;
         std::error_code error;
         for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
             const std::string pid = it->path().filename().string();
@@ -111,10 +113,30 @@ protected:
                 std::fclose(file);
             }
             std::replace(line.begin(), line.end(), '\0', ' ');
-            if (line.find(" stitch ") != std::string::npos && line.find(target) != std::string::npos)
-                ++count;
+            if (line.find(" stitch ") != std::string::npos && line.find(target) != std::string::npos) {
+                parentOfStitch[pid_t(std::stol(pid))] = parentOf(it->path());
+            }
         }
+        int count = 0;
+        for (const auto& [stitch, parent] : parentOfStitch)
+            count += parentOfStitch.count(parent) == 0 ? 1 : 0;
         return count;
+    }
+
+    // The parent process of /proc/PID; 0 when it cannot be read.
+    static pid_t parentOf(const fs::path& process)
+    {
+        pid_t parent = 0;
+        if (FILE* file = std::fopen((process / "stat").c_str(), "rb")) {
+            char buffer[512];
+            const std::string stat(buffer, std::fread(buffer, 1, sizeof buffer - 1, file));
+            std::fclose(file);
+            // "pid (name) state ppid ...": the name may hold blanks, not ')'.
+            const size_t after = stat.rfind(')');
+            if (after != std::string::npos)
+                std::sscanf(stat.c_str() + after + 1, " %*c %d", &parent);
+        }
+        return parent;
     }
 
     // Waits until the stitches into `name` number `count`, or the time is up.

@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "acquisition/current_picture.h"
@@ -198,6 +201,9 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
                 ASSERT_EQ(frame.at(i, j), inside ? source.at(sx, sy) : 0u) << i << "," << j;
             }
     };
+    // The size is told once per set, from its first picture.
+    std::vector<std::pair<int32_t, int32_t>> sizesTold;
+    uiHooks.pictureSizeKnown = [&sizesTold](int32_t width, int32_t height) { sizesTold.push_back({width, height}); };
     ASSERT_TRUE(positionFisheye(stitcher, fisheyePaths[0], 1));
     loadPictureFile(fisheyePaths[0]);
     const PixelBuffer decodedFirst = currentPicture;
@@ -207,6 +213,7 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
 
     ASSERT_TRUE(positionFisheye(stitcher, fisheyePaths[1], 2));
     expectCutOf(decodedSecond);
+    EXPECT_EQ(sizesTold, (std::vector<std::pair<int32_t, int32_t>>{{400, 300}}));
     // Picture 3 does not decode: the set is refused with the reason, and
     // nothing is cut from the picture the slot still holds.
     std::string refusal;

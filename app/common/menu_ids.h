@@ -2,7 +2,7 @@
 // Menu command ids of the main window. Its toolbar buttons send the command of
 // the matching menu item, so they carry its id, and the toolbar's tooltips
 // (app/views) name them. The ids of its labels are in
-// common/main_window_labels.h, because the engine writes two of them.
+// common/main_window_labels.h.
 
 #include "common/main_window_labels.h"
 

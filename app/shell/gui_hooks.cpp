@@ -103,7 +103,10 @@ void installGuiHooks()
     };
     soundOutput.stop = [] { stopWave(); };
     desktopStitcher().uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
-    desktopStitcher().uiHooks.setMainWindowText = [](int id, const std::string& text) { setControlText(mainWindow, id, text); };
+    desktopStitcher().uiHooks.pictureSizeKnown = [](int32_t width, int32_t height) {
+        setControlText(mainWindow, MainId::fisheyeSize,
+                       " Size of fisheye:" + std::to_string(width) + " x " + std::to_string(height) + " pixel");
+    };
     desktopStitcher().uiHooks.reportSetRefusal = [](const std::string& message) {
         messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
     };

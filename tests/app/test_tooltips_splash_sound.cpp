@@ -1,12 +1,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 #include "app/common/desktop_stitcher.h"
 #include "app/views/positioning_ids.h"
@@ -222,6 +227,40 @@ private slots:
         playWave(resourceBytes("sound99", "none"), SoundMode::synchronous);
         playWave(QByteArray("RIFF...."), SoundMode::asynchronous);
         QVERIFY(!wavePlaying());
+    }
+
+    // Without a sound server or card the cues stay silent and say nothing on
+    // stderr (SDL's ALSA backend would print its failed attempts there).
+    void withoutASoundCardNothingIsPrinted()
+    {
+        QFile cards("/proc/asound/cards");
+        if (cards.open(QIODevice::ReadOnly) && !cards.readLine().contains("no soundcards"))
+            QSKIP("this machine has a sound card");
+        closeSoundPlayer();
+        const QByteArray driver = qgetenv("SDL_AUDIODRIVER"), runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        QTemporaryDir emptyRuntime;
+        qunsetenv("SDL_AUDIODRIVER");
+        qunsetenv("PULSE_SERVER");
+        qputenv("XDG_RUNTIME_DIR", emptyRuntime.path().toUtf8());
+        QTemporaryFile errors;
+        QVERIFY(errors.open());
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        dup2(errors.handle(), STDERR_FILENO);
+        playWave(resourceBytes("SOUND11", "Mouse"), SoundMode::asynchronous);
+        const bool playing = wavePlaying();
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        closeSoundPlayer();
+        qputenv("SDL_AUDIODRIVER", driver);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        if (!server.isEmpty())
+            qputenv("PULSE_SERVER", server);
+        QVERIFY(!playing);
+        errors.seek(0);
+        QCOMPARE(QString::fromUtf8(errors.readAll()), QString());
     }
 };
 
