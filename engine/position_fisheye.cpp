@@ -49,7 +49,8 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
                 callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + refusal);
                 return false;
             }
-            forPictures = total - std::min(total, panoramaBufferBytes(declaredHeight));
+            const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
+            forPictures = total - std::min(total, setBytes);
         }
         positioning.unreadablePicture = detectFisheyeCircle(forPictures);
     }

@@ -40,6 +40,14 @@ uint64_t panoramaBufferBytes(int32_t partWidth)
     return 4 * (6 * withSpare + 2 * 2 * withSpare + n * n);
 }
 
+uint64_t panoramaSaveBytes(int32_t partWidth)
+{
+    // Six bytes a pixel of coefficients (three 16-bit samples), up to two of file.
+    constexpr uint64_t kSaveBytesPerPixel = 8;
+    const uint64_t n = uint64_t(std::max(partWidth, 0));
+    return kSaveBytesPerPixel * 2 * n * n;
+}
+
 uint64_t memoryAvailableForSet(Stitcher& stitcher)
 {
     return memoryRoom() + heldBufferBytes(stitcher);
@@ -48,7 +56,7 @@ uint64_t memoryAvailableForSet(Stitcher& stitcher)
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available)
 {
     const std::string picture = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    const uint64_t needed = panoramaBufferBytes(height);
+    const uint64_t needed = panoramaBufferBytes(height) + panoramaSaveBytes(height);
     const std::string panorama = "its panorama of " + std::to_string(2 * int64_t(height)) + " x " +
                                  std::to_string(height) + " pixels would need " + megabytes(needed) + " of memory";
     if (height > kMaxPartWidth)

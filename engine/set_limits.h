@@ -19,11 +19,15 @@ constexpr int32_t kMaxPictureAspect = 4;
 // Bytes of the engine's buffers for pictures N high.
 uint64_t panoramaBufferBytes(int32_t partWidth);
 
+// Bytes the save of that panorama takes beside the buffers: the JPEG
+// encoder's coefficients and the file.
+uint64_t panoramaSaveBytes(int32_t partWidth);
+
 // Bytes the machine can give a new set now: available memory and swap,
 // within the process's and its control group's limits, plus what the buffers
 // of the current set hold (they are released first).
 uint64_t memoryAvailableForSet(Stitcher& stitcher);
 
-// "" when a set of width x height pictures can be made within available
-// bytes, else the reason it is refused.
+// "" when a set of width x height pictures can be made and saved within
+// available bytes (its buffers and its save), else the reason it is refused.
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available);

@@ -74,7 +74,7 @@ TEST_F(HostileInputTest, SetsWhosePanoramaCannotBeMadeAreRefusedBeforeTheBuffers
     writeSet(folder.path(), "tall", ".jpg", flatJpeg(1, 60000));
     expectRefusal("stitch tall0001.jpg -o out.jpg",
                   "a picture of 1 x 60000 pixels is too large: its panorama of 120000 x 60000 pixels would need "
-                  "158.6 GB of memory (pictures up to 16384 pixels high are taken)");
+                  "216.2 GB of memory (pictures up to 16384 pixels high are taken)");
 
     writeSet(folder.path(), "thin", ".jpg", flatJpeg(1, 8000));
     expectRefusal("stitch thin0001.jpg -o out.bmp", "no fisheye frame: it is more than 4 times as high as wide");
@@ -92,10 +92,12 @@ TEST_F(HostileInputTest, SetsWhosePanoramaCannotBeMadeAreRefusedBeforeTheBuffers
 TEST(SetLimits, MemoryAndShape)
 {
     EXPECT_EQ(panoramaBufferBytes(1000), 4u * (10u * 1000 * 1100 + 1000 * 1000));
-    EXPECT_EQ(setSizeRefusal(2048, 1536, panoramaBufferBytes(1536)), "");
-    EXPECT_EQ(setSizeRefusal(2048, 1536, panoramaBufferBytes(1536) - 1),
+    EXPECT_EQ(panoramaSaveBytes(1000), 8u * 2 * 1000 * 1000);
+    const uint64_t setBytes = panoramaBufferBytes(1536) + panoramaSaveBytes(1536);
+    EXPECT_EQ(setSizeRefusal(2048, 1536, setBytes), "");
+    EXPECT_EQ(setSizeRefusal(2048, 1536, setBytes - 1),
               "a picture of 2048 x 1536 pixels is too large for this machine: its panorama of 3072 x 1536 pixels "
-              "would need 110 MB of memory, and 110 MB can be had");
+              "would need 148 MB of memory, and 148 MB can be had");
     // The shape limits, each on both sides of its boundary.
     const struct {
         int32_t width, height;

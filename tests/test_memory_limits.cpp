@@ -91,7 +91,7 @@ TEST(MemoryLimits, DeclaredSizesAreJudgedBeforeDecoding)
     EXPECT_EQ(stitch.status, 1);
     EXPECT_EQ(stitch.errors.rfind("velmora-cli: cannot take the picture huge0001.jpg: a picture of 16384 x 16384 "
                                   "pixels is too large for this machine: its panorama of 32768 x 16384 pixels would "
-                                  "need 11.9 GB of memory, and ",
+                                  "need 16.2 GB of memory, and ",
                                   0),
               0u)
         << stitch.errors;

@@ -3,6 +3,9 @@
 #include <iostream>
 #include <map>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include "common/out_of_memory.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
@@ -16,10 +19,22 @@ std::string chosenCommand(const CLI::App& cli)
     return chosen.empty() ? std::string() : chosen.front()->get_name();
 }
 
+// Under an address-space limit every malloc arena counts with all it
+// reserves (64 MB for each thread that allocates); two arenas leave that
+// room to the pictures and buffers.
+void fitArenasToAddressLimit()
+{
+    constexpr int kArenasUnderLimit = 2;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, kArenasUnderLimit);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    fitArenasToAddressLimit();
     CLI::App cli("The stitcher's engine without windows: stitch fisheye sets, detect and align them, convert "
                  "pictures, render views.",
                  "velmora-cli");
