@@ -80,7 +80,9 @@ void rigAlign(benchmark::State& state)
     state.counters["features"] = result.method == RigAlignMethod::features;
 }
 
-BENCHMARK(rigAlign)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Wall time, and the CPU time of all threads: on a machine that other work
+// keeps busy the second tells what the alignment itself costs.
+BENCHMARK(rigAlign)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 // What the light adds to the alignment: the overlaps sampled on the true
 // geometry of the 4000 x 3000 pictures and the model fitted.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "common/settings_values.h"
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"
+#include "common/thread_pool.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/busy_step.h"
@@ -33,15 +35,66 @@ void commitImage(PanoramaProject& project, int part)
     copyPixelBuffer(project.partSource[part], project.partImage[part]);
 }
 
-// Warps one part from its source into its image and commits it.
-void warpPart(Stitcher& stitcher, int part, WarpMode mode, float rotationDegrees = 0.0f)
+// Warps one part from its source into its image and commits it. With
+// previewCentre >= 0 (the stitch) the pixels the warp leaves get the stitch
+// preview's values, as if it had run just before.
+void warpPart(Stitcher& stitcher, int part, WarpMode mode, float rotationDegrees = 0.0f, int previewCentre = -1)
 {
     PanoramaProject& project = stitcher.project;
     WarpJob job = wholeBufferJob(project.partImage[part], project.partSource[part]);
     job.mode = mode;
     job.rotationDegrees = rotationDegrees;
+    job.previewCentre = previewCentre;
     warpImage(stitcher, job);
     commitImage(project, part);
+}
+
+void fixStitch(Stitcher& stitcher, int previewCentre)
+{
+    const BusyStep busy(stitcher, " Stitching", colours::yellow, colours::red);
+    void (*const layPart[3])(Stitcher&) = {layPart1, layPart2, layPart3};
+    for (int part = 0; part < 3; ++part) {
+        warpPart(stitcher, part, kWarpStitch, 0.0f, previewCentre);
+        layPart[part](stitcher);
+    }
+    resetCorrections(stitcher);
+    blendSeams(stitcher);
+}
+
+bool fourthBytesZero(const PixelBuffer& buffer)
+{
+    const uint32_t* pixels = buffer.data();
+    std::atomic<bool> zero{true};
+    parallelFor(static_cast<int64_t>(buffer.pixels.size()), int64_t(1) << 16, [&](int64_t begin, int64_t end) {
+        uint32_t any = 0;
+        for (int64_t i = begin; i < end; ++i)
+            any |= pixels[i];
+        if ((any & 0xFF000000u) != 0)
+            zero = false;
+    });
+    return zero;
+}
+
+// Whether a stitch fix can write what the preview before it would leave:
+// the fix rewrites every pixel the preview wrote but where its stencil
+// leaves the part (which previewCentre covers) and in the fourth bytes, which
+// it keeps while the preview takes the source's. So the parts are square with
+// the spare row the preview reads, and every fourth byte is zero.
+bool fixCanStandInForPreview(const PanoramaProject& project)
+{
+    const int n = project.partWidth;
+    for (int part = 0; part < 3; ++part) {
+        const PixelBuffer& source = project.partSource[part];
+        const PixelBuffer& image = project.partImage[part];
+        if (n < 1 || source.width != n || source.height != n || source.spareRows < 1 || image.width != n ||
+            image.height != n || source.pixels.size() < static_cast<size_t>(n + 1) * n + 1 ||
+            image.pixels.size() < static_cast<size_t>(n) * n)
+            return false;
+    }
+    for (int part = 0; part < 3; ++part)
+        if (!fourthBytesZero(project.partSource[part]) || !fourthBytesZero(project.partImage[part]))
+            return false;
+    return true;
 }
 
 bool isPartArea(int workArea)
@@ -200,7 +253,10 @@ void stitchPreview(Stitcher& stitcher)
     assemblePanorama(stitcher);
 }
 
-void restitch(Stitcher& stitcher)
+namespace {
+
+// restitch up to its preview.
+void takeNewStitchValues(Stitcher& stitcher)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
@@ -210,19 +266,19 @@ void restitch(Stitcher& stitcher)
     updateProjection(stitcher);
     showDistancesInTools(stitcher);
     callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Ready"));
+}
+
+} // namespace
+
+void restitch(Stitcher& stitcher)
+{
+    takeNewStitchValues(stitcher);
     stitchPreview(stitcher);
 }
 
 void stitchFix(Stitcher& stitcher)
 {
-    const BusyStep busy(stitcher, " Stitching", colours::yellow, colours::red);
-    void (*const layPart[3])(Stitcher&) = {layPart1, layPart2, layPart3};
-    for (int part = 0; part < 3; ++part) {
-        warpPart(stitcher, part, kWarpStitch);
-        layPart[part](stitcher);
-    }
-    resetCorrections(stitcher);
-    blendSeams(stitcher);
+    fixStitch(stitcher, -1);
 }
 
 void resetCorrections(Stitcher& stitcher)
@@ -301,10 +357,16 @@ void runSetLoadedSequence(Stitcher& stitcher)
     project.committedStitch = currentStitchValues(stitcher);
     if (settings.autoStitchOn == 1) {
         playSoundCue("sound3", "auto", SoundMode::synchronous);
-        restitch(stitcher); // its preview has just assembled the panorama
-        refreshViews(stitcher);
-        callHook(uiHooks.processPendingMessages);
-        stitchFix(stitcher);
+        if (uiHooks.viewsCreated || !fixCanStandInForPreview(project)) {
+            restitch(stitcher); // its preview has just assembled the panorama
+            refreshViews(stitcher);
+            callHook(uiHooks.processPendingMessages);
+            stitchFix(stitcher);
+        } else {
+            // No window shows the preview: the fix alone leaves the same pixels.
+            takeNewStitchValues(stitcher);
+            fixStitch(stitcher, project.part1LeftEnd);
+        }
     }
 
     project.workArea = kWorkAreaPart1;

@@ -204,6 +204,9 @@ struct WarpPlan {
     double scaleX = 0.0, scaleY = 0.0;
     double cosPhi = 0.0, sinPhi = 0.0;
     const WarpPhotometry* photometry = nullptr;
+    int32_t previewCentre = -1; // see WarpJob
+    const uint32_t* previewSource = nullptr;
+    size_t previewSourceCapacity = 0;
 };
 
 // Per-row scratch: the source offsets (u, v) of the row's pixels.
@@ -305,14 +308,35 @@ inline __m128 correctionFactors(const WarpPlan& plan, double u, double v)
     return _mm_set_ps(1.0f, p.gain[2] * f, p.gain[1] * f, p.gain[0] * f);
 }
 
+// What stitchPreview writes at pixel (x, y) of a part of plan.width
+// columns: the source pixel at the rounded stitch offset from the centre,
+// clamped to 1 .. width (row width is the first spare row), with all four
+// bytes. The pixel itself where that lies past the source's store.
+uint32_t previewPixel(const WarpPlan& plan, int32_t x, int32_t y, uint32_t pixel)
+{
+    const PanoramaProject& project = *plan.project;
+    const int32_t n = plan.width, centre = plan.previewCentre;
+    const SourceOffset offset =
+        stitchOffset(stitchColumn(project, -centre + double(x)), stitchRow(project, -centre + double(y)),
+                     project.fisheyeScaleX);
+    const int32_t sx = std::clamp(roundHalfEven(offset.u) + centre, 1, n);
+    const int32_t sy = std::clamp(roundHalfEven(offset.v) + centre, 1, n);
+    const size_t from = static_cast<size_t>(sy) * static_cast<size_t>(n) + static_cast<size_t>(sx);
+    return from < plan.previewSourceCapacity ? plan.previewSource[from] : pixel;
+}
+
 template <class Rows, bool corrected>
-inline void sampleRowWith(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
+inline void sampleRowWith(const WarpPlan& plan, int32_t y, const double* u, const double* v, int32_t columns,
+                          uint32_t* row)
 {
     for (int32_t x = 0; x < columns; ++x) {
         const uint32_t* stencil;
         __m128 fraction;
-        if (!locate(plan, u[x], v[x], stencil, fraction))
+        if (!locate(plan, u[x], v[x], stencil, fraction)) {
+            if (plan.previewCentre >= 0)
+                row[x] = previewPixel(plan, x, y, row[x]);
             continue;
+        }
         __m128 sum = cubicSum<Rows>(stencil, plan.sourceStride, fraction);
         if constexpr (corrected)
             sum = _mm_mul_ps(sum, correctionFactors(plan, u[x], v[x]));
@@ -320,22 +344,22 @@ inline void sampleRowWith(const WarpPlan& plan, const double* u, const double* v
     }
 }
 
-void sampleRow(const WarpPlan& plan, const double* u, const double* v, int32_t columns, uint32_t* row)
+void sampleRow(const WarpPlan& plan, int32_t y, const double* u, const double* v, int32_t columns, uint32_t* row)
 {
     if (plan.photometry)
-        sampleRowWith<NarrowRows, true>(plan, u, v, columns, row);
+        sampleRowWith<NarrowRows, true>(plan, y, u, v, columns, row);
     else
-        sampleRowWith<NarrowRows, false>(plan, u, v, columns, row);
+        sampleRowWith<NarrowRows, false>(plan, y, u, v, columns, row);
 }
 
 // Everything the wide form calls is compiled into it with 256-bit vectors.
-__attribute__((target("avx2"), flatten)) void sampleRowWide(const WarpPlan& plan, const double* u, const double* v,
-                                                            int32_t columns, uint32_t* row)
+__attribute__((target("avx2"), flatten)) void sampleRowWide(const WarpPlan& plan, int32_t y, const double* u,
+                                                            const double* v, int32_t columns, uint32_t* row)
 {
     if (plan.photometry)
-        sampleRowWith<WideRows, true>(plan, u, v, columns, row);
+        sampleRowWith<WideRows, true>(plan, y, u, v, columns, row);
     else
-        sampleRowWith<WideRows, false>(plan, u, v, columns, row);
+        sampleRowWith<WideRows, false>(plan, y, u, v, columns, row);
 }
 
 // One destination row; depends on nothing but the plan and y.
@@ -360,9 +384,9 @@ void warpRow(const WarpPlan& plan, int32_t y, RowOffsets& offsets)
     }
     uint32_t* row = plan.destination + y * plan.destinationStride;
     if (plan.wideVectors)
-        sampleRowWide(plan, u, offsets.v.data(), columns, row);
+        sampleRowWide(plan, y, u, offsets.v.data(), columns, row);
     else
-        sampleRow(plan, u, offsets.v.data(), columns, row);
+        sampleRow(plan, y, u, offsets.v.data(), columns, row);
 }
 
 // Tables with an even number of entries, for the stitch passes that take
@@ -501,6 +525,13 @@ void warpImage(Stitcher& stitcher, WarpJob& job)
     plan.lastColumn = job.sourceWidth - 3.0;
     plan.lastRow = job.sourceHeight - 3.0;
     plan.photometry = job.photometry;
+    const bool squarePart = job.sourceWidth == width && job.sourceHeight == height && width == height &&
+                            plan.sourceStride == width && plan.destinationStride == width;
+    if (job.mode == kWarpStitch && job.previewCentre >= 0 && squarePart) {
+        plan.previewCentre = job.previewCentre;
+        plan.previewSource = job.sourcePixels;
+        plan.previewSourceCapacity = job.sourcePixels ? job.sourceCapacity : 0;
+    }
 
     // A source under 4 x 4 pixels has no stencil inside it.
     const bool active = knownMode(plan.mode) && plan.width > 0 && job.sourceWidth >= 4 && job.sourceHeight >= 4 &&

@@ -44,6 +44,11 @@ struct WarpJob {
     float scaleY = 1.0f;
     float rotationDegrees = 0.0f; // rotation mode
     const WarpPhotometry* photometry = nullptr; // none: the samples as they are
+    // kWarpStitch of a square part with spare rows: where the stencil would
+    // leave the source, the pixel takes what stitchPreview gives it with this
+    // centre column and row (the part's), so that the preview need not run
+    // first; -1 keeps the pixel.
+    int32_t previewCentre = -1;
 };
 
 // A job whose destination and source are two whole buffers of the same size,
@@ -52,8 +57,8 @@ WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source);
 
 // Fills the destination with the mapping of job.mode; the stitch takes the
 // projection values of the project, the others only what the job carries.
-// Pixels whose stencil would leave the source keep their value, and so does
-// the fourth byte of every pixel. Afterwards the job holds the destination's
+// Pixels whose stencil would leave the source keep their value (but see
+// previewCentre), and so does the fourth byte of every pixel. Afterwards the job holds the destination's
 // last column and row index (width - 1, height - 1). Every 64 rows, counted
 // on across warps in project.warpProgressRows, move the progress bar. The
 // rows are computed on the worker threads; the hooks are called on the

@@ -450,3 +450,43 @@ TEST_F(CompileDriverTest, RotationPreviewOutsideTheWorkAreasCopiesIntoPart3)
     EXPECT_TRUE(sameArea(project.partImage[0], loaded[0]));
     EXPECT_TRUE(sameArea(project.partImage[1], loaded[0]));
 }
+
+// Without windows the set-loaded stitch skips its preview; the fix then
+// writes the pixels the preview would have left where the warp's stencil
+// leaves a part, so every byte matches the run with windows. A fourth byte
+// that is not zero, which the preview would copy, keeps the preview running.
+TEST_F(CompileDriverTest, SetLoadedStitchWithoutViewsLeavesWhatThePreviewLeft)
+{
+    struct Case {
+        float horizontal, vertical;
+        bool fourthByte;
+    };
+    const Case cases[] = {{1.0f, 1.0f, false}, {0.5f, 0.5f, false}, {2.0f, 0.3f, false}, {0.5f, 0.5f, true}};
+    for (const Case& c : cases) {
+        std::array<PixelBuffer, 3> sources;
+        PixelBuffer panorama;
+        for (const bool views : {true, false}) {
+            load(64);
+            if (c.fourthByte)
+                for (int r = 1; r <= 64; r += 7)
+                    project.partSource[1].at(5, r) |= 0x7F000000u;
+            settings.autoStitchOn = 1;
+            settings.autoRotateOn = 0;
+            settings.autoNormaliseOn = 0;
+            settings.storedHorizontalDistance = c.horizontal;
+            settings.storedVerticalDistance = c.vertical;
+            uiHooks.viewsCreated = views;
+            runSetLoadedSequence(stitcher);
+            if (views) {
+                for (int part = 0; part < 3; ++part)
+                    sources[part] = project.partSource[part];
+                panorama = project.panorama;
+                continue;
+            }
+            for (int part = 0; part < 3; ++part)
+                EXPECT_TRUE(project.partSource[part].pixels == sources[part].pixels)
+                    << c.horizontal << ", " << c.vertical << ", part " << part + 1;
+            EXPECT_TRUE(project.panorama.pixels == panorama.pixels) << c.horizontal << ", " << c.vertical;
+        }
+    }
+}

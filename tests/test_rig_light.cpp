@@ -187,3 +187,28 @@ TEST(RigLight, FillsCapsNoShotSeesFromTheRingAroundThem)
                                                              int(pixelGreen(panorama.at(x, y - 1)))));
     EXPECT_LE(largestStep, 4);
 }
+
+// Two shots of 150 degrees leave whole columns between them that no shot
+// sees: those stay black (they are no cap), and the caps beside them are not
+// darkened by them.
+TEST(RigLight, ColumnsNoShotSeesStayOutOfTheCaps)
+{
+    LensModel lens;
+    lens.fieldOfView = 150;
+    const RigGeometry geometry = evenRig(lens, 2, 240, kN, 89);
+    RigCapFill fill;
+    const PixelBuffer panorama = stitch(drawAll(geometry), geometry, &fill);
+    EXPECT_GT(fill.unseenPixels, fill.filledPixels);
+    int blackColumns = 0, darkestCap = 255;
+    for (int32_t x = 1; x <= panorama.width; ++x) {
+        bool black = true;
+        for (int32_t y = 1; y <= kN; ++y)
+            black = black && panorama.at(x, y) == 0u;
+        blackColumns += black;
+        if (!black)
+            for (int32_t y : {1, 2, kN - 1, kN})
+                darkestCap = std::min(darkestCap, int(pixelGreen(panorama.at(x, y))));
+    }
+    EXPECT_GT(blackColumns, 0);
+    EXPECT_GT(darkestCap, 20);
+}

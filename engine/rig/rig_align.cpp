@@ -8,8 +8,13 @@
 
 namespace {
 
-// Features are found on pictures reduced to about this circle radius.
-constexpr double kWorkRadius = 450;
+// Features are found on pictures reduced to about this circle radius: first
+// coarsely over wide views, for the lens and rough poses, then finely over
+// the overlaps as the geometry found places them.
+constexpr double kCoarseRadius = 320;
+constexpr double kFineRadius = 450;
+constexpr double kCoarseMarginDegrees = 12;
+constexpr double kFineMarginDegrees = 3;
 // The lenses tried before the bundle adjustment: every projection, fields of
 // view around the start's in these steps.
 constexpr double kFieldOfViewReach = 15;
@@ -27,6 +32,7 @@ constexpr int32_t kFewestShots = 2;
 constexpr int32_t kMostShots = 8;
 constexpr uint32_t kRansacSeed = 17;
 constexpr int kRadiusChecks = 100;
+constexpr size_t kMostBundleMatches = 400;
 
 struct LensTrial {
     LensModel lens;
@@ -139,6 +145,26 @@ bool radiusGrows(const LensModel& lens)
     return true;
 }
 
+// At most kMostBundleMatches of a pair's matches, evenly through the list:
+// beyond that more matches cost time and tell little more.
+std::vector<int32_t> thinned(const std::vector<int32_t>& matches)
+{
+    if (matches.size() <= kMostBundleMatches)
+        return matches;
+    std::vector<int32_t> kept;
+    for (size_t i = 0; i < kMostBundleMatches; ++i)
+        kept.push_back(matches[i * matches.size() / kMostBundleMatches]);
+    return kept;
+}
+
+double largestFactor(const std::vector<RigGreyPicture>& greys)
+{
+    double factor = 1;
+    for (const RigGreyPicture& g : greys)
+        factor = std::max(factor, double(g.factor));
+    return factor;
+}
+
 // Headings from 0 up to 360 degrees, as the start spreads them.
 void normaliseHeadings(RigGeometry& g)
 {
@@ -157,11 +183,9 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     reason = checkInput(pictures, start);
     if (!reason.empty())
         return false;
-    const std::vector<RigGreyPicture> greys = reduceRigPictures(pictures, start, kWorkRadius);
-    const std::vector<RigPairMatches> pairs = matchRigOverlaps(greys, start);
-    double factor = 0;
-    for (const RigGreyPicture& g : greys)
-        factor = std::max(factor, double(g.factor));
+    const std::vector<RigGreyPicture> coarse = reduceRigPictures(pictures, start, kCoarseRadius);
+    const std::vector<RigPairMatches> pairs = matchRigOverlaps(coarse, start, kCoarseMarginDegrees);
+    double factor = largestFactor(coarse);
 
     // Every projection over a range of fields of view: the rotation model
     // keeps most matches where the lens is nearest the truth.
@@ -199,7 +223,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
                 continue;
             std::vector<std::vector<int32_t>> use;
             for (const RigPairRotation& r : t->rotations)
-                use.push_back(r.inliers);
+                use.push_back(thinned(r.inliers));
             adjusted[size_t(p)] = adjustRigBundle(g, pairs, use, RigBundleFreedom{}, kRobustPixels * factor);
             usable[size_t(p)] = allTied(start.shots.size(), pairs, adjusted[size_t(p)].kept);
         }
@@ -226,13 +250,15 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     RigBundleResult best = adjusted[size_t(chosen)];
     // Matched again at the geometry found: each overlap's two views now show
     // the scene nearly alike, so more features match, and more sharply.
-    std::vector<RigPairMatches> pairsFound = matchRigOverlaps(greys, best.geometry);
+    const std::vector<RigGreyPicture> fine = reduceRigPictures(pictures, start, kFineRadius);
+    factor = largestFactor(fine);
+    std::vector<RigPairMatches> pairsFound = matchRigOverlaps(fine, best.geometry, kFineMarginDegrees);
     std::vector<std::vector<int32_t>> use(pairsFound.size());
     parallelFor(static_cast<int64_t>(pairsFound.size()), 1, [&](int64_t begin, int64_t end) {
         for (int64_t n = begin; n < end; ++n)
-            use[size_t(n)] = fitPairRotation(best.geometry, pairsFound[size_t(n)], kRansacPixels * factor,
-                                             kRansacSeed + uint32_t(n))
-                                 .inliers;
+            use[size_t(n)] = thinned(fitPairRotation(best.geometry, pairsFound[size_t(n)], kRansacPixels * factor,
+                                                     kRansacSeed + uint32_t(n))
+                                         .inliers);
     });
     const RigBundleResult again = adjustRigBundle(best.geometry, pairsFound, use, RigBundleFreedom{}, kRobustPixels * factor);
     const std::vector<RigPairMatches>* finalPairs = &pairs;
@@ -245,24 +271,32 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     // the shot, and a, b and c bend the lens where no overlap constrains it,
     // so without need they would trade against the poses. b comes first, then
     // a and c, then the centres.
-    const auto refine = [&](RigRadialFreedom radial, bool centres) {
+    const auto adjust = [&](const RigBundleResult& from, RigRadialFreedom radial, bool centres) {
         RigBundleFreedom freedom;
         freedom.radial = radial;
         freedom.circleCentres = centres;
-        const RigBundleResult refined =
-            adjustRigBundle(best.geometry, *finalPairs, best.kept, freedom, kRobustPixels * factor);
-        if (!(refined.rmsPixels < kRadialGain * best.rmsPixels && radiusGrows(refined.geometry.lens) &&
-              allTied(start.shots.size(), *finalPairs, refined.kept)))
-            return false;
-        best = refined;
-        return true;
+        return adjustRigBundle(from.geometry, *finalPairs, from.kept, freedom, kRobustPixels * factor);
     };
+    const auto better = [&](const RigBundleResult& refined, const RigBundleResult& than) {
+        return refined.rmsPixels < kRadialGain * than.rmsPixels && radiusGrows(refined.geometry.lens) &&
+               allTied(start.shots.size(), *finalPairs, refined.kept);
+    };
+    // b alone and all three side by side, each from the same geometry.
+    const RigRadialFreedom radialTrials[2] = {RigRadialFreedom::bOnly, RigRadialFreedom::all};
+    std::vector<RigBundleResult> withRadial(2);
+    parallelFor(2, 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n)
+            withRadial[size_t(n)] = adjust(best, radialTrials[n], false);
+    });
     RigRadialFreedom radial = RigRadialFreedom::held;
-    if (refine(RigRadialFreedom::bOnly, false))
-        radial = RigRadialFreedom::bOnly;
-    if (refine(RigRadialFreedom::all, false))
-        radial = RigRadialFreedom::all;
-    refine(radial, true);
+    for (int n = 0; n < 2; ++n)
+        if (better(withRadial[size_t(n)], best)) {
+            best = withRadial[size_t(n)];
+            radial = radialTrials[n];
+        }
+    const RigBundleResult withCentres = adjust(best, radial, true);
+    if (better(withCentres, best))
+        best = withCentres;
 
     result.geometry = best.geometry;
     levelRig(result.geometry, start.shots[0].pose.yaw);
@@ -270,8 +304,8 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     result.method = RigAlignMethod::features;
     result.residualPixels = best.rmsPixels;
     result.overlaps.clear();
-    for (size_t n = 0; n < finalPairs->size(); ++n)
-        result.overlaps.push_back({(*finalPairs)[n].first, (*finalPairs)[n].second,
-                                   static_cast<int32_t>(best.kept[n].size())});
+    // Every match the geometry explains counts, not only those adjusted.
+    for (const RigPairMatches& p : *finalPairs)
+        result.overlaps.push_back({p.first, p.second, countConsistentMatches(best.geometry, p, kRobustPixels * factor)});
     return true;
 }

@@ -161,6 +161,25 @@ bool startPoint(const RigGeometry& g, const RigPairMatches& pair, const RigMatch
     return true;
 }
 
+// How far from where each shot saw it a match lands at the geometry, through
+// the point halfway between the two rays.
+bool matchErrors(const RigGeometry& g, const RigPairMatches& pair, const RigMatch& match, double& e1, double& e2)
+{
+    std::array<double, 3> point{};
+    if (!startPoint(g, pair, match, point))
+        return false;
+    const RigShot& s1 = g.shots[size_t(pair.first)];
+    const RigShot& s2 = g.shots[size_t(pair.second)];
+    const RigVector d{point[0], point[1], point[2]};
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!worldToPicture(g.lens, s1, cameraToWorld(s1.pose).transposed(), d, x1, y1) ||
+        !worldToPicture(g.lens, s2, cameraToWorld(s2.pose).transposed(), d, x2, y2))
+        return false;
+    e1 = std::hypot(x1 - match.x1, y1 - match.y1);
+    e2 = std::hypot(x2 - match.x2, y2 - match.y2);
+    return true;
+}
+
 struct Solved {
     Parameters parameters;
     double cost = 0;
@@ -267,33 +286,31 @@ RigBundleResult adjustRigBundle(const RigGeometry& start, const std::vector<RigP
         double sum = 0;
         size_t count = 0;
         std::vector<std::vector<int32_t>> next(pairs.size());
-        for (size_t n = 0; n < pairs.size(); ++n) {
-            const RigShot& s1 = current.shots[size_t(pairs[n].first)];
-            const RigShot& s2 = current.shots[size_t(pairs[n].second)];
-            const RigRotation to1 = cameraToWorld(s1.pose).transposed(), to2 = cameraToWorld(s2.pose).transposed();
+        for (size_t n = 0; n < pairs.size(); ++n)
             for (int32_t m : use[n]) {
-                const RigMatch& match = pairs[n].matches[size_t(m)];
-                // The point both shots agree on best: halfway between their rays.
-                std::array<double, 3> point{};
-                RigPairMatches single{pairs[n].first, pairs[n].second, {}};
-                if (!startPoint(current, single, match, point))
-                    continue;
-                const RigVector d{point[0], point[1], point[2]};
-                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (!worldToPicture(current.lens, s1, to1, d, x1, y1) || !worldToPicture(current.lens, s2, to2, d, x2, y2))
-                    continue;
-                const double e1 = std::hypot(x1 - match.x1, y1 - match.y1), e2 = std::hypot(x2 - match.x2, y2 - match.y2);
-                if (std::max(e1, e2) > kOutlierScales * robustPixels)
+                double e1 = 0, e2 = 0;
+                if (!matchErrors(current, pairs[n], pairs[n].matches[size_t(m)], e1, e2) ||
+                    std::max(e1, e2) > kOutlierScales * robustPixels)
                     continue;
                 next[n].push_back(m);
                 sum += e1 * e1 + e2 * e2;
                 count += 2;
             }
-        }
         kept = next;
         result.rmsPixels = count ? std::sqrt(sum / count) : 0;
     }
     result.geometry = current;
     result.kept = kept;
     return result;
+}
+
+int32_t countConsistentMatches(const RigGeometry& geometry, const RigPairMatches& pair, double robustPixels)
+{
+    int32_t count = 0;
+    for (const RigMatch& m : pair.matches) {
+        double e1 = 0, e2 = 0;
+        if (matchErrors(geometry, pair, m, e1, e2) && std::max(e1, e2) <= kOutlierScales * robustPixels)
+            ++count;
+    }
+    return count;
 }

@@ -18,9 +18,7 @@
 namespace {
 
 constexpr double kDegree = kRigPi / 180;
-// Overlap views: how far they reach beyond the nominal overlap (for start
-// headings and lenses that are off) and towards the poles.
-constexpr double kViewMarginDegrees = 12;
+// Overlap views: how far they reach towards the poles.
 constexpr double kViewMaxHalfWidthDegrees = 80;
 constexpr double kViewHalfHeightDegrees = 70;
 // Samples this close to the rim (fraction of the radius) stay out of the
@@ -32,6 +30,10 @@ constexpr double kLeastOverlapDegrees = 8;
 constexpr int kMostFeaturesPerView = 2000;
 constexpr float kRatioTest = 0.8f;
 constexpr double kContrastThreshold = 0.02;
+// Views are searched in bands of about this many rows, each seen with this
+// many rows more on both sides.
+constexpr int32_t kBandRows = 240;
+constexpr int32_t kBandMargin = 48;
 
 RigVector normalise(RigVector v)
 {
@@ -81,12 +83,13 @@ OverlapView makeView(RigVector forward, double halfWidth, double pixelsPerRadian
 
 // The views of the overlap of shots i and j: one between the axes, or, for
 // axes nearly opposite, one on each side of the band they share.
-std::vector<OverlapView> overlapViews(const RigGeometry& g, int32_t i, int32_t j, double pixelsPerRadian)
+std::vector<OverlapView> overlapViews(const RigGeometry& g, int32_t i, int32_t j, double pixelsPerRadian,
+                                      double marginDegrees)
 {
     const RigVector ai = axisOf(g.shots[size_t(i)].pose), aj = axisOf(g.shots[size_t(j)].pose);
     const double apart = std::acos(std::clamp(dot(ai, aj), -1.0, 1.0)) / kDegree;
     const double half = std::min(kViewMaxHalfWidthDegrees,
-                                 g.lens.fieldOfView / 2 - apart / 2 + kViewMarginDegrees) * kDegree;
+                                 g.lens.fieldOfView / 2 - apart / 2 + marginDegrees) * kDegree;
     const RigVector sum{ai.x + aj.x, ai.y + aj.y, ai.z + aj.z};
     if (std::sqrt(dot(sum, sum)) > 0.3)
         return {makeView(sum, half, pixelsPerRadian)};
@@ -127,24 +130,37 @@ struct ViewFeatures {
     cv::Mat descriptors;
 };
 
-// Keypoints in a fixed order, so that the matches never depend on how the
-// detector shared its work.
-ViewFeatures detect(const cv::Mat& image, const cv::Mat& mask)
+// Keypoints of rows [first, end) of a view, found on those rows and a margin
+// around them so that the detector sees what lies beyond, in a fixed order so
+// that the matches never depend on how the detector shared its work.
+ViewFeatures detectBand(const cv::Mat& image, const cv::Mat& mask, int32_t first, int32_t end, int mostFeatures)
 {
-    ViewFeatures f;
-    cv::Ptr<cv::SIFT> sift = cv::SIFT::create(kMostFeaturesPerView, 3, kContrastThreshold);
+    const int32_t top = std::max(0, first - kBandMargin), bottom = std::min(image.rows, end + kBandMargin);
+    const cv::Mat bandImage = image.rowRange(top, bottom), bandMask = mask.rowRange(top, bottom);
+    cv::Ptr<cv::SIFT> sift = cv::SIFT::create(mostFeatures, 3, kContrastThreshold);
     std::vector<cv::KeyPoint> found;
-    sift->detect(image, found, mask);
+    sift->detect(bandImage, found, bandMask);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const cv::KeyPoint& k) { return k.pt.y + top < first || k.pt.y + top >= end; }),
+                found.end());
     // Keypoints equal in all of these are the same keypoint.
     std::sort(found.begin(), found.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
         return std::tie(a.pt.y, a.pt.x, a.size, a.angle, a.response, a.octave) <
                std::tie(b.pt.y, b.pt.x, b.size, b.angle, b.response, b.octave);
     });
+    ViewFeatures f;
+    if (found.empty())
+        return f;
+    sift->compute(bandImage, found, f.descriptors);
+    for (cv::KeyPoint& k : found)
+        k.pt.y += static_cast<float>(top);
     f.keypoints = found;
-    if (!f.keypoints.empty())
-        sift->compute(image, f.keypoints, f.descriptors);
     return f;
 }
+
+struct RenderedView {
+    cv::Mat image, mask;
+};
 
 struct PairJob {
     int32_t first = 0, second = 0;
@@ -205,7 +221,8 @@ std::vector<RigGreyPicture> reduceRigPictures(const std::vector<const PixelBuffe
     return greys;
 }
 
-std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& greys, const RigGeometry& g)
+std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& greys, const RigGeometry& g,
+                                             double marginDegrees)
 {
     // OpenCV's own threads stay idle: all work runs on the pool's threads.
     cv::setNumThreads(0);
@@ -222,22 +239,50 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
             const double apart = std::acos(std::clamp(dot(ai, aj), -1.0, 1.0)) / kDegree;
             if (apart > g.lens.fieldOfView - kLeastOverlapDegrees)
                 continue;
-            for (const OverlapView& view : overlapViews(g, i, j, pixelsPerRadian))
+            for (const OverlapView& view : overlapViews(g, i, j, pixelsPerRadian, marginDegrees))
                 jobs.push_back({i, j, view});
         }
 
-    // Both views of every overlap are rendered and searched side by side,
-    // then each overlap's features are matched.
-    std::vector<ViewFeatures> features(2 * jobs.size());
-    parallelFor(static_cast<int64_t>(features.size()), 1, [&](int64_t begin, int64_t end) {
+    // Both views of every overlap are rendered side by side, then searched
+    // in bands of rows, so that the work spreads over more threads than
+    // there are views; then each overlap's features are matched.
+    std::vector<RenderedView> views(2 * jobs.size());
+    parallelFor(static_cast<int64_t>(views.size()), 1, [&](int64_t begin, int64_t end) {
         for (int64_t n = begin; n < end; ++n) {
             const PairJob& job = jobs[size_t(n / 2)];
             const int32_t k = n % 2 ? job.second : job.first;
-            cv::Mat image, mask;
-            renderView(greys[size_t(k)], g.lens, g.shots[size_t(k)], job.view, image, mask);
-            features[size_t(n)] = detect(image, mask);
+            renderView(greys[size_t(k)], g.lens, g.shots[size_t(k)], job.view, views[size_t(n)].image,
+                       views[size_t(n)].mask);
         }
     });
+    struct Band {
+        size_t view;
+        int32_t first, end;
+    };
+    std::vector<Band> bands;
+    for (size_t n = 0; n < views.size(); ++n) {
+        const int32_t rows = views[n].image.rows;
+        const int32_t count = std::max(1, (rows + kBandRows / 2) / kBandRows);
+        for (int32_t b = 0; b < count; ++b)
+            bands.push_back({n, rows * b / count, rows * (b + 1) / count});
+    }
+    std::vector<ViewFeatures> bandFeatures(bands.size());
+    parallelFor(static_cast<int64_t>(bands.size()), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n) {
+            const Band& b = bands[size_t(n)];
+            const RenderedView& v = views[b.view];
+            const int most = std::max(1, kMostFeaturesPerView * (b.end - b.first) / std::max(1, v.image.rows));
+            bandFeatures[size_t(n)] = detectBand(v.image, v.mask, b.first, b.end, most);
+        }
+    });
+    std::vector<ViewFeatures> features(views.size());
+    for (size_t n = 0; n < bands.size(); ++n) {
+        ViewFeatures& f = features[bands[n].view];
+        const ViewFeatures& part = bandFeatures[n];
+        f.keypoints.insert(f.keypoints.end(), part.keypoints.begin(), part.keypoints.end());
+        if (!part.descriptors.empty())
+            f.descriptors.push_back(part.descriptors);
+    }
     std::vector<std::vector<RigMatch>> found(jobs.size());
     parallelFor(static_cast<int64_t>(jobs.size()), 1, [&](int64_t begin, int64_t end) {
         for (int64_t n = begin; n < end; ++n) {

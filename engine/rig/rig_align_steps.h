@@ -39,8 +39,10 @@ struct RigPairMatches {
 };
 
 // Pairs of shots whose circles overlap at the geometry, and the features
-// matched in each overlap (ratio test applied, outliers still in).
-std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& greys, const RigGeometry& geometry);
+// matched in each overlap (ratio test applied, outliers still in). The views
+// reach marginDegrees beyond the overlap, for a geometry that is off.
+std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& greys, const RigGeometry& geometry,
+                                             double marginDegrees);
 
 // The matches of each pair that a single rotation between the two shots
 // explains for the given lens, within thresholdPixels; also the rotation
@@ -83,6 +85,10 @@ struct RigBundleResult {
 RigBundleResult adjustRigBundle(const RigGeometry& start, const std::vector<RigPairMatches>& pairs,
                                 const std::vector<std::vector<int32_t>>& use, const RigBundleFreedom& freedom,
                                 double robustPixels);
+
+// How many of a pair's matches the geometry explains within the bundle
+// adjustment's outlier limit for this robust scale.
+int32_t countConsistentMatches(const RigGeometry& geometry, const RigPairMatches& pair, double robustPixels);
 
 // Leans the whole rig so that its shots are as level as they can be together
 // (least sum of squared pitches and rolls), the first shot at firstYaw.

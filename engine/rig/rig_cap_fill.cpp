@@ -41,9 +41,14 @@ void fillCap(PixelBuffer& panorama, const std::vector<uint8_t>& seen, bool fromT
     std::vector<int32_t> depth(static_cast<size_t>(w), 0);
     bool any = false;
     for (int32_t x = 0; x < w; ++x) {
+        // The first pixel seen well; in a column that only rims see, the
+        // first one seen at all.
         int32_t d = 0;
         while (d < h && seen[size_t(seenRow(d)) * w + x] < kSeenWell)
             ++d;
+        if (d == h)
+            for (d = 0; d < h && seen[size_t(seenRow(d)) * w + x] == 0;)
+                ++d;
         depth[static_cast<size_t>(x)] = d;
         any = any || (d > 0 && d < h);
     }
@@ -107,35 +112,45 @@ void fillCap(PixelBuffer& panorama, const std::vector<uint8_t>& seen, bool fromT
     }
     // Rows of the cap evened out along the row, the more the nearer the pole:
     // columns whose rings differ would otherwise leave streaks to the pole.
-    std::vector<Colour> line(static_cast<size_t>(w));
+    // Columns that no shot sees at all take no part in the means.
     std::vector<Colour> sums(static_cast<size_t>(w) + 1);
+    std::vector<int32_t> counts(static_cast<size_t>(w) + 1, 0);
     for (int32_t i = 0; i < deepest; ++i) {
         const double t = (deepest - i) / (deepest + 0.5);
         const int32_t radius = static_cast<int32_t>(std::lround(t * w / kCapSmoothingShare));
         if (radius < 1)
             continue;
         for (int32_t x = 0; x < w; ++x) {
-            line[static_cast<size_t>(x)] = colourOf(at(x, i));
+            const bool counted = depth[static_cast<size_t>(x)] < h;
+            const Colour c = counted ? colourOf(at(x, i)) : Colour{0, 0, 0};
             for (int k = 0; k < 3; ++k)
-                sums[static_cast<size_t>(x) + 1][k] = sums[static_cast<size_t>(x)][k] + line[static_cast<size_t>(x)][k];
+                sums[static_cast<size_t>(x) + 1][k] = sums[static_cast<size_t>(x)][k] + c[k];
+            counts[static_cast<size_t>(x) + 1] = counts[static_cast<size_t>(x)] + (counted ? 1 : 0);
         }
-        // The window's sum over the wrapped columns x - radius .. x + radius.
-        auto windowSum = [&](int32_t x, int k) {
-            const int32_t span = std::min(2 * radius + 1, w);
-            const int32_t first = ((x - span / 2) % w + w) % w, end = first + span;
-            return end <= w ? sums[static_cast<size_t>(end)][k] - sums[static_cast<size_t>(first)][k]
-                            : sums[static_cast<size_t>(w)][k] - sums[static_cast<size_t>(first)][k] +
-                                  sums[static_cast<size_t>(end - w)][k];
-        };
+        // Means over the wrapped columns of a window of `span` centred on x.
         const int32_t span = std::min(2 * radius + 1, w);
+        std::vector<Colour> evened(static_cast<size_t>(w));
         for (int32_t x = 0; x < w; ++x) {
             if (i >= depth[static_cast<size_t>(x)] || depth[static_cast<size_t>(x)] >= h)
                 continue; // seen well, or a column without ring
+            const int32_t first = ((x - span / 2) % w + w) % w, end = first + span;
+            const int32_t count = end <= w ? counts[static_cast<size_t>(end)] - counts[static_cast<size_t>(first)]
+                                           : counts[static_cast<size_t>(w)] - counts[static_cast<size_t>(first)] +
+                                                 counts[static_cast<size_t>(end - w)];
             Colour c;
-            for (int k = 0; k < 3; ++k)
-                c[k] = windowSum(x, k) / span;
+            for (int k = 0; k < 3; ++k) {
+                const double total = end <= w ? sums[static_cast<size_t>(end)][k] - sums[static_cast<size_t>(first)][k]
+                                              : sums[static_cast<size_t>(w)][k] - sums[static_cast<size_t>(first)][k] +
+                                                    sums[static_cast<size_t>(end - w)][k];
+                c[k] = total / std::max(count, 1);
+            }
+            evened[static_cast<size_t>(x)] = c;
+        }
+        for (int32_t x = 0; x < w; ++x) {
+            if (i >= depth[static_cast<size_t>(x)] || depth[static_cast<size_t>(x)] >= h)
+                continue;
             uint32_t& pixel = at(x, i);
-            pixel = (pixel & 0xFF000000u) | pixelOf(c);
+            pixel = (pixel & 0xFF000000u) | pixelOf(evened[static_cast<size_t>(x)]);
         }
     }
     const double degrees = 180.0 * deepest / h;

@@ -19,7 +19,7 @@ struct RigCapFill {
 // sees it, 1 where shots see it only near their rims (dark edges, fringes),
 // 2 where a shot sees it well. In every column, the pixels not seen well that
 // reach the top or the bottom row are filled from that column's first pixel
-// seen well (the ring)
+// seen well (in a column only rims see, its first pixel seen at all: the ring)
 // towards the pole's value, the mean of the ring, the ring's value evened out
 // along the ring on the way. Columns that no shot sees at all, and unseen
 // pixels away from the poles, are left as they are.

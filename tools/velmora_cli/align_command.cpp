@@ -105,7 +105,25 @@ std::string alignmentJson(const SetAlignment& a)
                   a.partBrightness[2], a.rimMeasured ? "true" : "false", a.circleCentreX,
                   a.pictureHeight - a.circleCentreY, a.circleDiameter, a.pictureWidth, a.pictureHeight, a.startRms,
                   a.endRms, a.searchSeconds);
-    return line;
+    // The light of pictures 1, 2, 3 that the load step divides out, in the
+    // same flat form.
+    const PhotometricModel& m = a.photometry;
+    std::string json(line);
+    if (m.shots.size() == 3) {
+        json.pop_back();
+        char field[96];
+        for (int k = 0; k < 3; ++k) {
+            const ShotGains& g = m.shots[static_cast<size_t>(k)];
+            std::snprintf(field, sizeof field,
+                          ", \"picture%dExposure\": %.4f, \"picture%dRedBalance\": %.4f, \"picture%dBlueBalance\": %.4f",
+                          k + 1, g.exposure, k + 1, g.whiteBalance[0], k + 1, g.whiteBalance[2]);
+            json += field;
+        }
+        std::snprintf(field, sizeof field, ", \"vignetteK1\": %.4f, \"vignetteK2\": %.4f, \"vignetteK3\": %.4f}",
+                      m.vignetting.k1, m.vignetting.k2, m.vignetting.k3);
+        json += field;
+    }
+    return json;
 }
 
 int runAlign(Stitcher& stitcher, const AlignRequest& request)

@@ -166,6 +166,9 @@ std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, co
                                  &reason))
             return "cannot write " + request.saveGeometryFile + ": " + reason;
     }
+    if (request.blend == kBlendMultiBand)
+        std::fprintf(stderr, "velmora-cli: the multi-band blend is made for three-part stitches; this set is "
+                             "cross-faded\n");
     RigWarpOptions warp;
     warp.seamSize = kSeamSizes[usableSeamIndex(settings)];
     RigCapFill caps;
