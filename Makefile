@@ -65,7 +65,9 @@ test-asan: deps
 	# alloc_dealloc_mismatch=0: libstdc++ 12's temporary buffers (std::stable_sort,
 	# used inside Ceres and Exiv2) are taken with operator new and reported
 	# as given back with free at -O2, though the source pairs them rightly.
+	# tests/lsan.supp: leaks inside the libraries the engine calls.
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:alloc_dealloc_mismatch=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
 
