@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "common/zeroed_pages.h"
 #include "imaging/jpeg_encoder.h"
 
 // Zigzag index of the coefficient at natural position [row][column].
@@ -54,10 +54,14 @@ constexpr size_t kSmallestScanChunk = 2; // two MCUs code to at least 12 bits
 // The quantised coefficients of each component (Y, Cb, Cr): its blocks in
 // raster order, 64 coefficients in zigzag order each, and the chunks they are
 // worked in.
+// Gives a component's coefficients of `bytes` back.
+struct CoefficientRelease {
+    size_t bytes = 0;
+    void operator()(int16_t* p) const { releaseZeroedBytes(p, bytes); }
+};
+
 struct CoefficientStore {
-    struct Release {
-        void operator()(int16_t* p) const { std::free(p); }
-    };
+    using Release = CoefficientRelease;
     int32_t blocksWide = 0;
     int32_t blocksHigh = 0;
     std::unique_ptr<int16_t[], Release> component[3];

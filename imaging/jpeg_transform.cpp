@@ -4,13 +4,14 @@
 // run the same operation on four values at once.
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "common/out_of_memory.h"
 #include "common/thread_pool.h"
+#include "common/zeroed_pages.h"
 #include "imaging/jpeg_blocks.h"
 #include "imaging/jpeg_internals.h"
 
@@ -167,19 +168,16 @@ inline void countBlock(const int16_t* zz, int& predictor, uint64_t* dc, uint64_t
         ++ac[0x00]; // EOB
 }
 
-// A store for count coefficients. A large one is aligned to whole 2 MiB pages
-// so that the system can back it with transparent huge pages: faulting in a
-// hundred megabytes 4 KiB at a time would cost about as much as the DCT. It is
-// not marked with madvise, which makes each fault wait for memory compaction.
+// A store for count coefficients. A large one comes straight from the
+// kernel, aligned to 2 MiB and marked for huge pages like the pixel stores:
+// faulting in a hundred megabytes 4 KiB at a time would cost about as much
+// as the DCT.
 int16_t* allocateStore(size_t count)
 {
+    if (count > SIZE_MAX / sizeof(int16_t))
+        throw std::bad_array_new_length();
     const size_t bytes = count * sizeof(int16_t);
-    constexpr size_t kHugePage = size_t(2) << 20;
-    void* store = nullptr;
-    if (bytes >= kHugePage)
-        store = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
-    if (store == nullptr)
-        store = std::malloc(bytes);
+    void* store = allocateZeroedBytes(bytes);
     if (store == nullptr)
         throw OutOfMemory(bytes);
     return static_cast<int16_t*>(store);
@@ -281,7 +279,8 @@ void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int
     store.blocksHigh = (height + 7) / 8;
     const size_t blocks = store.blockCount();
     for (auto& component : store.component)
-        component.reset(allocateStore(blocks * 64));
+        component = std::unique_ptr<int16_t[], CoefficientStore::Release>(
+            allocateStore(blocks * 64), CoefficientStore::Release{blocks * 64 * sizeof(int16_t)});
 
     // Chunks of equal length but for one block, each at least chunkBlocks long.
     chunkBlocks = std::max(chunkBlocks, kSmallestScanChunk);

@@ -2,9 +2,7 @@
 // Menu command ids of the main window. Its toolbar buttons send the command of
 // the matching menu item, so they carry its id, and the toolbar's tooltips
 // (app/views) name them. The ids of its labels are in
-// common/main_window_labels.h.
-
-#include "common/main_window_labels.h"
+// app/shell/main_window_labels.h.
 
 namespace MenuId {
 
@@ -44,10 +42,3 @@ constexpr int makerWebsite = 479;
 constexpr int about = 442;
 
 } // namespace MenuId
-
-namespace MainId {
-
-// Beyond the original window: the first step, shown until a set is loaded.
-constexpr int firstStepHint = 506;
-
-} // namespace MainId

@@ -3,6 +3,7 @@
 #include "app/common/desktop_stitcher.h"
 #include "app/shell/general_set.h"
 #include "app/common/menu_ids.h"
+#include "app/shell/main_window_labels.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"

@@ -6,6 +6,7 @@
 #include "app/acquisition/set_dialog.h"
 #include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
+#include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "common/tools_ids.h"

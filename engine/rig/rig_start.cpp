@@ -15,11 +15,10 @@ namespace {
 // cut at the top and bottom only.
 bool litBox(const PixelBuffer& picture, double& cx, double& cy, double& diameter)
 {
-    constexpr int kStep = 2;     // every other pixel of every other row
     constexpr int kLitLevel = 24; // the brightest channel above it is inside
     int32_t left = picture.width, right = -1, bottom = picture.height, top = -1;
-    for (int32_t y = 0; y < picture.height; y += kStep)
-        for (int32_t x = 0; x < picture.width; x += kStep) {
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
             const uint32_t p = picture.pixels[static_cast<size_t>(y) * picture.width + x];
             if (std::max({pixelRed(p), pixelGreen(p), pixelBlue(p)}) > kLitLevel)
                 left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y),
@@ -34,9 +33,10 @@ bool litBox(const PixelBuffer& picture, double& cx, double& cy, double& diameter
 }
 
 // The circle on one picture: the detection's consensus, or the lit box where
-// it fails, refined on the rim to a fraction of a pixel. A picture whose rim
-// cannot be fitted shows no circle (the detection alone gives one even on a
-// black picture). Positions in the geometry's convention (y from the top).
+// it fails, refined on the rim to a fraction of a pixel. Where the rim cannot
+// be fitted (dark scene parts along it mislead the fit on small pictures) the
+// lit box itself is the circle, to a pixel; a picture with nothing lit shows
+// no circle. Positions in the geometry's convention (y from the top).
 bool measureCircle(const PixelBuffer& picture, ShotCircle& circle)
 {
     constexpr int32_t kLandscape = 2; // the picture as stored
@@ -46,10 +46,13 @@ bool measureCircle(const PixelBuffer& picture, ShotCircle& circle)
     bool fitted = found.acceptedTrials > 0 && found.diameter > 0 &&
                   fitCircleRim(pictures, found.centreX + 0.5, found.centreY + 0.5, found.diameter, rim);
     double cx = 0, cy = 0, diameter = 0;
-    if (!fitted && litBox(picture, cx, cy, diameter))
+    if (!fitted) {
+        if (!litBox(picture, cx, cy, diameter))
+            return false;
         fitted = fitCircleRim(pictures, cx, cy, diameter, rim);
-    if (!fitted)
-        return false;
+        if (!fitted)
+            rim.centreX = cx, rim.centreY = cy, rim.diameter = diameter;
+    }
     circle.centreX = rim.centreX;
     circle.centreY = picture.height - rim.centreY;
     circle.radius = rim.diameter / 2;

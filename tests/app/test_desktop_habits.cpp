@@ -11,6 +11,7 @@
 #include "app/acquisition/set_dialog.h"
 #include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
+#include "app/shell/main_window_labels.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "app/views/positioning_dialog.h"

@@ -8,6 +8,7 @@
 
 #include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
+#include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"

@@ -13,6 +13,7 @@
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "app/common/menu_ids.h"
+#include "app/shell/main_window_labels.h"
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"
 #include "common/settings_record.h"

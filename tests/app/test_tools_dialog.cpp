@@ -9,6 +9,7 @@
 
 #include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
+#include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
 #include "common/tools_ids.h"
 #include "engine/panorama_project.h"
