@@ -39,6 +39,8 @@ bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictur
     const BusyStep busy(stitcher, " Loading", colours::yellow, colours::blue);
 
     const int part = partForPicture(pictureNumber);
+    project.partSource[part].touchPages();
+    project.partImage[part].touchPages();
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
     job.mode = kWarpLoadScale;
     job.scaleX = project.loadScaleX;

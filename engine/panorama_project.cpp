@@ -99,10 +99,8 @@ void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictu
     project.impositionMask.allocate(2 * n, n, kSpareRows);
     project.fisheyeFrame.allocate(n, n);
     // Every stitch writes all of these; the mask is only drawn on by hand.
-    for (int p = 0; p < 3; ++p) {
-        project.partSource[p].touchPages();
-        project.partImage[p].touchPages();
-    }
+    // A part's buffers are made real when its picture is loaded, after the
+    // pictures before it have been let go.
     project.panorama.touchPages();
     project.fisheyeFrame.touchPages();
 

@@ -191,6 +191,9 @@ bool openGeneralSet(const std::vector<std::string>& paths, std::string& reason)
     session = std::move(opened);
     threePartPanorama.reset();
     resetBrightnessSlider();
+    // The size label names the first picture, as after a three-shot set.
+    const PixelBuffer& first = session.set.pictures.front();
+    callHook(desktopStitcher().uiHooks.pictureSizeKnown, first.width, first.height);
     return true;
 }
 

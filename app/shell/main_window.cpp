@@ -182,9 +182,12 @@ void openFisheyeSet(const std::string& selectItem)
         forgetGeneralSetUnlessShown();
         if (!desktopStitcher().uiHooks.viewsCreated)
             createViews();
-        // A general set is on screen already; a three-shot set is stitched now.
+        // A general set is on screen already and only fits its view; a
+        // three-shot set is stitched now, which fits the view itself.
         if (!desktopStitcher().project.generalSet)
             runSetLoadedSequence(desktopStitcher());
+        else
+            fitZentraZoom();
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
         refreshViews(desktopStitcher());
         playSoundCue("sound11", "mouse");
