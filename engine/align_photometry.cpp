@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/patch_mean.h"
 #include "engine/projection.h"
 
 namespace {
@@ -55,30 +56,6 @@ struct PartChain {
     }
 };
 
-// Mean red, green and blue of the patch around the picture pixel nearest to
-// (x, y); false when the patch leaves the picture.
-bool patchMean(const PixelBuffer& picture, double x, double y, std::array<double, 3>& rgb)
-{
-    const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-    if (cx < kPatchReach || cy < kPatchReach || cx + kPatchReach >= picture.width ||
-        cy + kPatchReach >= picture.height)
-        return false;
-    uint32_t sums[3] = {0, 0, 0};
-    for (int dy = -kPatchReach; dy <= kPatchReach; ++dy) {
-        const uint32_t* row = picture.data() + static_cast<size_t>(cy + dy) * picture.width;
-        for (int dx = -kPatchReach; dx <= kPatchReach; ++dx) {
-            const uint32_t p = row[cx + dx];
-            sums[0] += (p >> 16) & 0xFF;
-            sums[1] += (p >> 8) & 0xFF;
-            sums[2] += p & 0xFF;
-        }
-    }
-    constexpr double kPatchPixels = (2 * kPatchReach + 1) * (2 * kPatchReach + 1);
-    for (int ch = 0; ch < 3; ++ch)
-        rgb[static_cast<size_t>(ch)] = sums[ch] / kPatchPixels;
-    return true;
-}
-
 } // namespace
 
 std::vector<PhotometricPair> partOverlapPairs(const std::array<const PixelBuffer*, 3>& pictures,
@@ -125,7 +102,10 @@ std::vector<PhotometricPair> partOverlapPairs(const std::array<const PixelBuffer
         const double ex = px + 0.5 - circle.centreX, ey = py + 0.5 - circle.centreY;
         v.shot = picture;
         v.radius = std::sqrt(ex * ex + ey * ey) / radius;
-        return v.radius < kUsableRadius && patchMean(*pictures[static_cast<size_t>(picture)], px, py, v.rgb);
+        // The patch around the picture pixel nearest to (px, py).
+        return v.radius < kUsableRadius &&
+               patchMean(*pictures[static_cast<size_t>(picture)], static_cast<int32_t>(std::lround(px)),
+                         static_cast<int32_t>(std::lround(py)), kPatchReach, v.rgb);
     };
     const int firstY = std::max(1, static_cast<int>(n * kFirstRowShare));
     const int lastY = std::min(n, static_cast<int>(n * kLastRowShare));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/thread_pool.h"
+#include "engine/patch_mean.h"
 
 namespace {
 
@@ -353,23 +354,7 @@ bool rigPatchMean(const PixelBuffer& picture, double px, double py, std::array<d
 {
     const int32_t column = static_cast<int32_t>(std::floor(px));
     const int32_t row = picture.height - 1 - static_cast<int32_t>(std::floor(py)); // bottom row first
-    if (column < kViewReach || row < kViewReach || column + kViewReach >= picture.width ||
-        row + kViewReach >= picture.height)
-        return false;
-    uint32_t sums[3] = {0, 0, 0};
-    for (int32_t dy = -kViewReach; dy <= kViewReach; ++dy) {
-        const uint32_t* line = picture.data() + static_cast<size_t>(row + dy) * picture.width;
-        for (int32_t dx = -kViewReach; dx <= kViewReach; ++dx) {
-            const uint32_t p = line[column + dx];
-            sums[0] += (p >> 16) & 0xFF;
-            sums[1] += (p >> 8) & 0xFF;
-            sums[2] += p & 0xFF;
-        }
-    }
-    constexpr double kPixels = (2 * kViewReach + 1) * (2 * kViewReach + 1);
-    for (int ch = 0; ch < 3; ++ch)
-        rgb[static_cast<size_t>(ch)] = sums[ch] / kPixels;
-    return true;
+    return patchMean(picture, column, row, kViewReach, rgb);
 }
 
 } // namespace
