@@ -13,20 +13,7 @@ namespace {
 
 const char* const kProjectionNames[] = {"equidistant", "equisolid", "stereographic", "orthographic"};
 
-std::string endingOf(const std::string& name)
-{
-    std::string e = name.size() >= 4 ? name.substr(name.size() - 4) : name;
-    for (char& c : e)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
-
 std::string stemOf(const std::string& name) { return name.substr(0, name.size() - 4); }
-
-std::string truthNameOf(const SynthRigOptions& o)
-{
-    return o.truthName.empty() ? stemOf(o.firstName) + "_truth.jpg" : o.truthName;
-}
 
 double exposureOf(const SynthRigOptions& o, size_t k) { return k < o.exposure.size() ? o.exposure[k] : 0.0; }
 
@@ -134,24 +121,9 @@ std::string checkSynthRigOptions(const SynthRigOptions& o)
     if (!isSynthFirstName(o.firstName))
         return "first name must be a file name like name0001.jpg: more than four characters before "
                "\".jpg\", the last four of them digits";
-    if (o.writeTruth) {
-        const int32_t h = o.truthHeight ? o.truthHeight : g.shots[0].height;
-        if (h < 2 || 2 * h > kMaxSynthSide)
-            return "ground-truth height must be 2 to " + std::to_string(kMaxSynthSide / 2);
-        const std::string truth = truthNameOf(o);
-        if (truth.find('/') != std::string::npos || truth == "." || truth == ".." ||
-            (endingOf(truth) != ".jpg" && endingOf(truth) != ".bmp"))
-            return "ground-truth name must be a file name ending in .jpg or .bmp";
-        for (int32_t k = 1; k <= shots; ++k) {
-            std::string member = synthMemberName(o.firstName, k), lowerTruth = truth;
-            for (char& c : member)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            for (char& c : lowerTruth)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (member == lowerTruth)
-                return "ground-truth name is the name of a picture of the set";
-        }
-    }
+    if (o.writeTruth)
+        return checkSynthTruth(o.firstName, o.truthName, o.truthHeight ? o.truthHeight : g.shots[0].height,
+                               shots);
     return "";
 }
 
@@ -160,12 +132,10 @@ std::string writeSynthRig(const SynthScene& scene, const SynthRigOptions& o, Syn
     const std::string problem = checkSynthRigOptions(o);
     if (!problem.empty())
         return problem;
-    std::error_code error;
-    const std::filesystem::path folder = o.folder.empty() ? "." : o.folder;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error))
-        return "cannot create folder " + folder.string() + ": " +
-               (error ? error.message() : std::string("a file of that name is in the way"));
+    std::filesystem::path folder;
+    const std::string unmade = makeSynthFolder(o.folder, folder);
+    if (!unmade.empty())
+        return unmade;
 
     std::string reason;
     SynthRigFiles files;
@@ -180,14 +150,11 @@ std::string writeSynthRig(const SynthScene& scene, const SynthRigOptions& o, Syn
     }
     const int32_t truthHeight = o.truthHeight ? o.truthHeight : o.geometry.shots[0].height;
     if (o.writeTruth) {
-        files.truth = (folder / truthNameOf(o)).string();
-        renderSynthTruth(scene, truthHeight, o.quality, picture);
-        const bool written = endingOf(files.truth) == ".bmp"
-                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height,
-                                                &reason) == 1
-                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420, reason);
-        if (!written)
-            return "cannot write " + files.truth + ": " + reason;
+        files.truth = (folder / synthTruthName(o.firstName, o.truthName)).string();
+        const std::string unwritten =
+            writeSynthTruthFile(scene, truthHeight, o.quality, o.jpegQuality, o.chroma420, files.truth);
+        if (!unwritten.empty())
+            return unwritten;
     }
     files.parameters = (folder / (stemOf(o.firstName) + "_params.txt")).string();
     const std::string text = describe(o, files, truthHeight);

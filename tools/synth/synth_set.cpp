@@ -48,11 +48,6 @@ namespace {
 
 std::string stemOf(const std::string& name) { return name.substr(0, name.size() - 4); }
 
-std::string truthNameOf(const SynthSetOptions& o)
-{
-    return o.truthName.empty() ? stemOf(o.firstName) + "_truth.jpg" : o.truthName;
-}
-
 bool writeTextFile(const std::string& path, const std::string& text, std::string& reason)
 {
     return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &reason);
@@ -143,17 +138,22 @@ std::string checkSynthSetOptions(const SynthSetOptions& o)
     if (!isSynthFirstName(o.firstName))
         return "first name must be a file name like name0001.jpg: more than four characters before "
                "\".jpg\", the last four of them digits";
-    if (o.writeTruth) {
-        const int32_t h = o.truthHeight ? o.truthHeight : c.height;
-        if (h < 2 || 2 * h > kMaxSynthSide)
-            return "ground-truth height must be 2 to " + std::to_string(kMaxSynthSide / 2);
-        const std::string truth = truthNameOf(o);
-        if (!isPlainFileName(truth) || (ending(truth) != ".jpg" && ending(truth) != ".bmp"))
-            return "ground-truth name must be a file name ending in .jpg or .bmp";
-        for (int k = 1; k <= 3; ++k)
-            if (lowerCase(truth) == lowerCase(synthMemberName(o.firstName, k)))
-                return "ground-truth name is the name of a picture of the set";
-    }
+    if (o.writeTruth)
+        return checkSynthTruth(o.firstName, o.truthName, o.truthHeight ? o.truthHeight : c.height, 3);
+    return "";
+}
+
+std::string checkSynthTruth(const std::string& firstName, const std::string& truthName, int32_t height,
+                            int32_t members)
+{
+    if (height < 2 || 2 * height > kMaxSynthSide)
+        return "ground-truth height must be 2 to " + std::to_string(kMaxSynthSide / 2);
+    const std::string truth = synthTruthName(firstName, truthName);
+    if (!isPlainFileName(truth) || (ending(truth) != ".jpg" && ending(truth) != ".bmp"))
+        return "ground-truth name must be a file name ending in .jpg or .bmp";
+    for (int k = 1; k <= members; ++k)
+        if (lowerCase(truth) == lowerCase(synthMemberName(firstName, k)))
+            return "ground-truth name is the name of a picture of the set";
     return "";
 }
 
@@ -178,17 +178,43 @@ bool writeSynthJpeg(const std::string& path, const PixelBuffer& picture, int32_t
     return written;
 }
 
+std::string makeSynthFolder(const std::string& folder, std::filesystem::path& path)
+{
+    std::error_code error;
+    path = folder.empty() ? "." : folder;
+    std::filesystem::create_directories(path, error);
+    if (!std::filesystem::is_directory(path, error))
+        return "cannot create folder " + path.string() + ": " +
+               (error ? error.message() : std::string("a file of that name is in the way"));
+    return "";
+}
+
+std::string writeSynthTruthFile(const SynthScene& scene, int32_t height, const SynthQuality& quality,
+                                int32_t jpegQuality, bool chroma420, const std::string& path)
+{
+    PixelBuffer truth;
+    renderSynthTruth(scene, height, quality, truth);
+    std::string reason;
+    const bool written = ending(path) == ".bmp"
+                             ? writeBmpFile(path, truth.data(), truth.width, truth.height, &reason) == 1
+                             : writeSynthJpeg(path, truth, jpegQuality, chroma420, reason);
+    return written ? "" : "cannot write " + path + ": " + reason;
+}
+
+std::string synthTruthName(const std::string& firstName, const std::string& truthName)
+{
+    return truthName.empty() ? stemOf(firstName) + "_truth.jpg" : truthName;
+}
+
 std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& o, SynthSetFiles* filesOut)
 {
     const std::string problem = checkSynthSetOptions(o);
     if (!problem.empty())
         return problem;
-    std::error_code error;
-    const std::filesystem::path folder = o.folder.empty() ? "." : o.folder;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error))
-        return "cannot create folder " + folder.string() + ": " +
-               (error ? error.message() : std::string("a file of that name is in the way"));
+    std::filesystem::path folder;
+    const std::string unmade = makeSynthFolder(o.folder, folder);
+    if (!unmade.empty())
+        return unmade;
     std::string reason;
 
     SynthSetFiles files;
@@ -202,14 +228,11 @@ std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& o, Syn
     }
     const int32_t truthHeight = o.truthHeight ? o.truthHeight : o.camera.height;
     if (o.writeTruth) {
-        files.truth = (folder / truthNameOf(o)).string();
-        renderSynthTruth(scene, truthHeight, o.quality, picture);
-        const bool written = ending(files.truth) == ".bmp"
-                                 ? writeBmpFile(files.truth, picture.data(), picture.width, picture.height,
-                                                &reason) == 1
-                                 : writeSynthJpeg(files.truth, picture, o.jpegQuality, o.chroma420, reason);
-        if (!written)
-            return "cannot write " + files.truth + ": " + reason;
+        files.truth = (folder / synthTruthName(o.firstName, o.truthName)).string();
+        const std::string unwritten =
+            writeSynthTruthFile(scene, truthHeight, o.quality, o.jpegQuality, o.chroma420, files.truth);
+        if (!unwritten.empty())
+            return unwritten;
     }
     files.parameters = (folder / (stemOf(o.firstName) + "_params.txt")).string();
     if (!writeTextFile(files.parameters, describe(o, files, truthHeight), reason))

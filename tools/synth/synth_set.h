@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "tools/synth/synth_photometry.h"
@@ -51,6 +52,19 @@ std::string checkSynthSetOptions(const SynthSetOptions& options);
 // Returns an empty text on success, else the reason of the failure.
 std::string writeSynthSet(const SynthScene& scene, const SynthSetOptions& options,
                           SynthSetFiles* files = nullptr);
+
+// Steps that both kinds of synthetic set take. The folder is created when
+// missing; the truth is written as BMP for a .bmp name, else as JPEG. Each
+// returns an empty text on success, else the reason of the failure.
+std::string makeSynthFolder(const std::string& folder, std::filesystem::path& path);
+std::string writeSynthTruthFile(const SynthScene& scene, int32_t height, const SynthQuality& quality,
+                                int32_t jpegQuality, bool chroma420, const std::string& path);
+// Empty when a truth of that name and height can be written beside a set of
+// that many members, else what is wrong.
+std::string checkSynthTruth(const std::string& firstName, const std::string& truthName, int32_t height,
+                            int32_t members);
+// The truth's name: the given one, or the first name's stem and "_truth.jpg".
+std::string synthTruthName(const std::string& firstName, const std::string& truthName);
 
 // JPEG through libjpeg-turbo, from a bottom-up buffer. False, with the
 // reason, when the file could not be written.
