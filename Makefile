@@ -12,6 +12,9 @@ FUZZ_TARGETS := fuzz_tiff_reader fuzz_jpeg_decode fuzz_settings_stitch fuzz_logo
                 fuzz_view_panorama fuzz_picture_set
 CMAKE_FLAGS ?=
 PREFIX    ?= /usr/local
+# The sanitizer and fuzz trees: line tables are all that their reports need,
+# and full debug information nearly doubles their build.
+SANITIZE_OPT := -O2 -g1 -DNDEBUG
 DESTDIR   ?=
 
 PACKAGES := build-essential cmake pkg-config \
@@ -59,8 +62,8 @@ test: build
 # The core library and its tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
-	      -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPT)" \
+	      -DVELMORA_SANITIZE=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j$(JOBS) --target velmora_tests velmora-cli
 	# tests/lsan.supp names the leaks inside libraries that we cannot free.
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -75,7 +78,7 @@ test-asan: deps
 # $(FUZZ_DIR)/corpus.
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	      -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
+	      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPT)" -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target velmora_fuzzers
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
