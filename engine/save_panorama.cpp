@@ -17,10 +17,10 @@
 namespace {
 
 // The "ok" cue is for a file that was written.
-void playOkCueIf(bool written)
+void playOkCueIf(const Stitcher& stitcher, bool written)
 {
     if (written)
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
 }
 
 } // namespace
@@ -48,7 +48,7 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
     const bool written = 0 == writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                      project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
                                      carried);
-    playOkCueIf(written);
+    playOkCueIf(stitcher, written);
     return written;
 }
 
@@ -59,7 +59,7 @@ bool savePanoramaBmp(Stitcher& stitcher, const std::string& fileName, std::strin
     // The BMP writer answers 1 for a written file.
     const bool written = 1 == writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                     project.panoramaHeight, reason);
-    playOkCueIf(written);
+    playOkCueIf(stitcher, written);
     return written;
 }
 
