@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "logo_converter/logo_strip.h"
 #include "platform/controls.h"
 
 namespace NadirixId {
@@ -23,6 +24,8 @@ const std::vector<ControlEntry>& nadirixControlTable();
 
 // Start-up: lists the current directory, reads its first logo and shows the dialog.
 PlatformWindow* createNadirixDialog();
+// The logo the dialog has read.
+const LogoSource& nadirixLogoSource();
 // Whether the dialog is still open (Exit and the close box end it).
 bool nadirixDialogOpen();
 
