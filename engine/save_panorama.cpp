@@ -44,10 +44,9 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
         fisheyePaths[0].empty() ? CarriedMetadata{}
                                 : readCarriedMetadata(fisheyePaths[0], project.panoramaWidth, project.panoramaHeight,
                                                       CarriedOrientation::normal);
-    // The encoder answers 0 for a written file.
-    const bool written = 0 == writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
-                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
-                                     carried);
+    const bool written = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
+                                       project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
+                                       carried);
     playOkCueIf(stitcher, written);
     return written;
 }
@@ -56,9 +55,8 @@ bool savePanoramaBmp(Stitcher& stitcher, const std::string& fileName, std::strin
 {
     PanoramaProject& project = stitcher.project;
     const BusyStep busy(stitcher);
-    // The BMP writer answers 1 for a written file.
-    const bool written = 1 == writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
-                                    project.panoramaHeight, reason);
+    const bool written = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
+                                      project.panoramaHeight, reason);
     playOkCueIf(stitcher, written);
     return written;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/sound_cues.h"
+#include "logo_converter/logo_strip.h"
 #include "platform/controls.h"
 
 namespace NadirixId {
@@ -24,6 +25,8 @@ const std::vector<ControlEntry>& nadirixControlTable();
 
 // Start-up: lists the current directory, reads its first logo and shows the dialog.
 PlatformWindow* createNadirixDialog();
+// The logo the dialog has read.
+const LogoSource& nadirixLogoSource();
 // Nadirix's player; it has no sound switch, so every cue plays. Unset, cues are silent.
 SoundOutput& nadirixSoundOutput();
 // Whether the dialog is still open (Exit and the close box end it).
