@@ -10,9 +10,6 @@ void resetEngineState()
 {
     settings = SettingsRecord{};
     defaultSettings = SettingsRecord{};
-    fisheyeFolder.clear();
-    settingsFolder.clear();
-    logoFolder.clear();
     currentPicture = PixelBuffer{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};
