@@ -37,7 +37,7 @@ std::string format(const char* pattern, double value)
 }
 
 void hourglass() { callHook(viewHooks.showHourglass); }
-void click() { playSoundCue("sound11", "mouse"); }
+void click(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, settings, "sound11", "mouse"); }
 
 // A step that keeps the value a 32-bit float and adds in double precision.
 void addTo(float& value, double step) { value = static_cast<float>(value + step); }
@@ -99,7 +99,7 @@ void zoomZentraBy(double change, int erase)
 void chooseWorkArea(Stitcher& stitcher, int area)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound17", "put");
+    playSoundCue(stitcher.soundOutput, settings, "sound17", "put");
     project.workArea = area;
     assemblePanorama(stitcher);
     callHook(viewHooks.showWorkArea);
@@ -108,9 +108,9 @@ void chooseWorkArea(Stitcher& stitcher, int area)
     callHook(viewHooks.setZentraCaption, std::string("Zentra ") + "area" + kNumbers[area - kWorkAreaPart1]);
 }
 
-void chooseStepSize(int dialog, int chosenId)
+void chooseStepSize(Stitcher& stitcher, int dialog, int chosenId)
 {
-    click();
+    click(stitcher);
     stepSize = chosenId == ToolsId::step1 ? 1 : chosenId == ToolsId::step3 ? 3 : 5;
     showChosenStep(stepSize);
     callHook(viewHooks.repaintToolsDialog, dialog);
@@ -136,7 +136,8 @@ void toggleClearLogic(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.clearLogicOn = !project.clearLogicOn;
-    playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
+    playSoundCue(stitcher.soundOutput, settings, project.clearLogicOn ? "sound16" : "sound11",
+                 project.clearLogicOn ? "manual" : "mouse");
     hourglass();
     setToolsText(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
@@ -150,7 +151,7 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
         return;
     const double value = std::strtod(command.itemText.c_str(), nullptr);
     if (command.id == ToolsId::seamList) {
-        click();
+        click(stitcher);
         hourglass();
         project.seamSize = static_cast<float>(value);
         settings.seamIndex = command.itemIndex;
@@ -170,7 +171,7 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
 void toggleMultiMode(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    click();
+    click(stitcher);
     project.multiMode = !project.multiMode;
     setToolsText(ToolsId::singleMulti, project.multiMode ? "multi" : "single");
 }
@@ -178,7 +179,7 @@ void toggleMultiMode(Stitcher& stitcher)
 void toggleMorph(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    click();
+    click(stitcher);
     project.morphOn = !project.morphOn;
     setToolsText(ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
@@ -197,7 +198,7 @@ void resetColourLevel(Stitcher& stitcher, int channel)
 void saveTuning(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound6", "ok");
+    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
     storePartOffsetsInSettings(stitcher);
     settings.storedHorizontalDistance = project.horizontalDistance;
     settings.storedVerticalDistance = project.verticalDistance;
@@ -208,7 +209,7 @@ void saveTuning(Stitcher& stitcher)
 void fixBrightnessLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound6", "ok");
+    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
     hourglass();
     fixBrightness(stitcher);
     project.partBrightness = {127, 127, 127};
@@ -319,7 +320,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         break;
     case ToolsId::step1:
     case ToolsId::step3:
-    case ToolsId::step5: chooseStepSize(dialog, command.id); break;
+    case ToolsId::step5: chooseStepSize(stitcher, dialog, command.id); break;
     case ToolsId::horizontalAdd: changeDistance(stitcher, project.horizontalDistance, 0.005 * step); break;
     case ToolsId::horizontalSubtract: changeDistance(stitcher, project.horizontalDistance, -0.005 * step); break;
     case ToolsId::verticalAdd: changeDistance(stitcher, project.verticalDistance, 0.005 * step); break;
@@ -329,7 +330,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         project.stageCode = kStageNone;
         break;
     case ToolsId::stitch:
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
         startStitchCorrection(stitcher);
         restitch(stitcher);
         break;
@@ -344,12 +345,12 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
     case ToolsId::singleMulti: toggleMultiMode(stitcher); break;
     case ToolsId::morph: toggleMorph(stitcher); break;
     case ToolsId::normalise:
-        click();
+        click(stitcher);
         hourglass();
         normaliseBrightness(stitcher, 0);
         break;
     case ToolsId::fixNormalisation:
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
         hourglass();
         normaliseBrightness(stitcher, 1);
         break;
