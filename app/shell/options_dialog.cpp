@@ -5,7 +5,7 @@
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "app/common/desktop_sound.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"

@@ -17,7 +17,7 @@
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
