@@ -358,7 +358,7 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
     return circleFromTrialRows(set, orientation);
 }
 
-int detectFisheyeCircle(uint64_t memoryForPictures, CircleDetection* found)
+int detectFisheyeCircle(const SettingsRecord& settings, uint64_t memoryForPictures, CircleDetection* found)
 {
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:

@@ -80,9 +80,9 @@ BenchSet& benchSet()
 void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
 {
     benchSet();
-    settings = SettingsRecord{};
+    const SettingsRecord settings;
     for (auto _ : state) {
-        detectFisheyeCircle();
+        detectFisheyeCircle(settings);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

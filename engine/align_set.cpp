@@ -37,7 +37,7 @@ bool rotationMovesPixels(float degrees, int32_t n)
     return std::fabs(degrees) * (M_PI / 180) * cornerRadius >= kLeastRotationShift;
 }
 
-bool readShownPictures(std::array<PixelBuffer, 3>& pictures)
+bool readShownPictures(const SettingsRecord& settings, std::array<PixelBuffer, 3>& pictures)
 {
     for (size_t k = 0; k < 3; ++k) {
         currentPicture.release();
@@ -71,7 +71,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
     if (n <= 0)
         return false;
     std::array<PixelBuffer, 3> pictures;
-    if (!readShownPictures(pictures))
+    if (!readShownPictures(stitcher.settings, pictures))
         return false;
     const PixelBuffer& first = pictures[0];
 
@@ -128,6 +128,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 {
     PanoramaProject& project = stitcher.project;
+    SettingsRecord& settings = stitcher.settings;
     BusyStep busy(stitcher);
     const PartGeometry& g = alignment.geometry;
     const double n = project.partWidth;

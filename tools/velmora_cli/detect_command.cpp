@@ -45,7 +45,7 @@ int runDetect(const DetectRequest& request)
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    if (const int unread = detectFisheyeCircle(memoryRoom(), &found)) {
+    if (const int unread = detectFisheyeCircle(stitcher.settings, memoryRoom(), &found)) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
         loadPictureFile(path, &reason);
@@ -57,7 +57,7 @@ int runDetect(const DetectRequest& request)
     if (found.acceptedTrials == 0)
         return failWith("no image circle found in the set " + request.firstFile +
                         ": the points found on its rim do not agree on one centre");
-    std::cout << circleJson(found, settings.orientation) << "\n";
+    std::cout << circleJson(found, stitcher.settings.orientation) << "\n";
     return kExitDone;
 }
 
