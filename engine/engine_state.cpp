@@ -4,7 +4,6 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
 #include "engine/ui_hooks.h"
 
 void resetEngineState()
@@ -14,7 +13,6 @@ void resetEngineState()
     fisheyeFolder.clear();
     settingsFolder.clear();
     logoFolder.clear();
-    soundOutput = SoundOutput{};
     currentPicture = PixelBuffer{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};

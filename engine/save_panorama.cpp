@@ -17,10 +17,10 @@
 namespace {
 
 // The "ok" cue is for a file that was written.
-void playOkCueIf(bool written)
+void playOkCueIf(const Stitcher& stitcher, bool written)
 {
     if (written)
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
 }
 
 } // namespace
@@ -47,7 +47,7 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
     const bool written = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                        project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
                                        carried);
-    playOkCueIf(written);
+    playOkCueIf(stitcher, written);
     return written;
 }
 
@@ -57,7 +57,7 @@ bool savePanoramaBmp(Stitcher& stitcher, const std::string& fileName, std::strin
     const BusyStep busy(stitcher);
     const bool written = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
                                       project.panoramaHeight, reason);
-    playOkCueIf(written);
+    playOkCueIf(stitcher, written);
     return written;
 }
 

@@ -113,8 +113,8 @@ void convert()
         setControlText(dialog, NadirixId::status, " Cannot write the logo strip: " + name);
         return;
     }
-    playSoundCue("sound6", "ok");
-    playSoundCue("sound6", "ok");
+    playSoundCue(nadirixSoundOutput(), "sound6", "ok");
+    playSoundCue(nadirixSoundOutput(), "sound6", "ok");
     const std::string shown = name.size() > kShownPathChars ? name.substr(name.size() - kShownPathChars) : name;
     messageBox(dialog, trimmed(shown), "Save Logo Completed", MessageButtons::ok, MessageIcon::information);
 }
@@ -195,6 +195,12 @@ PlatformWindow* createNadirixDialog()
 
 const LogoSource& nadirixLogoSource() { return logoSource; }
 
+SoundOutput& nadirixSoundOutput()
+{
+    static SoundOutput soundOutput;
+    return soundOutput;
+}
+
 bool nadirixDialogOpen()
 {
     return dialogOpen;
@@ -202,10 +208,10 @@ bool nadirixDialogOpen()
 
 int runNadirix()
 {
-    soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
+    nadirixSoundOutput().play = [](const std::string& type, const std::string& name, SoundMode mode) {
         playWave(resourceBytes(type, name), mode);
     };
-    soundOutput.stop = [] { stopWave(); };
+    nadirixSoundOutput().stop = [] { stopWave(); };
     createNadirixDialog();
     runModalLoop([] { return dialogOpen; });
     return 0;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/sound_cues.h"
 #include "logo_converter/logo_strip.h"
 #include "platform/controls.h"
 
@@ -26,6 +27,8 @@ const std::vector<ControlEntry>& nadirixControlTable();
 PlatformWindow* createNadirixDialog();
 // The logo the dialog has read.
 const LogoSource& nadirixLogoSource();
+// Nadirix's player; it has no sound switch, so every cue plays. Unset, cues are silent.
+SoundOutput& nadirixSoundOutput();
 // Whether the dialog is still open (Exit and the close box end it).
 bool nadirixDialogOpen();
 

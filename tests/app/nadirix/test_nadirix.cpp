@@ -120,7 +120,7 @@ private slots:
         previousFolder = QDir::currentPath();
         QDir::setCurrent(folder->path());
         cuesPlayed.clear();
-        soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
+        nadirixSoundOutput().play = [this](const std::string& type, const std::string& name, SoundMode) {
             cuesPlayed.push_back(type + "/" + name);
         };
         // Message boxes are noted and closed, so an unexpected one cannot stall a test.
@@ -142,7 +142,7 @@ private slots:
             dialog->command(NadirixId::exit, 0);
         QVERIFY(!nadirixDialogOpen());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        soundOutput = SoundOutput{};
+        nadirixSoundOutput() = SoundOutput{};
         QDir::setCurrent(previousFolder);
         folder.reset();
     }
