@@ -1,6 +1,5 @@
 #include "engine/engine_state.h"
 
-#include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
@@ -15,8 +14,6 @@ void resetEngineState()
     settingsFolder.clear();
     logoFolder.clear();
     soundOutput = SoundOutput{};
-    currentPicture = PixelBuffer{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};
-    releaseSetPictures();
 }

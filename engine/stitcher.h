@@ -1,11 +1,12 @@
 #pragma once
 // The state of one panorama in the making: the project with its buffers, the
-// nadir logo, the kept alignment, the hooks to the windows that show it and
-// the warp's vector switch. Every engine
+// decoded pictures of its set, the nadir logo, the kept alignment, the hooks
+// to the windows that show it and the warp's vector switch. Every engine
 // step takes the stitcher it works on, so several panoramas can be made at
 // once: the desktop program keeps one, velmora-cli makes one per set. A
 // default-constructed stitcher is the engine's state at program start.
 
+#include "acquisition/current_picture.h"
 #include "engine/align_undo.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
@@ -13,6 +14,11 @@
 
 struct Stitcher {
     PanoramaProject project;
+    // The decoded-picture slot: the picture being positioned and cut, or the
+    // last one read.
+    PixelBuffer currentPicture;
+    // The set's pictures decoded side by side before the detection.
+    SetPictures setPictures;
     NadirLogoPicture nadirLogoPicture;
     NadirStrip nadirStrip;
     AlignmentUndo alignmentUndo;

@@ -14,6 +14,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "app/views/positioning_ids.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "imaging/jpeg_encoder.h"
@@ -150,7 +151,7 @@ private slots:
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
             qobject_cast<QListWidget*>(dialog->control(setdlg::kList))->setCurrentRow(1);
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Cannot read junk0001.jpg"));
-            QCOMPARE(currentPicture.width, 0);
+            QCOMPARE(desktopStitcher().currentPicture.width, 0);
         });
     }
 

@@ -158,6 +158,6 @@ std::string loadSetPicture(Stitcher& stitcher, int k)
     uiHooks.reportSetRefusal = nullptr;
     if (loaded)
         return std::string();
-    releaseSetPictures();
+    releaseSetPictures(stitcher.setPictures);
     return refusal.empty() ? "the set was abandoned in the positioning step" : refusal;
 }
