@@ -102,7 +102,7 @@ bool isPartArea(int workArea)
     return workArea >= kWorkAreaPart1 && workArea <= kWorkAreaPart3;
 }
 
-void playAutoCue() { playSoundCue("sound3", "auto"); }
+void playAutoCue(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, settings, "sound3", "auto"); }
 
 StitchValues currentStitchValues(Stitcher& stitcher)
 {
@@ -144,16 +144,16 @@ void stageSwitch(Stitcher& stitcher)
         fixBrightness(stitcher);
         project.partBrightness = {127, 127, 127};
         syncBrightnessSliders(stitcher);
-        playAutoCue();
+        playAutoCue(stitcher);
         break;
     case kStageRotatePart1:
     case kStageRotatePart2:
     case kStageRotatePart3:
-        playAutoCue();
+        playAutoCue(stitcher);
         transformStep(stitcher, project.previousStage - kStageRotatePart1 + kWorkAreaPart1, project.multiMode);
         break;
     case kStageStitch:
-        playAutoCue();
+        playAutoCue(stitcher);
         stitchFix(stitcher);
         break;
     default:
@@ -356,7 +356,7 @@ void runSetLoadedSequence(Stitcher& stitcher)
     project.angleSpan = kTwoPi;
     project.committedStitch = currentStitchValues(stitcher);
     if (settings.autoStitchOn == 1) {
-        playSoundCue("sound3", "auto", SoundMode::synchronous);
+        playSoundCue(stitcher.soundOutput, settings, "sound3", "auto", SoundMode::synchronous);
         if (uiHooks.viewsCreated || !fixCanStandInForPreview(project)) {
             restitch(stitcher); // its preview has just assembled the panorama
             refreshViews(stitcher);

@@ -3,7 +3,6 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
 #include "engine/ui_hooks.h"
 
 void resetEngineState()
@@ -13,7 +12,6 @@ void resetEngineState()
     fisheyeFolder.clear();
     settingsFolder.clear();
     logoFolder.clear();
-    soundOutput = SoundOutput{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};
 }

@@ -7,6 +7,7 @@
 // default-constructed stitcher is the engine's state at program start.
 
 #include "acquisition/current_picture.h"
+#include "common/sound_cues.h"
 #include "engine/align_undo.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
@@ -23,6 +24,7 @@ struct Stitcher {
     NadirStrip nadirStrip;
     AlignmentUndo alignmentUndo;
     UiHooks uiHooks; // none installed: the engine runs without windows
+    SoundOutput soundOutput; // unset: the cues are silent
     // The warp samples with 256-bit vectors where the processor has them; the
     // tests clear this to check that the baseline form gives the same bytes.
     bool warpWideVectors = true;

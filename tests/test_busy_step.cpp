@@ -39,7 +39,7 @@ protected:
                 throw Failure();
         };
     }
-    static void failWhenASoundPlays()
+    void failWhenASoundPlays()
     {
         soundOutput.play = [](const std::string&, const std::string&, SoundMode) { throw Failure(); };
     }
@@ -66,8 +66,8 @@ TEST_F(BusyStepTest, AFailingStepLeavesTheWindowsUnlocked)
     const Case cases[] = {
         {"transform", [this] { failWhenMessagesRunInAStep(); }, [this] { transformStep(stitcher, 2, true); }, " transform"},
         {"stitch fix", [this] { failWhenMessagesRunInAStep(); }, [this] { stitchFix(stitcher); }, " Stitching"},
-        {"JPEG save", failWhenASoundPlays, [&] { savePanoramaJpeg(stitcher, folder.file("p.jpg")); }, nullptr},
-        {"BMP save", failWhenASoundPlays, [&] { savePanoramaBmp(stitcher, folder.file("p.bmp")); }, nullptr},
+        {"JPEG save", [this] { failWhenASoundPlays(); }, [&] { savePanoramaJpeg(stitcher, folder.file("p.jpg")); }, nullptr},
+        {"BMP save", [this] { failWhenASoundPlays(); }, [&] { savePanoramaBmp(stitcher, folder.file("p.bmp")); }, nullptr},
         {"load", [this] { failWhenMessagesRunInAStep(); }, [&] { loadFisheyeIntoPart(stitcher, fisheye, 1); }, " Loading"},
     };
     for (const Case& c : cases) {

@@ -369,7 +369,7 @@ TEST(CliView, RendersOneFrameFromABmpPanorama)
 {
     ScratchFolder folder;
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x204060);
-    ASSERT_EQ(writeBmpFile(folder.file("pano.bmp"), pixels.data(), kWidth, kHeight), 1);
+    ASSERT_TRUE(writeBmpFile(folder.file("pano.bmp"), pixels.data(), kWidth, kHeight));
     const CommandResult made = runCli(folder.path(), "view pano.bmp -o view.png --yaw 10 --pitch -20 --size 320x240");
     ASSERT_EQ(made.status, 0) << made.errors;
     const std::vector<uint8_t> png = readBytes(folder.file("view.png"));

@@ -40,7 +40,7 @@ std::string format(const char* pattern, double value)
 }
 
 void hourglass() { callHook(viewHooks.showHourglass); }
-void click() { playSoundCue("sound11", "mouse"); }
+void click(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, settings, "sound11", "mouse"); }
 
 // A step that keeps the value a 32-bit float and adds in double precision.
 void addTo(float& value, double step) { value = static_cast<float>(value + step); }
@@ -107,7 +107,7 @@ void zoomZentraBy(double change, int erase)
 void chooseWorkArea(Stitcher& stitcher, int area)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound17", "put");
+    playSoundCue(stitcher.soundOutput, settings, "sound17", "put");
     project.workArea = area;
     assemblePanorama(stitcher);
     callHook(viewHooks.showWorkArea);
@@ -119,7 +119,7 @@ void chooseWorkArea(Stitcher& stitcher, int area)
 void chooseStepSize(Stitcher& stitcher, int dialog, int chosenId)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
-    click();
+    click(stitcher);
     stepSize = chosenId == ToolsId::step1 ? 1 : chosenId == ToolsId::step3 ? 3 : 5;
     for (int id : {ToolsId::step1, ToolsId::step3, ToolsId::step5}) {
         if (id == chosenId)
@@ -150,7 +150,8 @@ void toggleClearLogic(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.clearLogicOn = !project.clearLogicOn;
-    playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
+    playSoundCue(stitcher.soundOutput, settings, project.clearLogicOn ? "sound16" : "sound11",
+                 project.clearLogicOn ? "manual" : "mouse");
     hourglass();
     setAllDialogs(stitcher, ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
@@ -164,7 +165,7 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
         return;
     const double value = std::strtod(command.itemText.c_str(), nullptr);
     if (command.id == ToolsId::seamList) {
-        click();
+        click(stitcher);
         hourglass();
         project.seamSize = static_cast<float>(value);
         settings.seamIndex = command.itemIndex;
@@ -184,7 +185,7 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
 void toggleMultiMode(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    click();
+    click(stitcher);
     project.multiMode = !project.multiMode;
     setAllDialogs(stitcher, ToolsId::singleMulti, project.multiMode ? "multi" : "single");
 }
@@ -192,7 +193,7 @@ void toggleMultiMode(Stitcher& stitcher)
 void toggleMorph(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    click();
+    click(stitcher);
     project.morphOn = !project.morphOn;
     setAllDialogs(stitcher, ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
@@ -212,7 +213,7 @@ void resetColourLevel(Stitcher& stitcher, int channel)
 void saveTuning(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound6", "ok");
+    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
     storePartOffsetsInSettings(stitcher);
     settings.storedHorizontalDistance = project.horizontalDistance;
     settings.storedVerticalDistance = project.verticalDistance;
@@ -223,7 +224,7 @@ void saveTuning(Stitcher& stitcher)
 void fixBrightnessLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound6", "ok");
+    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
     hourglass();
     fixBrightness(stitcher);
     project.partBrightness = {127, 127, 127};
@@ -344,7 +345,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         project.stageCode = kStageNone;
         break;
     case ToolsId::stitch:
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
         startStitchCorrection(stitcher);
         restitch(stitcher);
         break;
@@ -359,12 +360,12 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
     case ToolsId::singleMulti: toggleMultiMode(stitcher); break;
     case ToolsId::morph: toggleMorph(stitcher); break;
     case ToolsId::normalise:
-        click();
+        click(stitcher);
         hourglass();
         normaliseBrightness(stitcher, 0);
         break;
     case ToolsId::fixNormalisation:
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
         hourglass();
         normaliseBrightness(stitcher, 1);
         break;

@@ -14,7 +14,7 @@
 #include "acquisition/set_naming.h"
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "engine/kept_panorama.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
@@ -158,7 +158,7 @@ void pressOpen(PlatformWindow* window)
                 setIncomplete = 1;
     }
     if (setIncomplete == 1) {
-        playSoundCue("sound14", "tagain");
+        playDesktopCue("sound14", "tagain");
         messageBox(window, incompleteSetText(window), "Load fisheye set", MessageButtons::ok, MessageIcon::exclamation);
     } else {
         setDialogState = -1;
@@ -266,7 +266,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
             paintSetPreview(painter, *window->control(kPreviewPane));
     };
     window->onClose = [] {
-        playSoundCue("sound11", "mouse");
+        playDesktopCue("sound11", "mouse");
         setDialogState = 1;
     };
     return window;
@@ -290,7 +290,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
         window->deleteLater();
         processPendingMessages();
         stitcher.project.busyFlag = 1;
-        playSoundCue("sound8", "cont");
+        playDesktopCue("sound8", "cont");
         if (!owner.loadGeneralSet || !owner.loadGeneralSet(members)) {
             restorePanorama(stitcher, std::move(kept));
             stitcher.project.busyFlag = 0;
@@ -299,7 +299,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
             callHook(stitcher.uiHooks.repaintWindows);
             return 1;
         }
-        playSoundCue("sound6", "ok");
+        playDesktopCue("sound6", "ok");
         stitcher.project.busyFlag = 0; // shown already: no set-loaded sequence follows
         stitcher.project.stageCode = 0;
         stitcher.project.previousStage = 0;
@@ -323,7 +323,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     processPendingMessages();
     desktopStitcher().project.busyFlag = 1;
     clearAllBuffers(desktopStitcher());
-    playSoundCue("sound8", "cont");
+    playDesktopCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
         if (!loadFisheyeIntoPart(desktopStitcher(), fisheyePaths[k], k + 1)) {
             restorePanorama(desktopStitcher(), std::move(kept));
@@ -333,7 +333,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
             return 1;
         }
     }
-    playSoundCue("sound6", "ok");
+    playDesktopCue("sound6", "ok");
     desktopStitcher().project.stageCode = 0;
     desktopStitcher().project.previousStage = 0;
     return -1;

@@ -8,7 +8,7 @@
 #include "common/control_codes.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "common/tools_ids.h"
 #include "engine/kept_panorama.h"
 #include "engine/nadir_logo.h"
@@ -90,7 +90,7 @@ void resetBrightnessSlider()
 
 void fix()
 {
-    playSoundCue("sound6", "ok");
+    playDesktopCue("sound6", "ok");
     fixRigCorrection(session);
     resetBrightnessSlider();
     showShotValues();
@@ -146,7 +146,7 @@ bool generalToolsCommand(const ToolsCommand& command)
     case ToolsId::fixBrightness:
     case ToolsId::fixNormalisation: fix(); return true;
     case ToolsId::stitch:
-        playSoundCue("sound6", "ok");
+        playDesktopCue("sound6", "ok");
         showPreview();
         return true;
     case ToolsId::focusZentra:

@@ -99,10 +99,10 @@ void installGuiHooks()
         followBusyFlag();
         processPendingMessages();
     };
-    soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
+    desktopStitcher().soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
         playWave(resourceBytes(type, name), mode);
     };
-    soundOutput.stop = [] { stopWave(); };
+    desktopStitcher().soundOutput.stop = [] { stopWave(); };
     desktopStitcher().uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
     desktopStitcher().uiHooks.pictureSizeKnown = [](int32_t width, int32_t height) {
         setControlText(mainWindow, MainId::fisheyeSize,

@@ -3,7 +3,6 @@
 #include "acquisition/set_naming.h"
 #include "app/common/desktop_stitcher.h"
 #include "engine/engine_state.h"
-#include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
 #include "app/shell/general_set.h"
 #include "app/shell/gui_hooks.h"
@@ -20,7 +19,6 @@ void resetGuiState()
     desktopStitcher() = Stitcher{};
     resetShellState();
     tooltipsEnabled = true;
-    logoSource = LogoSource{};
     viewerState = ViewerState{};
     zentraView = ZentraViewState{};
     lastListIndex = 0;

@@ -10,7 +10,7 @@
 #include "app/acquisition/set_dialog.h"
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "engine/assembly.h"
 #include "engine/nadir_logo.h"
 #include "engine/ui_hooks.h"
@@ -118,7 +118,7 @@ void logoCommand(PlatformWindow* dialog, int id, int code)
             showSelectedPicture(dialog);
         return;
     }
-    playSoundCue("sound11", "mouse");
+    playDesktopCue("sound11", "mouse");
     switch (id) {
     case LogoDialogId::browse: browseLogoFolder(dialog); break;
     case LogoDialogId::select:

@@ -4,7 +4,7 @@
 
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
@@ -103,7 +103,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
 {
     if (code != kClicked)
         return; // typing and list choices are read when the dialog is applied
-    playSoundCue("sound11", "mouse");
+    playDesktopCue("sound11", "mouse");
     switch (id) {
     case OptionsId::ok:
         readOptionsControls(dialog);
@@ -285,7 +285,7 @@ PlatformWindow* buildOptionsDialog(PlatformWindow* owner)
     fillOptionsControls(dialog);
     dialog->onCommand = [dialog](int id, int code) { optionsCommand(dialog, id, code); };
     dialog->onClose = [dialog] {
-        playSoundCue("sound11", "mouse");
+        playDesktopCue("sound11", "mouse");
         closeDialog(dialog);
     };
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -296,7 +296,7 @@ PlatformWindow* buildOptionsDialog(PlatformWindow* owner)
 
 void openOptionsDialog(PlatformWindow* owner)
 {
-    playSoundCue("sound12", "config");
+    playDesktopCue("sound12", "config");
     openDialog = buildOptionsDialog(owner);
     runModalLoop([] { return openDialog && openDialog->isVisible(); });
 }

@@ -87,7 +87,7 @@ private slots:
         for (size_t i = 0; i < size_t(96) * 48; ++i)
             desktopStitcher().project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
         cues.clear();
-        soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
+        desktopStitcher().soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
             cues.push_back(type + "/" + name);
         };
         settingsFolder = folder.path().toStdString();

@@ -121,10 +121,10 @@ private:
     };
     void spyOnSounds(Spy& spy)
     {
-        soundOutput.play = [&spy](const std::string& type, const std::string& name, SoundMode mode) {
+        desktopStitcher().soundOutput.play = [&spy](const std::string& type, const std::string& name, SoundMode mode) {
             spy.played << QString::fromStdString(type + "/" + name + (mode == SoundMode::looped ? " looped" : ""));
         };
-        soundOutput.stop = [&spy] { ++spy.stops; };
+        desktopStitcher().soundOutput.stop = [&spy] { ++spy.stops; };
     }
     // Runs action from within the splash's modal loop as soon as the splash shows.
     static void whenSplashShows(QTimer& poll, std::function<void()> action)

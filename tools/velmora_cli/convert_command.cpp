@@ -32,8 +32,8 @@ int runConvert(const ConvertRequest& request)
     const bool written = fileEnding(output) == ".jpg"
         ? writeJpegFile(output.c_str(), picture.data(), picture.width, picture.height, 32, request.quality, &reason,
                         JpegMetadata::none,
-                        readCarriedMetadata(input, picture.width, picture.height, CarriedOrientation::keep)) == 0
-        : writeBmpFile(output, picture.data(), picture.width, picture.height, &reason) == 1;
+                        readCarriedMetadata(input, picture.width, picture.height, CarriedOrientation::keep))
+        : writeBmpFile(output, picture.data(), picture.width, picture.height, &reason);
     if (!written)
         return failWith("cannot write " + output + ": " + reason);
     return kExitDone;
