@@ -9,9 +9,6 @@ void resetEngineState()
 {
     settings = SettingsRecord{};
     defaultSettings = SettingsRecord{};
-    fisheyeFolder.clear();
-    settingsFolder.clear();
-    logoFolder.clear();
     positioning = FisheyePositioning{};
     fisheyePaths = {};
 }

@@ -54,7 +54,7 @@ QColor textColour(PlatformWindow* window, int id)
 int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check,
                   const std::string& selectItem = "")
 {
-    fisheyeFolder = withTrailingSlash(folder.toStdString());
+    desktopStitcher().fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
     QTimer::singleShot(0, [check] {
         check(fisheyeSetDialog());

@@ -40,7 +40,8 @@ std::string circleJson(const CircleDetection& found, int32_t orientation)
 
 int runDetect(Stitcher& stitcher, const DetectRequest& request)
 {
-    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+    Stitcher stitcher;
+    const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
