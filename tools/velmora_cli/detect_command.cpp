@@ -40,7 +40,6 @@ std::string circleJson(const CircleDetection& found, int32_t orientation)
 
 int runDetect(Stitcher& stitcher, const DetectRequest& request)
 {
-    Stitcher stitcher;
     const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
