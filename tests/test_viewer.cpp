@@ -308,7 +308,7 @@ TEST(ViewerMotion, WheelZoomsByNotchesWithinTheLimits)
 TEST(ViewerMotion, ButtonMotionStopsAfter165TicksButKeepsItsFlag)
 {
     ViewerState state;
-    viewerToolsCommand(state, 416);
+    repeatViewerCommand(state, kKeyRight);
     int ticks = 0;
     while (viewerTimerTick(state) && ticks < 1000) {
         advanceViewerMotion(state);
@@ -320,7 +320,7 @@ TEST(ViewerMotion, ButtonMotionStopsAfter165TicksButKeepsItsFlag)
     const float yaw = state.yawDegrees;
     advanceViewerMotion(state);
     EXPECT_FLOAT_EQ(state.yawDegrees, yaw + 0.75f > 180 ? yaw + 0.75f - 360 : yaw + 0.75f);
-    viewerToolsCommand(state, 417);
+    stopEveryViewerMotion(state);
     EXPECT_EQ(state.isMoving, 0);
 }
 

@@ -9,14 +9,15 @@
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "app/common/desktop_sound.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/kept_panorama.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/rig/rig_panorama.h"
 #include "engine/rig/rig_session.h"
 #include "engine/ui_hooks.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
+#include "app/views/tools_events.h"
 #include "views/view_hooks.h"
 
 namespace {
@@ -85,7 +86,7 @@ void previewBy(RigCorrection correction, double amount)
 void resetBrightnessSlider()
 {
     brightnessLevel = kNeutralLevel;
-    callHook(desktopStitcher().uiHooks.moveToolsSlider, ToolsId::brightness1, kNeutralLevel);
+    moveToolsSlider(ToolsId::brightness1, kNeutralLevel);
 }
 
 void fix()

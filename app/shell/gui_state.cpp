@@ -7,7 +7,7 @@
 #include "app/shell/general_set.h"
 #include "app/shell/gui_hooks.h"
 #include "app/acquisition/set_dialog.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 #include "app/views/tooltip_texts.h"
 #include "views/view_hooks.h"
 #include "views/viewer_state.h"

@@ -9,7 +9,7 @@
 #include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
 #include "app/common/desktop_sound.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/align_set.h"
 #include "app/shell/general_set.h"
 #include "engine/align_undo.h"

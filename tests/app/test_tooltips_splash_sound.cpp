@@ -18,7 +18,7 @@
 #include "app/common/menu_ids.h"
 #include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
