@@ -81,8 +81,10 @@ void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
 {
     benchSet();
     const SettingsRecord settings;
+    SetPictures setPictures;
+    PixelBuffer currentPicture;
     for (auto _ : state) {
-        detectFisheyeCircle(settings);
+        detectFisheyeCircle(settings, setPictures, currentPicture);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

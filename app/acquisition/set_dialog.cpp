@@ -101,8 +101,10 @@ void selectRow(PlatformWindow* window, int row)
         list->setCurrentRow(row < list->count() ? row : -1);
 }
 
+// The preview shows the picture in the desktop stitcher's slot.
 void clearPreviewPicture()
 {
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
     std::fill(currentPicture.pixels.begin(), currentPicture.pixels.end(), 0u);
 }
 
@@ -112,6 +114,7 @@ void paintSetPreview(QPainter& painter, const QWidget& pane)
     painter.fillRect(pane.rect(), QColor::fromRgb(kPaneBack));
     painter.setPen(Qt::black);
     painter.drawRect(pane.rect().adjusted(0, 0, -1, -1));
+    const PixelBuffer& currentPicture = desktopStitcher().currentPicture;
     const int32_t w = currentPicture.width, h = currentPicture.height;
     if (w <= 0 || h <= 0)
         return;
@@ -362,7 +365,8 @@ void updateSetPreview(PlatformWindow* window)
         return;
     // A file that does not decode shows an empty pane and says so, rather
     // than the previous picture's size.
-    const bool readable = loadPictureFile(actualFilePath(p1));
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
+    const bool readable = loadPictureFile(currentPicture, actualFilePath(p1));
     if (!readable)
         currentPicture.release();
     else if (desktopStitcher().settings.orientation == kPortrait)

@@ -151,7 +151,7 @@ private slots:
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
             qobject_cast<QListWidget*>(dialog->control(setdlg::kList))->setCurrentRow(1);
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Cannot read junk0001.jpg"));
-            QCOMPARE(currentPicture.width, 0);
+            QCOMPARE(desktopStitcher().currentPicture.width, 0);
         });
     }
 

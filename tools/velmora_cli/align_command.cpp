@@ -158,7 +158,7 @@ int runAlign(Stitcher& stitcher, const AlignRequest& request)
         if (!refusal.empty())
             return failWith(refusal);
     }
-    currentPicture.release();
+    stitcher.currentPicture.release();
 
     SetAlignment alignment;
     if (!alignSet(stitcher, &alignment))

@@ -80,11 +80,8 @@ void takeSeamSizeFromSettings(Stitcher& stitcher)
 std::string readLogoFile(const std::string& path, PixelBuffer& logo)
 {
     std::string reason;
-    currentPicture.release();
-    if (!loadPictureFile(path, &reason))
+    if (!loadPictureFile(logo, path, &reason))
         return reason.empty() ? "not a picture" : reason;
-    logo = std::move(currentPicture);
-    currentPicture.release();
     return std::string();
 }
 
@@ -201,7 +198,7 @@ void threePartPanorama(Stitcher& stitcher, const StitchRequest& request, StepClo
         return;
 
     // Without windows nothing shows the decoded picture any more.
-    currentPicture.release();
+    stitcher.currentPicture.release();
 
     stitcher.project.blendMode = request.blend;
     clock.run("stitch (set-loaded sequence)", [&] {
@@ -285,8 +282,8 @@ std::string stitchSet(Stitcher& stitcher, const StitchRequest& request)
     try {
         return stitchSteps(stitcher, request, clock);
     } catch (const std::bad_alloc& failure) {
-        releaseSetPictures();
-        currentPicture.release();
+        releaseSetPictures(stitcher.setPictures);
+        stitcher.currentPicture.release();
         return outOfMemoryMessage(std::string("the step \"") + clock.current() + "\"", failure);
     }
 }
