@@ -9,6 +9,6 @@ bool saveSettingsFile(const UiHooks& uiHooks, SettingsWriteMode mode)
     const std::string reason = writeSettingsFile(mode);
     if (reason.empty())
         return true;
-    callHook(uiHooks.reportSaveFailure, "The settings could not be saved in " + settingsFilePath() + ": " + reason);
+    callHook(uiHooks.settingsSaveFailed, settingsFilePath(), reason);
     return false;
 }
