@@ -81,8 +81,10 @@ void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
 {
     benchSet();
     settings = SettingsRecord{};
+    SetPictures setPictures;
+    PixelBuffer currentPicture;
     for (auto _ : state) {
-        detectFisheyeCircle();
+        detectFisheyeCircle(setPictures, currentPicture);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

@@ -1,6 +1,5 @@
 #include "engine/engine_state.h"
 
-#include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
@@ -10,11 +9,6 @@ void resetEngineState()
 {
     settings = SettingsRecord{};
     defaultSettings = SettingsRecord{};
-    fisheyeFolder.clear();
-    settingsFolder.clear();
-    logoFolder.clear();
-    currentPicture = PixelBuffer{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};
-    releaseSetPictures();
 }

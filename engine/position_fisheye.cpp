@@ -32,6 +32,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
+    PixelBuffer& currentPicture = stitcher.currentPicture;
     const std::string trimmed = trimBlanks(path);
 
     if (positioning.positioningDone == 0) {
@@ -52,12 +53,12 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
             forPictures = total - std::min(total, setBytes);
         }
-        positioning.unreadablePicture = detectFisheyeCircle(forPictures);
+        positioning.unreadablePicture = detectFisheyeCircle(stitcher.setPictures, currentPicture, forPictures);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
     std::string reason;
-    if (!loadSetPicture(trimmed, &reason)) {
+    if (!loadSetPicture(stitcher.setPictures, currentPicture, trimmed, &reason)) {
         callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unreadable, reason});
         return false;
     }
@@ -109,7 +110,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     callHook(uiHooks.repaintMainWindow);
     callHook(uiHooks.processPendingMessages);
     if (dialogResult == -1) {
-        releaseSetPictures(); // the set is abandoned
+        releaseSetPictures(stitcher.setPictures); // the set is abandoned
         return false;
     }
     return true;

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "engine/stitcher.h"
 #include "engine/ui_hooks.h"
 
-bool saveSettingsFile(const UiHooks& uiHooks, SettingsWriteMode mode)
+bool saveSettingsFile(const Stitcher& stitcher, SettingsWriteMode mode)
 {
-    const std::string reason = writeSettingsFile(mode);
+    const std::string reason = writeSettingsFile(settings, stitcher.settingsFolder, mode);
     if (reason.empty())
         return true;
-    callHook(uiHooks.settingsSaveFailed, settingsFilePath(), reason);
+    callHook(stitcher.uiHooks.settingsSaveFailed, settingsFilePath(stitcher.settingsFolder), reason);
     return false;
 }

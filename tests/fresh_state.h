@@ -16,6 +16,8 @@ protected:
 
     Stitcher stitcher;
     PanoramaProject& project = stitcher.project;
+    PixelBuffer& currentPicture = stitcher.currentPicture;
+    SetPictures& setPictures = stitcher.setPictures;
     NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
     NadirStrip& nadirStrip = stitcher.nadirStrip;
     UiHooks& uiHooks = stitcher.uiHooks;

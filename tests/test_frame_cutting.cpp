@@ -205,9 +205,9 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
     std::vector<std::pair<int32_t, int32_t>> sizesTold;
     uiHooks.pictureSizeKnown = [&sizesTold](int32_t width, int32_t height) { sizesTold.push_back({width, height}); };
     ASSERT_TRUE(positionFisheye(stitcher, fisheyePaths[0], 1));
-    loadPictureFile(fisheyePaths[0]);
+    loadPictureFile(currentPicture, fisheyePaths[0]);
     const PixelBuffer decodedFirst = currentPicture;
-    loadPictureFile(fisheyePaths[1]);
+    loadPictureFile(currentPicture, fisheyePaths[1]);
     const PixelBuffer decodedSecond = currentPicture;
     expectCutOf(decodedFirst);
 

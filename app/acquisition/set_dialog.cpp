@@ -101,8 +101,10 @@ void selectRow(PlatformWindow* window, int row)
         list->setCurrentRow(row < list->count() ? row : -1);
 }
 
+// The preview shows the picture in the desktop stitcher's slot.
 void clearPreviewPicture()
 {
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
     std::fill(currentPicture.pixels.begin(), currentPicture.pixels.end(), 0u);
 }
 
@@ -112,6 +114,7 @@ void paintSetPreview(QPainter& painter, const QWidget& pane)
     painter.fillRect(pane.rect(), QColor::fromRgb(kPaneBack));
     painter.setPen(Qt::black);
     painter.drawRect(pane.rect().adjusted(0, 0, -1, -1));
+    const PixelBuffer& currentPicture = desktopStitcher().currentPicture;
     const int32_t w = currentPicture.width, h = currentPicture.height;
     if (w <= 0 || h <= 0)
         return;
@@ -135,7 +138,7 @@ std::string incompleteSetText(PlatformWindow* window)
     if (autoSetMode == 0)
         return "Choose all three pictures of the set: select each in the list and press \"Pic.1\", \"Pic.2\" "
                "and \"Pic.3\".";
-    const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+    const std::string first = pathInFolder(desktopStitcher().fisheyeFolder, selectedName(window));
     std::string missing;
     for (int k = 1; k <= 2; ++k) {
         const std::string member = setMemberPath(first, k);
@@ -164,10 +167,10 @@ void pressOpen(PlatformWindow* window)
 
 void browse(PlatformWindow* window)
 {
-    const std::string folder = chooseFolder(window, fisheyeFolder);
+    const std::string folder = chooseFolder(window, desktopStitcher().fisheyeFolder);
     if (trimBlanks(folder).empty())
         return;
-    fisheyeFolder = folder;
+    desktopStitcher().fisheyeFolder = folder;
     lastListIndex = 0;
     fillFisheyeList(window, kListMode);
     clearPreviewPicture();
@@ -277,7 +280,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     Stitcher& stitcher = desktopStitcher();
     KeptPanorama kept = keepPanorama(stitcher);
     if (setShots != kDefaultSetShots) {
-        const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+        const std::string first = pathInFolder(desktopStitcher().fisheyeFolder, selectedName(window));
         if (owner.setCaption)
             owner.setCaption(" Zentra " + first);
         std::vector<std::string> members = setMemberPaths(first, setShots);
@@ -304,13 +307,13 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     }
     std::array<std::string, 3> paths;
     if (autoSetMode == 1) {
-        const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+        const std::string first = pathInFolder(desktopStitcher().fisheyeFolder, selectedName(window));
         if (owner.setCaption)
             owner.setCaption(" Zentra " + first);
         paths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
     } else {
         for (int k = 0; k < 3; ++k)
-            paths[k] = pathInFolder(fisheyeFolder, trimBlanks(controlText(window, kMember1 + k)));
+            paths[k] = pathInFolder(desktopStitcher().fisheyeFolder, trimBlanks(controlText(window, kMember1 + k)));
     }
     for (int k = 0; k < 3; ++k)
         fisheyePaths[k] = actualFilePath(paths[k]);
@@ -345,7 +348,7 @@ void fillFisheyeList(PlatformWindow* window, int mode)
         return;
     const QSignalBlocker quiet(list);
     list->clear();
-    std::string folder = mode == kListMode ? fisheyeFolder : logoFolder;
+    std::string folder = mode == kListMode ? desktopStitcher().fisheyeFolder : desktopStitcher().logoFolder;
     if (mode == kListMode)
         setControlText(window, kFolderLabel, withTrailingSlash(folder));
     for (const std::string& item : setListItems(folderFileNames(folder), mode == kListMode))
@@ -357,12 +360,13 @@ void updateSetPreview(PlatformWindow* window)
     const std::string name = selectedName(window);
     if (name.empty())
         return;
-    const std::string p1 = pathInFolder(fisheyeFolder, name);
+    const std::string p1 = pathInFolder(desktopStitcher().fisheyeFolder, name);
     if (!fileExists(actualFilePath(p1)))
         return;
     // A file that does not decode shows an empty pane and says so, rather
     // than the previous picture's size.
-    const bool readable = loadPictureFile(actualFilePath(p1));
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
+    const bool readable = loadPictureFile(currentPicture, actualFilePath(p1));
     if (!readable)
         currentPicture.release();
     else if (settings.orientation == kPortrait)

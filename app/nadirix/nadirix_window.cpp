@@ -26,7 +26,7 @@ constexpr Colour kYellow = rgb(255, 255, 0);
 
 PlatformWindow* dialog = nullptr;
 bool dialogOpen = false;
-std::string logoFolder; // ends in exactly one "/"
+std::string listedFolder; // ends in exactly one "/"
 LogoSource logoSource; // the picture the dialog shows and converts
 std::vector<LogoFileEntry> logoFiles;
 QCursor handCursor;
@@ -73,13 +73,13 @@ void readSelectedLogo()
     if (row < 0 || row >= static_cast<int>(logoFiles.size()))
         return;
     setBusyCursor(true);
-    readLogo(logoFolder + logoFiles[static_cast<size_t>(row)].fileName);
+    readLogo(listedFolder + logoFiles[static_cast<size_t>(row)].fileName);
     setBusyCursor(false);
 }
 
 void fillList()
 {
-    logoFiles = listLogoFiles(logoFolder);
+    logoFiles = listLogoFiles(listedFolder);
     std::vector<std::string> names;
     for (const LogoFileEntry& entry : logoFiles)
         names.push_back(entry.listed);
@@ -91,12 +91,12 @@ void fillList()
 // the program, and clicking the selected item again would not read it.
 void browse()
 {
-    const std::string chosen = chooseFolder(dialog, logoFolder, "Select Folder");
+    const std::string chosen = chooseFolder(dialog, listedFolder, "Select Folder");
     if (chosen.empty())
         return;
-    logoFolder = withOneTrailingSlash(chosen);
+    listedFolder = withOneTrailingSlash(chosen);
     fillList();
-    setControlText(dialog, NadirixId::folderLabel, " " + trimmed(logoFolder));
+    setControlText(dialog, NadirixId::folderLabel, " " + trimmed(listedFolder));
     readSelectedLogo();
 }
 
@@ -167,7 +167,7 @@ PlatformWindow* createNadirixDialog()
     logoSource = LogoSource{};
     logoSource.pixels.assign(static_cast<size_t>(kLogoSide) * kLogoSourceRows, 0u);
     handCursor = resourceCursor("H_POINT");
-    logoFolder = withOneTrailingSlash(QDir::currentPath().toStdString());
+    listedFolder = withOneTrailingSlash(QDir::currentPath().toStdString());
 
     WindowLayout layout;
     layout.caption = "Korvane Logo Converter Utility";

@@ -37,7 +37,7 @@ constexpr int kLogoListMode = 1;
 
 QPointer<PlatformWindow> logoDialog;
 
-std::string captionText() { return "Add the logotype:   " + logoFolder; }
+std::string captionText() { return "Add the logotype:   " + desktopStitcher().logoFolder; }
 
 
 // "Clear" and "Exit" forget the picture; the choice flag stays as it was.
@@ -83,12 +83,13 @@ void showSelectedPicture(PlatformWindow* dialog)
     if (shown.empty())
         return;
     // The list shows names lower-cased; the file keeps its own case.
-    const std::string path = actualFilePath(pathInFolder(logoFolder, shown));
+    const std::string path = actualFilePath(pathInFolder(desktopStitcher().logoFolder, shown));
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return;
     // A picture that cannot be read leaves the slot with the picture it held.
-    loadPictureFile(path);
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
+    loadPictureFile(currentPicture, path);
     if (currentPicture.width <= 0)
         return;
     setNadirLogoPicture(desktopStitcher(), currentPicture.data(), currentPicture.width, currentPicture.height);
@@ -100,13 +101,13 @@ void showSelectedPicture(PlatformWindow* dialog)
 
 void browseLogoFolder(PlatformWindow* dialog)
 {
-    const std::string folder = chooseFolder(dialog, logoFolder);
+    const std::string folder = chooseFolder(dialog, desktopStitcher().logoFolder);
     if (folder.empty())
         return;
-    logoFolder = withTrailingSlash(folder);
+    desktopStitcher().logoFolder = withTrailingSlash(folder);
     dialog->setWindowTitle(QString::fromStdString(captionText()));
     fillFisheyeList(dialog, kLogoListMode);
-    currentPicture.release();
+    desktopStitcher().currentPicture.release();
     repaintPreview(dialog);
 }
 
@@ -183,7 +184,7 @@ PlatformWindow* openNadirLogoDialog(PlatformWindow* owner)
     // The close box leaves like "Exit".
     dialog->onClose = [dialog] { logoCommand(dialog, LogoDialogId::exit, kClicked); };
 
-    currentPicture.release();
+    desktopStitcher().currentPicture.release();
     fillFisheyeList(dialog, kLogoListMode);
     dialogOpen.logoDialog = true;
     logoDialog = dialog;

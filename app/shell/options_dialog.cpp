@@ -109,11 +109,11 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
         readOptionsControls(dialog);
         syncModeMenus();
         closeDialog(dialog);
-        updateFisheyeFolder();
+        updateFisheyeFolder(settings, desktopStitcher().fisheyeFolder);
         break;
     case OptionsId::cancel: closeDialog(dialog); break;
     case OptionsId::defaults:
-        resetSettingsToDefaults();
+        resetSettingsToDefaults(settings, defaultSettings);
         takeBlendMode(kBlendCrossFade);
         fillOptionsControls(dialog);
         syncModeMenus();
@@ -121,9 +121,9 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
     case OptionsId::save:
         readOptionsControls(dialog);
         syncModeMenus();
-        saveSettingsFile(desktopStitcher().uiHooks, SettingsWriteMode::overwrite);
-        writeBlendChoice(settingsFolder, static_cast<BlendMode>(desktopStitcher().project.blendMode));
-        updateFisheyeFolder();
+        saveSettingsFile(desktopStitcher(), SettingsWriteMode::overwrite);
+        writeBlendChoice(desktopStitcher().settingsFolder, static_cast<BlendMode>(desktopStitcher().project.blendMode));
+        updateFisheyeFolder(settings, desktopStitcher().fisheyeFolder);
         break;
     case OptionsId::currentPosition:
         storePartOffsetsInSettings(desktopStitcher());

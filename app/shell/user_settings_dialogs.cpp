@@ -57,7 +57,7 @@ void loadUserSettings(PlatformWindow* owner, const std::string& startFolder)
     const std::string name = chooseSettingsFile(owner, startFolder, FileDialogKind::open);
     if (name.empty())
         return;
-    const UserSettingsLoad load = loadUserSettingsFile(name);
+    const UserSettingsLoad load = loadUserSettingsFile(desktopStitcher(), name);
     switch (load.outcome) {
     case UserSettingsRead::loaded: playDesktopCue("sound11", "mouse"); break;
     case UserSettingsRead::wrongLength:

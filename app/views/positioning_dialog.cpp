@@ -161,7 +161,7 @@ void positioningCommand(PlatformWindow* window, int id)
         settings.savedOffsetX = positioning.frameOffsetX;
         settings.savedOffsetY = positioning.frameOffsetY;
         settings.savedFocus = positioning.workingFocus;
-        saveSettingsFile(desktopStitcher().uiHooks, SettingsWriteMode::truncate);
+        saveSettingsFile(desktopStitcher(), SettingsWriteMode::truncate);
         break;
     case P::focusStep1:
     case P::focusStep1 + 1:

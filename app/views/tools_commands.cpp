@@ -203,7 +203,7 @@ void saveTuning(Stitcher& stitcher)
     settings.storedHorizontalDistance = project.horizontalDistance;
     settings.storedVerticalDistance = project.verticalDistance;
     callHook(viewHooks.syncModeMenus);
-    saveSettingsFile(stitcher.uiHooks, SettingsWriteMode::overwrite);
+    saveSettingsFile(stitcher, SettingsWriteMode::overwrite);
 }
 
 void fixBrightnessLevels(Stitcher& stitcher)

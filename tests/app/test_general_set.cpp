@@ -70,7 +70,7 @@ private slots:
     void opensAlignsAndCorrectsAFourShotSet()
     {
         createMainWindow();
-        fisheyeFolder = folder.string() + "/";
+        desktopStitcher().fisheyeFolder = folder.string() + "/";
         QStringList offered;
         actOnNextWindow("fisheyeSetDialog", [&offered](QWidget* widget) {
             auto* dialog = static_cast<PlatformWindow*>(widget);

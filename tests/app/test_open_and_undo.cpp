@@ -50,7 +50,7 @@ void writeSet(const QString& folder, const QString& name, int tint)
 // file given is deleted, when one is: gone between the preview and Open).
 void openSetIn(const QString& folder, const QString& deletedAfterPreview = QString())
 {
-    fisheyeFolder = withTrailingSlash(folder.toStdString());
+    desktopStitcher().fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
     actOnNextWindow("fisheyeSetDialog", [deletedAfterPreview](QWidget* dialog) {
         if (!deletedAfterPreview.isEmpty())

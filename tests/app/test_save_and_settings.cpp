@@ -90,14 +90,14 @@ private slots:
         desktopStitcher().soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
             cues.push_back(type + "/" + name);
         };
-        settingsFolder = folder.path().toStdString();
+        desktopStitcher().settingsFolder = folder.path().toStdString();
     }
     void cleanup()
     {
         destroyMainWindow();
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(path(name));
-        settingsFolder.clear();
+        desktopStitcher().settingsFolder.clear();
     }
 
     void theNameEndingChoosesTheFormat_data()
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(fileBytes(path("Velmora.INI")), recordBytes(expected));
         QCOMPARE(recordBytes(settings), recordBytes(expected));
         QCOMPARE(desktopStitcher().project.seamSize, 0.48f);
-        QCOMPARE(QString::fromStdString(fisheyeFolder), QString("/photos/in/"));
+        QCOMPARE(QString::fromStdString(desktopStitcher().fisheyeFolder), QString("/photos/in/"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual));
 
         // "Default" changes the settings at once; "Cansel" keeps that.
@@ -260,7 +260,7 @@ private slots:
     void aFailedSettingsSaveIsTold()
     {
         writeFile(path("plain"), "a file, not a folder");
-        settingsFolder = path("plain").toStdString();
+        desktopStitcher().settingsFolder = path("plain").toStdString();
         PlatformWindow* dialog = buildOptionsDialog(mainWindow);
         SeenMessageBox seen;
         answerNextMessageBox(QMessageBox::Ok, &seen);
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendMultiBand));
         QCOMPARE(fileBytes(path("Velmora.blend")), QByteArray("multiband\n"));
         QCOMPARE(fileBytes(path("Velmora.INI")).size(), qsizetype(kSettingsRecordSize));
-        QCOMPARE(readBlendChoice(settingsFolder), kBlendMultiBand);
+        QCOMPARE(readBlendChoice(desktopStitcher().settingsFolder), kBlendMultiBand);
 
         // "Default" takes the cross-fade back at once; the file keeps the
         // saved choice until the next "Save".
@@ -292,9 +292,9 @@ private slots:
 
         // Anything else in the file is the cross-fade.
         writeFile(path("Velmora.blend"), QByteArray("pyramid\n"));
-        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
+        QCOMPARE(readBlendChoice(desktopStitcher().settingsFolder), kBlendCrossFade);
         QFile::remove(path("Velmora.blend"));
-        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
+        QCOMPARE(readBlendChoice(desktopStitcher().settingsFolder), kBlendCrossFade);
     }
 
     void userSettingsFilesKeepEveryByte()

@@ -421,7 +421,7 @@ private slots:
     void saveTuningWritesTheSettingsFile()
     {
         QTemporaryDir folder;
-        settingsFolder = folder.path().toStdString();
+        desktopStitcher().settingsFolder = folder.path().toStdString();
         desktopStitcher().project.part3X = roundHalfEven(kN / 6.0) + 7;
         desktopStitcher().project.part2X = roundHalfEven(kN - kN / 6.0) - 4;
         desktopStitcher().project.horizontalDistance = 1.05f;
@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(stored.part2Offset, -4);
         QCOMPARE(stored.storedHorizontalDistance, 1.05f);
         QCOMPARE(stored.storedVerticalDistance, 0.95f);
-        settingsFolder.clear();
+        desktopStitcher().settingsFolder.clear();
     }
 
     void nothingHappensWhileBusyOrBeforeTheViews()

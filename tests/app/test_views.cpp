@@ -14,6 +14,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "app/views/positioning_ids.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "imaging/jpeg_encoder.h"
@@ -53,7 +54,7 @@ QColor textColour(PlatformWindow* window, int id)
 int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check,
                   const std::string& selectItem = "")
 {
-    fisheyeFolder = withTrailingSlash(folder.toStdString());
+    desktopStitcher().fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
     QTimer::singleShot(0, [check] {
         check(fisheyeSetDialog());
@@ -150,7 +151,7 @@ private slots:
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
             qobject_cast<QListWidget*>(dialog->control(setdlg::kList))->setCurrentRow(1);
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Cannot read junk0001.jpg"));
-            QCOMPARE(currentPicture.width, 0);
+            QCOMPARE(desktopStitcher().currentPicture.width, 0);
         });
     }
 

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Stitcher stitcher;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k)) {
-            releaseSetPictures();
+            releaseSetPictures(stitcher.setPictures);
             return 0;
         }
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};

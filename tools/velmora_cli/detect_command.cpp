@@ -10,6 +10,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
+#include "engine/stitcher.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -37,16 +38,17 @@ std::string circleJson(const CircleDetection& found, int32_t orientation)
     return line;
 }
 
-int runDetect(const DetectRequest& request)
+int runDetect(Stitcher& stitcher, const DetectRequest& request)
 {
-    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+    const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    if (const int unread = detectFisheyeCircle(memoryRoom(), &found)) {
+    if (const int unread = detectFisheyeCircle(stitcher.setPictures, stitcher.currentPicture, memoryRoom(), &found)) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
-        loadPictureFile(path, &reason);
+        PixelBuffer unreadable;
+        loadPictureFile(unreadable, path, &reason);
         return failWith("cannot read the picture " + path + ": " + reason);
     }
     if (found.edgesFound == 0)
@@ -67,5 +69,8 @@ CommandRun addDetectCommand(CLI::App& cli)
     const auto request = std::make_shared<DetectRequest>();
     command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
     addSettingsOption(*command, request->settingsFile);
-    return [request] { return runDetect(*request); };
+    return [request] {
+        Stitcher stitcher;
+        return runDetect(stitcher, *request);
+    };
 }

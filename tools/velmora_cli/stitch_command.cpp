@@ -80,11 +80,8 @@ void takeSeamSizeFromSettings(Stitcher& stitcher)
 std::string readLogoFile(const std::string& path, PixelBuffer& logo)
 {
     std::string reason;
-    currentPicture.release();
-    if (!loadPictureFile(path, &reason))
+    if (!loadPictureFile(logo, path, &reason))
         return reason.empty() ? "not a picture" : reason;
-    logo = std::move(currentPicture);
-    currentPicture.release();
     return std::string();
 }
 
@@ -201,7 +198,7 @@ void threePartPanorama(Stitcher& stitcher, const StitchRequest& request, StepClo
         return;
 
     // Without windows nothing shows the decoded picture any more.
-    currentPicture.release();
+    stitcher.currentPicture.release();
 
     stitcher.project.blendMode = request.blend;
     clock.run("stitch (set-loaded sequence)", [&] {
@@ -218,7 +215,7 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
     const bool general = request.shots != kDefaultSetShots || request.align || !request.geometryFile.empty();
     std::vector<std::string> paths;
     if (general) {
-        const std::string settingsError = loadCliSettings(request.settingsFile);
+        const std::string settingsError = loadCliSettings(stitcher, request.settingsFile);
         if (!settingsError.empty())
             return settingsError;
         paths = setMemberPaths(request.firstFile, request.shots);
@@ -227,7 +224,7 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
             if (!std::filesystem::is_regular_file(path, error))
                 return "set member missing: " + path;
     } else {
-        const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+        const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
         if (!setError.empty())
             return setError;
         paths.assign(fisheyePaths.begin(), fisheyePaths.end());
@@ -285,8 +282,8 @@ std::string stitchSet(Stitcher& stitcher, const StitchRequest& request)
     try {
         return stitchSteps(stitcher, request, clock);
     } catch (const std::bad_alloc& failure) {
-        releaseSetPictures();
-        currentPicture.release();
+        releaseSetPictures(stitcher.setPictures);
+        stitcher.currentPicture.release();
         return outOfMemoryMessage(std::string("the step \"") + clock.current() + "\"", failure);
     }
 }
