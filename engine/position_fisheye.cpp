@@ -47,7 +47,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             const std::string refusal =
                 setSizeRefusal(declaredWidth, declaredHeight, total - std::min(total, onePicture));
             if (!refusal.empty()) {
-                callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + refusal);
+                callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, refusal});
                 return false;
             }
             const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
@@ -60,7 +60,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     // the set before any buffer is sized from it.
     std::string reason;
     if (!loadSetPicture(stitcher.setPictures, currentPicture, trimmed, &reason)) {
-        callHook(uiHooks.reportSetRefusal, "cannot read the picture " + trimmed + ": " + reason);
+        callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unreadable, reason});
         return false;
     }
     const int32_t w = currentPicture.width, h = currentPicture.height;
@@ -68,7 +68,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     if (positioning.positioningDone == 0) {
         reason = setSizeRefusal(w, h, memoryAvailableForSet(stitcher));
         if (!reason.empty()) {
-            callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
+            callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, reason});
             return false;
         }
         preparePanorama(stitcher, w, h);

@@ -216,12 +216,14 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
     EXPECT_EQ(sizesTold, (std::vector<std::pair<int32_t, int32_t>>{{400, 300}}));
     // Picture 3 does not decode: the set is refused with the reason, and
     // nothing is cut from the picture the slot still holds.
-    std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    SetRefusal refusal;
+    uiHooks.setRefused = [&refusal](const SetRefusal& refused) { refusal = refused; };
     project.fisheyeFrame.clear();
     EXPECT_FALSE(positionFisheye(stitcher, fisheyePaths[2], 3));
-    uiHooks.reportSetRefusal = nullptr;
-    EXPECT_EQ(refusal, "cannot read the picture " + fisheyePaths[2] + ": not a JPEG picture");
+    uiHooks.setRefused = nullptr;
+    EXPECT_EQ(refusal.picture, fisheyePaths[2]);
+    EXPECT_EQ(refusal.cause, SetRefusalCause::unreadable);
+    EXPECT_EQ(refusal.reason, "not a JPEG picture");
     EXPECT_EQ(project.fisheyeFrame.pixels, PixelStore(300 * 300, 0u));
 }
 
@@ -232,16 +234,18 @@ TEST_F(PositioningTest, MissingPictureIsRefusedWithTheReason)
     project.partWidth = 2;
     project.fisheyeFrame.allocate(2, 2);
     project.fisheyeFrame.pixels = {1, 2, 3, 4};
-    std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    SetRefusal refusal;
+    uiHooks.setRefused = [&refusal](const SetRefusal& refused) { refusal = refused; };
     for (const int done : {0, 1}) {
         positioning.positioningDone = done;
-        refusal.clear();
-        EXPECT_FALSE(positionFisheye(stitcher, "/nonexistent/fish0001.jpg", 1 + 2 * done));
-        EXPECT_EQ(refusal, "cannot read the picture /nonexistent/fish0001.jpg: No such file or directory");
+        refusal = SetRefusal{};
+        EXPECT_FALSE(positionFisheye(stitcher, " /nonexistent/fish0001.jpg ", 1 + 2 * done));
+        EXPECT_EQ(refusal.picture, "/nonexistent/fish0001.jpg");
+        EXPECT_EQ(refusal.cause, SetRefusalCause::unreadable);
+        EXPECT_EQ(refusal.reason, "No such file or directory");
         EXPECT_EQ(project.fisheyeFrame.pixels, (PixelStore{1, 2, 3, 4}));
     }
-    uiHooks.reportSetRefusal = nullptr;
+    uiHooks.setRefused = nullptr;
 }
 
 TEST_F(PositioningTest, DialogHookShowsThePictureAndCanCancel)

@@ -256,6 +256,20 @@ private slots:
         QCOMPARE(recordBytes(desktopStitcher().settings), stored);
     }
 
+    // A settings file that cannot be written is named with the reason.
+    void aFailedSettingsSaveIsTold()
+    {
+        writeFile(path("plain"), "a file, not a folder");
+        desktopStitcher().settingsFolder = path("plain").toStdString();
+        PlatformWindow* dialog = buildOptionsDialog(mainWindow);
+        SeenMessageBox seen;
+        answerNextMessageBox(QMessageBox::Ok, &seen);
+        dialog->command(OptionsId::save, kClicked);
+        const QString start = "The settings could not be saved in " + path("plain") + "/Velmora.INI: ";
+        QVERIFY2(seen.text.startsWith(start) && seen.text.size() > start.size(), qPrintable(seen.text));
+        dialog->command(OptionsId::cancel, kClicked);
+    }
+
     void blendChoiceIsKeptBesideTheSettingsRecord()
     {
         PlatformWindow* dialog = buildOptionsDialog(mainWindow);

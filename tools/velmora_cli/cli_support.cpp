@@ -154,9 +154,12 @@ std::string loadSetPicture(Stitcher& stitcher, int k)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    uiHooks.setRefused = [&refusal](const SetRefusal& refused) {
+        const char* what = refused.cause == SetRefusalCause::unreadable ? "cannot read" : "cannot take";
+        refusal = std::string(what) + " the picture " + refused.picture + ": " + refused.reason;
+    };
     const bool loaded = loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k);
-    uiHooks.reportSetRefusal = nullptr;
+    uiHooks.setRefused = nullptr;
     if (loaded)
         return std::string();
     releaseSetPictures(stitcher.setPictures);
