@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/current_picture.h"
+#include "acquisition/fisheye_positioning.h"
 #include "common/pixel_buffer.h"
 
 struct CircleDetection {
@@ -40,7 +41,7 @@ struct CircleDetection {
 // three are decoded side by side into setPictures only when
 // memoryForPictures holds all three. The whole detection goes to found when
 // it is given.
-int detectFisheyeCircle(SetPictures& setPictures, PixelBuffer& currentPicture,
+int detectFisheyeCircle(SetPictures& setPictures, PixelBuffer& currentPicture, FisheyePositioning& positioning,
                         uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
 
 // The detection on three pictures in memory; width and height are those of

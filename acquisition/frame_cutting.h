@@ -1,6 +1,7 @@
 #pragma once
 // Turning a portrait picture upright and cutting the square fisheye frame.
 
+#include "acquisition/fisheye_positioning.h"
 #include "common/pixel_buffer.h"
 
 // The picture turned a quarter turn counter-clockwise: the pixel at column x,
@@ -9,8 +10,8 @@
 PixelBuffer turnQuarterLeft(const PixelBuffer& picture);
 
 // Fills frame (N x N, N = partWidth) from positioning's shown
-// picture at the frame offsets. Frame pixel (i, j) takes source column
+// picture at its frame offsets. Frame pixel (i, j) takes source column
 // frameOffsetX + i and source row j - frameOffsetY (landscape) or
 // Hs - N + j - frameOffsetY (portrait), all from 1 and rows from the bottom;
 // where that lies outside the shown picture the frame is black.
-void cutFisheyeFrame(PixelBuffer& frame, int32_t partWidth);
+void cutFisheyeFrame(const FisheyePositioning& positioning, PixelBuffer& frame, int32_t partWidth);

@@ -83,8 +83,9 @@ void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
     settings = SettingsRecord{};
     SetPictures setPictures;
     PixelBuffer currentPicture;
+    FisheyePositioning positioning;
     for (auto _ : state) {
-        detectFisheyeCircle(setPictures, currentPicture);
+        detectFisheyeCircle(setPictures, currentPicture, positioning);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

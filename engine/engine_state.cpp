@@ -1,6 +1,5 @@
 #include "engine/engine_state.h"
 
-#include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/ui_hooks.h"
@@ -9,6 +8,5 @@ void resetEngineState()
 {
     settings = SettingsRecord{};
     defaultSettings = SettingsRecord{};
-    positioning = FisheyePositioning{};
     fisheyePaths = {};
 }

@@ -18,11 +18,11 @@ namespace {
 // Without windows the dialog ends as it would without user action: at the
 // values it sets when it opens and, with Auto Lock on, at the square its
 // first paint centres on the detected circle.
-int positionWithoutDialog()
+int positionWithoutDialog(FisheyePositioning& positioning)
 {
-    startPositioning();
+    startPositioning(positioning);
     if (settings.autoLock == 1)
-        lockFrameOnCircle();
+        lockFrameOnCircle(positioning);
     return 1;
 }
 
@@ -33,6 +33,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     PixelBuffer& currentPicture = stitcher.currentPicture;
+    FisheyePositioning& positioning = stitcher.positioning;
     const std::string trimmed = trimBlanks(path);
 
     if (positioning.positioningDone == 0) {
@@ -53,7 +54,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
             forPictures = total - std::min(total, setBytes);
         }
-        positioning.unreadablePicture = detectFisheyeCircle(stitcher.setPictures, currentPicture, forPictures);
+        positioning.unreadablePicture = detectFisheyeCircle(stitcher.setPictures, currentPicture, positioning, forPictures);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
@@ -94,13 +95,13 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 
     int dialogResult = 1;
     if (positioning.positioningDone == 0) {
-        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog();
+        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog(positioning);
         callHook(uiHooks.repaintWindows);
         callHook(uiHooks.updateZentraView);
         positioning.positioningDone = 1;
     }
 
-    cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(positioning, project.fisheyeFrame, project.partWidth);
     // The slot keeps the decoded picture at its own size, so that a next
     // picture that does not decode is cut as this one.
     if (!portrait)

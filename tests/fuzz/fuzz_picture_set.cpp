@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    positioning.positioningDone = 0;
     // One stitcher for the whole run, so that its buffers are reused.
     static Stitcher stitcher;
+    stitcher.positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k)) {
             releaseSetPictures(stitcher.setPictures);

@@ -44,7 +44,8 @@ int runDetect(Stitcher& stitcher, const DetectRequest& request)
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    if (const int unread = detectFisheyeCircle(stitcher.setPictures, stitcher.currentPicture, memoryRoom(), &found)) {
+    if (const int unread = detectFisheyeCircle(stitcher.setPictures, stitcher.currentPicture, stitcher.positioning,
+                                               memoryRoom(), &found)) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
         PixelBuffer unreadable;
