@@ -70,8 +70,9 @@ void setVerbose(bool verbose)
 
 void tellVerbose(const std::string& message)
 {
+    // One write, so that lines of sets stitched side by side do not interleave.
     if (verboseRun)
-        std::cerr << "velmora-cli: " << message << "\n";
+        std::cerr << "velmora-cli: " + message + "\n";
 }
 
 std::string loadCliSettings(Stitcher& stitcher, const std::string& settingsFile)
