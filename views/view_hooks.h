@@ -8,9 +8,7 @@
 #include <string>
 
 struct ViewHooks {
-    // Tools dialogs, by index 1 to 3 where one is meant.
-    std::function<void(int dialog, int id, const std::string& text)> setDialogText;
-    std::function<void(int id, int index)> selectToolsItem; // all three dialogs
+    // Repaint a Tools dialog, by its index 1 to 3.
     std::function<void(int dialog)> repaintToolsDialog;
     // The wait cursor for the rest of the command.
     std::function<void()> showHourglass;

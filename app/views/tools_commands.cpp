@@ -155,16 +155,16 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
         hourglass();
         project.seamSize = static_cast<float>(value);
         settings.seamIndex = command.itemIndex;
-        callHook(viewHooks.selectToolsItem, ToolsId::seamList, command.itemIndex);
+        selectToolsItem(ToolsId::seamList, command.itemIndex);
         assemblePanorama(stitcher);
     } else if (command.id == ToolsId::clearLogicValue) {
         hourglass();
         project.clearLogicValue = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicValue, project.clearLogicValue - 1);
+        selectToolsItem(ToolsId::clearLogicValue, project.clearLogicValue - 1);
     } else {
         hourglass();
         project.clearLogicFill = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicFill, project.clearLogicFill);
+        selectToolsItem(ToolsId::clearLogicFill, project.clearLogicFill);
     }
 }
 
@@ -246,9 +246,9 @@ void showPartValues(Stitcher& stitcher, int dialog)
         x = std::to_string(project.part3X);
         y = std::to_string(project.part3Y);
     }
-    callHook(viewHooks.setDialogText, dialog, ToolsId::xPosValue, x);
-    callHook(viewHooks.setDialogText, dialog, ToolsId::yPosValue, y);
-    callHook(viewHooks.setDialogText, dialog, ToolsId::rotationValue, rotation);
+    setToolsTextIn(dialog, ToolsId::xPosValue, x);
+    setToolsTextIn(dialog, ToolsId::yPosValue, y);
+    setToolsTextIn(dialog, ToolsId::rotationValue, rotation);
 }
 
 void toolsScroll(Stitcher& stitcher, int id, int code, int position)
