@@ -21,9 +21,7 @@ struct ViewHooks {
     std::function<void()> showZentraView; // normal state and the focus
     std::function<void()> focusZentraView;
 
-    // [360] viewer: its Tools buttons (zoom, move, stop) as the viewer takes
-    // them; showing it in its normal state with the focus.
-    std::function<void(int id)> viewerToolsButton;
+    // [360] viewer: showing it in its normal state with the focus.
     std::function<void()> showViewer;
 
     // Main window: the check marks of the mode menus from the settings.

@@ -10,6 +10,7 @@
 #include "common/sound_cues.h"
 #include "app/views/tools_events.h"
 #include "app/views/tools_ids.h"
+#include "app/views/viewer_window.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -85,7 +86,7 @@ template <typename Action>
 void viewCommand(const ToolsCommand& command, const Action& zentraAction)
 {
     if (command.dialog == kViewerTools)
-        callHook(viewHooks.viewerToolsButton, command.id);
+        viewerToolsButton(command.id);
     else if (command.dialog == kZentraTools)
         zentraAction();
 }
@@ -308,7 +309,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
     case ToolsId::moveLeft: viewCommand(command, [&] { movePart(stitcher, -stepSize, 0); }); break;
     case ToolsId::stopMotion:
         if (dialog == kViewerTools)
-            callHook(viewHooks.viewerToolsButton, command.id);
+            viewerToolsButton(command.id);
         break;
     case ToolsId::workArea1: chooseWorkArea(stitcher, kWorkAreaPart1); break;
     case ToolsId::workArea2: chooseWorkArea(stitcher, kWorkAreaPart2); break;

@@ -48,7 +48,6 @@ void installToolsViewHooks()
             zentra->setFocus();
         }
     };
-    viewHooks.viewerToolsButton = viewerToolsButton;
     viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
     desktopStitcher().uiHooks.showPartValues = [] { showPartValues(desktopStitcher(), kZentraTools); };
 }
