@@ -2,13 +2,10 @@
 
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
-#include "common/settings_record.h"
 #include "engine/ui_hooks.h"
 
 void resetEngineState()
 {
-    settings = SettingsRecord{};
-    defaultSettings = SettingsRecord{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};
 }

@@ -18,11 +18,11 @@ namespace {
 // Without windows the dialog ends as it would without user action: at the
 // values it sets when it opens and, with Auto Lock on, at the square its
 // first paint centres on the detected circle.
-int positionWithoutDialog()
+int positionWithoutDialog(SettingsRecord& settings)
 {
-    startPositioning();
+    startPositioning(settings);
     if (settings.autoLock == 1)
-        lockFrameOnCircle();
+        lockFrameOnCircle(settings);
     return 1;
 }
 
@@ -53,7 +53,8 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
             forPictures = total - std::min(total, setBytes);
         }
-        positioning.unreadablePicture = detectFisheyeCircle(stitcher.setPictures, currentPicture, forPictures);
+        positioning.unreadablePicture =
+            detectFisheyeCircle(stitcher.settings, stitcher.setPictures, currentPicture, forPictures);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
@@ -81,7 +82,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     callHook(uiHooks.processPendingMessages);
     // Landscape: the working picture is the slot's picture itself, lent for
     // the dialog and the cut and given back afterwards.
-    const bool portrait = settings.orientation == kPortrait;
+    const bool portrait = stitcher.settings.orientation == kPortrait;
     if (portrait) {
         positioning.shownPicture = turnQuarterLeft(currentPicture);
         positioning.displayHeader.width = h;
@@ -94,13 +95,14 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 
     int dialogResult = 1;
     if (positioning.positioningDone == 0) {
-        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog();
+        dialogResult =
+            uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog(stitcher.settings);
         callHook(uiHooks.repaintWindows);
         callHook(uiHooks.updateZentraView);
         positioning.positioningDone = 1;
     }
 
-    cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(stitcher.settings, project.fisheyeFrame, project.partWidth);
     // The slot keeps the decoded picture at its own size, so that a next
     // picture that does not decode is cut as this one.
     if (!portrait)

@@ -7,7 +7,7 @@
 
 bool saveSettingsFile(const Stitcher& stitcher, SettingsWriteMode mode)
 {
-    const std::string reason = writeSettingsFile(settings, stitcher.settingsFolder, mode);
+    const std::string reason = writeSettingsFile(stitcher.settings, stitcher.settingsFolder, mode);
     if (reason.empty())
         return true;
     callHook(stitcher.uiHooks.settingsSaveFailed, settingsFilePath(stitcher.settingsFolder), reason);

@@ -41,7 +41,7 @@ RigWarpOptions warpOptions()
     // The seam sizes of the Tools dialogs' list.
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
     RigWarpOptions options;
-    options.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    options.seamSize = kSeamSizes[usableSeamIndex(desktopStitcher().settings)];
     return options;
 }
 

@@ -332,6 +332,7 @@ void destroyMainWindow()
 
 void syncModeMenus()
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     checkMenuItem(mainWindow, MenuId::portrait, settings.orientation == kPortrait);
     checkMenuItem(mainWindow, MenuId::landscape, settings.orientation == kLandscape);
     checkMenuItem(mainWindow, MenuId::compileAutomatic, settings.compileMode == kCompileAutomatic);
@@ -450,6 +451,7 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     if (desktopStitcher().project.busyFlag)
         return;
     playDesktopCue("sound11", "mouse");

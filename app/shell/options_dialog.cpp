@@ -101,6 +101,7 @@ void closeDialog(PlatformWindow* dialog)
 
 void optionsCommand(PlatformWindow* dialog, int id, int code)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     if (code != kClicked)
         return; // typing and list choices are read when the dialog is applied
     playDesktopCue("sound11", "mouse");
@@ -113,7 +114,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
         break;
     case OptionsId::cancel: closeDialog(dialog); break;
     case OptionsId::defaults:
-        resetSettingsToDefaults(settings, defaultSettings);
+        resetSettingsToDefaults(settings, desktopStitcher().defaultSettings);
         takeBlendMode(kBlendCrossFade);
         fillOptionsControls(dialog);
         syncModeMenus();
@@ -212,6 +213,7 @@ const std::vector<ControlEntry>& optionsControlTable()
 
 void fillOptionsControls(PlatformWindow* dialog)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     setNumber(dialog, OptionsId::part3Offset, settings.part3Offset);
     setNumber(dialog, OptionsId::part2Offset, settings.part2Offset);
     setControlText(dialog, OptionsId::rotation, threeDecimals(settings.storedRotation));
@@ -239,6 +241,7 @@ void fillOptionsControls(PlatformWindow* dialog)
 
 void readOptionsControls(PlatformWindow* dialog)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     settings.part3Offset = partOffsetOf(controlText(dialog, OptionsId::part3Offset));
     settings.part2Offset = partOffsetOf(controlText(dialog, OptionsId::part2Offset));
     settings.storedRotation = static_cast<float>(limitedNumberOf(controlText(dialog, OptionsId::rotation), -2.0, 2.0));

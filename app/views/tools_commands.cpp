@@ -38,7 +38,7 @@ std::string format(const char* pattern, double value)
 }
 
 void hourglass() { callHook(viewHooks.showHourglass); }
-void click(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, settings, "sound11", "mouse"); }
+void click(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, stitcher.settings, "sound11", "mouse"); }
 
 // A step that keeps the value a 32-bit float and adds in double precision.
 void addTo(float& value, double step) { value = static_cast<float>(value + step); }
@@ -100,7 +100,7 @@ void zoomZentraBy(double change, int erase)
 void chooseWorkArea(Stitcher& stitcher, int area)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, settings, "sound17", "put");
+    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound17", "put");
     project.workArea = area;
     assemblePanorama(stitcher);
     callHook(viewHooks.showWorkArea);
@@ -137,7 +137,7 @@ void toggleClearLogic(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.clearLogicOn = !project.clearLogicOn;
-    playSoundCue(stitcher.soundOutput, settings, project.clearLogicOn ? "sound16" : "sound11",
+    playSoundCue(stitcher.soundOutput, stitcher.settings, project.clearLogicOn ? "sound16" : "sound11",
                  project.clearLogicOn ? "manual" : "mouse");
     hourglass();
     setToolsText(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
@@ -155,7 +155,7 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
         click(stitcher);
         hourglass();
         project.seamSize = static_cast<float>(value);
-        settings.seamIndex = command.itemIndex;
+        stitcher.settings.seamIndex = command.itemIndex;
         selectToolsItem(ToolsId::seamList, command.itemIndex);
         assemblePanorama(stitcher);
     } else if (command.id == ToolsId::clearLogicValue) {
@@ -199,10 +199,10 @@ void resetColourLevel(Stitcher& stitcher, int channel)
 void saveTuning(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
+    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
     storePartOffsetsInSettings(stitcher);
-    settings.storedHorizontalDistance = project.horizontalDistance;
-    settings.storedVerticalDistance = project.verticalDistance;
+    stitcher.settings.storedHorizontalDistance = project.horizontalDistance;
+    stitcher.settings.storedVerticalDistance = project.verticalDistance;
     callHook(viewHooks.syncModeMenus);
     saveSettingsFile(stitcher, SettingsWriteMode::overwrite);
 }
@@ -210,7 +210,7 @@ void saveTuning(Stitcher& stitcher)
 void fixBrightnessLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
+    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
     hourglass();
     fixBrightness(stitcher);
     project.partBrightness = {127, 127, 127};
@@ -331,7 +331,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         project.stageCode = kStageNone;
         break;
     case ToolsId::stitch:
-        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
+        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
         startStitchCorrection(stitcher);
         restitch(stitcher);
         break;
@@ -351,7 +351,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         normaliseBrightness(stitcher, 0);
         break;
     case ToolsId::fixNormalisation:
-        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
+        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
         hourglass();
         normaliseBrightness(stitcher, 1);
         break;

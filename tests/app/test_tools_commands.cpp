@@ -260,7 +260,7 @@ private slots:
     {
         choose(3, ToolsId::seamList, 2);
         QCOMPARE(desktopStitcher().project.seamSize, 0.45f);
-        QCOMPARE(settings.seamIndex, 2);
+        QCOMPARE(desktopStitcher().settings.seamIndex, 2);
         choose(1, ToolsId::clearLogicValue, 6);
         QCOMPARE(desktopStitcher().project.clearLogicValue, 7);
         choose(2, ToolsId::clearLogicFill, 3);
