@@ -6,6 +6,8 @@
 
 #include "common/pixel_buffer.h"
 
+struct SettingsRecord;
+
 struct FisheyePositioning {
     // The detected circle, in the orientation in which the picture is shown
     // and cut: column from 0 at the left, row from 0 at the bottom.
@@ -37,13 +39,13 @@ struct FisheyePositioning {
 
 // What the positioning dialog sets when it opens: the saved offsets and focus
 // of the settings; with Auto Lock on, the detected focus, which also becomes
-// the saved focus of the live settings.
-void startPositioning(FisheyePositioning& positioning);
+// the saved focus of the settings.
+void startPositioning(SettingsRecord& settings, FisheyePositioning& positioning);
 
 // Picture pixels per screen pixel of the dialog's picture area: the shown
 // picture's height / 480 in landscape, its width / 480 in portrait.
-float positioningDisplayScale(const FisheyePositioning& positioning);
+float positioningDisplayScale(const SettingsRecord& settings, const FisheyePositioning& positioning);
 
 // Auto Lock: moves the square onto the detected circle, in whole screen
 // pixels of the dialog's picture area. Does nothing without a shown picture.
-void lockFrameOnCircle(FisheyePositioning& positioning);
+void lockFrameOnCircle(const SettingsRecord& settings, FisheyePositioning& positioning);

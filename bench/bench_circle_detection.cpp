@@ -80,12 +80,12 @@ BenchSet& benchSet()
 void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
 {
     benchSet();
-    settings = SettingsRecord{};
+    const SettingsRecord settings;
     SetPictures setPictures;
     PixelBuffer currentPicture;
     FisheyePositioning positioning;
     for (auto _ : state) {
-        detectFisheyeCircle(setPictures, currentPicture, positioning);
+        detectFisheyeCircle(settings, setPictures, currentPicture, positioning);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

@@ -38,7 +38,8 @@ bool rotationMovesPixels(float degrees, int32_t n)
 }
 
 // Each picture passes through the slot, which is left empty.
-bool readShownPictures(PixelBuffer& currentPicture, std::array<PixelBuffer, 3>& pictures)
+bool readShownPictures(const SettingsRecord& settings, PixelBuffer& currentPicture,
+                       std::array<PixelBuffer, 3>& pictures)
 {
     for (size_t k = 0; k < 3; ++k) {
         currentPicture.release();
@@ -72,7 +73,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
     if (n <= 0)
         return false;
     std::array<PixelBuffer, 3> pictures;
-    if (!readShownPictures(stitcher.currentPicture, pictures))
+    if (!readShownPictures(stitcher.settings, stitcher.currentPicture, pictures))
         return false;
     const PixelBuffer& first = pictures[0];
 
@@ -130,6 +131,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 {
     PanoramaProject& project = stitcher.project;
+    SettingsRecord& settings = stitcher.settings;
     BusyStep busy(stitcher);
     const PartGeometry& g = alignment.geometry;
     const double n = project.partWidth;

@@ -1,12 +1,9 @@
 #include "engine/engine_state.h"
 
 #include "acquisition/set_naming.h"
-#include "common/settings_record.h"
 #include "engine/ui_hooks.h"
 
 void resetEngineState()
 {
-    settings = SettingsRecord{};
-    defaultSettings = SettingsRecord{};
     fisheyePaths = {};
 }

@@ -18,11 +18,11 @@ namespace {
 // Without windows the dialog ends as it would without user action: at the
 // values it sets when it opens and, with Auto Lock on, at the square its
 // first paint centres on the detected circle.
-int positionWithoutDialog(FisheyePositioning& positioning)
+int positionWithoutDialog(SettingsRecord& settings, FisheyePositioning& positioning)
 {
-    startPositioning(positioning);
+    startPositioning(settings, positioning);
     if (settings.autoLock == 1)
-        lockFrameOnCircle(positioning);
+        lockFrameOnCircle(settings, positioning);
     return 1;
 }
 
@@ -48,19 +48,20 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             const std::string refusal =
                 setSizeRefusal(declaredWidth, declaredHeight, total - std::min(total, onePicture));
             if (!refusal.empty()) {
-                callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + refusal);
+                callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, refusal});
                 return false;
             }
             const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
             forPictures = total - std::min(total, setBytes);
         }
-        positioning.unreadablePicture = detectFisheyeCircle(stitcher.setPictures, currentPicture, positioning, forPictures);
+        positioning.unreadablePicture =
+            detectFisheyeCircle(stitcher.settings, stitcher.setPictures, currentPicture, positioning, forPictures);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
     std::string reason;
     if (!loadSetPicture(stitcher.setPictures, currentPicture, trimmed, &reason)) {
-        callHook(uiHooks.reportSetRefusal, "cannot read the picture " + trimmed + ": " + reason);
+        callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unreadable, reason});
         return false;
     }
     const int32_t w = currentPicture.width, h = currentPicture.height;
@@ -68,7 +69,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     if (positioning.positioningDone == 0) {
         reason = setSizeRefusal(w, h, memoryAvailableForSet(stitcher));
         if (!reason.empty()) {
-            callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
+            callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, reason});
             return false;
         }
         preparePanorama(stitcher, w, h);
@@ -82,7 +83,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     callHook(uiHooks.processPendingMessages);
     // Landscape: the working picture is the slot's picture itself, lent for
     // the dialog and the cut and given back afterwards.
-    const bool portrait = settings.orientation == kPortrait;
+    const bool portrait = stitcher.settings.orientation == kPortrait;
     if (portrait) {
         positioning.shownPicture = turnQuarterLeft(currentPicture);
         positioning.displayHeader.width = h;
@@ -95,13 +96,14 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 
     int dialogResult = 1;
     if (positioning.positioningDone == 0) {
-        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog(positioning);
+        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog()
+                                                    : positionWithoutDialog(stitcher.settings, positioning);
         callHook(uiHooks.repaintWindows);
         callHook(uiHooks.updateZentraView);
         positioning.positioningDone = 1;
     }
 
-    cutFisheyeFrame(positioning, project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(stitcher.settings, positioning, project.fisheyeFrame, project.partWidth);
     // The slot keeps the decoded picture at its own size, so that a next
     // picture that does not decode is cut as this one.
     if (!portrait)

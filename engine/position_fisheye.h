@@ -8,5 +8,5 @@
 struct Stitcher;
 
 // False when the user abandoned the positioning or the picture was refused
-// (reported through uiHooks.reportSetRefusal), else true.
+// (reported through uiHooks.setRefused), else true.
 bool positionFisheye(Stitcher& stitcher, const std::string& path, int pictureNumber);

@@ -23,6 +23,8 @@ protected:
     NadirStrip& nadirStrip = stitcher.nadirStrip;
     UiHooks& uiHooks = stitcher.uiHooks;
     SoundOutput& soundOutput = stitcher.soundOutput;
+    SettingsRecord& settings = stitcher.settings;
+    SettingsRecord& defaultSettings = stitcher.defaultSettings;
 
 private:
     static void resetAll()

@@ -240,14 +240,14 @@ TEST(CircleDetection, DetectsTheSetOfFisheyePaths)
     const auto set = drawSet(circle);
     for (int k = 0; k < 3; ++k)
         writeJpeg(folder.file("pano000" + std::to_string(k + 1) + ".jpg"), set[k]);
-    settings = SettingsRecord{};
+    SettingsRecord settings;
     settings.orientation = 1;
 
     SetPictures setPictures;
     PixelBuffer currentPicture;
     FisheyePositioning positioning;
     fisheyePaths = {folder.file("pano0001.jpg"), folder.file("pano0002.jpg"), folder.file("pano0003.jpg")};
-    EXPECT_EQ(detectFisheyeCircle(setPictures, currentPicture, positioning), 0);
+    EXPECT_EQ(detectFisheyeCircle(settings, setPictures, currentPicture, positioning), 0);
     EXPECT_NEAR(positioning.circleCentreX, circle.height - 1 - circle.centreY, kCentreTolerance);
     EXPECT_NEAR(positioning.circleCentreY, circle.centreX, kCentreTolerance);
     EXPECT_GT(positioning.detectedFocus, 1.0f);
@@ -256,7 +256,7 @@ TEST(CircleDetection, DetectsTheSetOfFisheyePaths)
     // Picture 2 does not decode: it takes part as the picture left in the slot, picture 1.
     writeBytes(folder.file("bad.jpg"), {0xFF, 0xD8, 0x00, 0x01});
     fisheyePaths[1] = folder.file("bad.jpg");
-    EXPECT_EQ(detectFisheyeCircle(setPictures, currentPicture, positioning), 2);
+    EXPECT_EQ(detectFisheyeCircle(settings, setPictures, currentPicture, positioning), 2);
     loadPictureFile(currentPicture, folder.file("pano0001.jpg"));
     const PixelBuffer first = currentPicture;
     loadPictureFile(currentPicture, folder.file("pano0003.jpg"));

@@ -211,7 +211,7 @@ void setDialogCommand(PlatformWindow* window, const SetDialogOwner& owner, int i
         return;
     }
     if (id == kOrientation && code == kSelectionAccepted) {
-        settings.orientation = selectedItem(window, kOrientation) + 1;
+        desktopStitcher().settings.orientation = selectedItem(window, kOrientation) + 1;
         if (owner.orientationChanged)
             owner.orientationChanged();
         return;
@@ -252,7 +252,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     }
-    selectItem(window, kOrientation, settings.orientation - 1);
+    selectItem(window, kOrientation, desktopStitcher().settings.orientation - 1);
     for (int i = 0; i < 4; ++i)
         if (kShotChoices[i] == setShots)
             selectItem(window, kShots, i);
@@ -369,7 +369,7 @@ void updateSetPreview(PlatformWindow* window)
     const bool readable = loadPictureFile(currentPicture, actualFilePath(p1));
     if (!readable)
         currentPicture.release();
-    else if (settings.orientation == kPortrait)
+    else if (desktopStitcher().settings.orientation == kPortrait)
         currentPicture = turnQuarterLeft(currentPicture);
     if (QWidget* pane = window->control(kPreviewPane))
         pane->repaint();

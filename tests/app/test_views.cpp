@@ -159,12 +159,12 @@ private slots:
     {
         QTemporaryDir folder;
         writePicture(folder.filePath("room0001.jpg"), 64, 48);
-        settings.orientation = kPortrait;
+        desktopStitcher().settings.orientation = kPortrait;
         withSetDialog(folder.path(), [](PlatformWindow* dialog) {
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 48x64"));
             selectItem(dialog, setdlg::kOrientation, 1);
             dialog->command(setdlg::kOrientation, kSelectionAccepted);
-            QCOMPARE(settings.orientation, int(kLandscape));
+            QCOMPARE(desktopStitcher().settings.orientation, int(kLandscape));
             dialog->command(setdlg::kOrientation, kSelectionChange);
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
         });
@@ -174,8 +174,8 @@ private slots:
     {
         FisheyePositioning& positioning = desktopStitcher().positioning;
         namespace P = PositioningId;
-        settings.orientation = kLandscape;
-        settings.autoLock = 1;
+        desktopStitcher().settings.orientation = kLandscape;
+        desktopStitcher().settings.autoLock = 1;
         positioning.shownPicture.allocate(2048, 1536);
         positioning.circleCentreX = 1024;
         positioning.circleCentreY = 768;
@@ -201,7 +201,7 @@ private slots:
                 dialog->command(P::focusStep3, kClicked);
                 for (int i = 0; i < 3; ++i)
                     dialog->command(P::focusIncrease, kClicked);
-                seen.autoLockAfter = settings.autoLock;
+                seen.autoLockAfter = desktopStitcher().settings.autoLock;
                 seen.lockAfter = text(dialog, P::autoLockLabel);
                 seen.focusAfter = text(dialog, P::focusLabel);
                 const int x = positioning.frameOffsetX;
@@ -233,8 +233,8 @@ private slots:
         FisheyePositioning& positioning = desktopStitcher().positioning;
         // A 3:2 picture (1920 x 1280) with a white disc at the detected
         // circle's centre: the locked square's centre is drawn over it.
-        settings.orientation = kLandscape;
-        settings.autoLock = 1;
+        desktopStitcher().settings.orientation = kLandscape;
+        desktopStitcher().settings.autoLock = 1;
         positioning.shownPicture.allocate(1920, 1280);
         positioning.circleCentreX = 952;
         positioning.circleCentreY = 640;
@@ -248,7 +248,7 @@ private slots:
             if (!dialog)
                 return;
             const QImage picture = dialog->control(kPositioningPictureArea)->grab().toImage();
-            const double scale = positioningDisplayScale(positioning);
+            const double scale = positioningDisplayScale(desktopStitcher().settings, positioning);
             squareCentre = QPointF(roundHalfEven(positioning.frameOffsetX / scale) + 240,
                                    roundHalfEven(positioning.frameOffsetY / scale) + 240);
             // The disc's pixels are the only ones brighter than the grey cross-hair.

@@ -44,8 +44,9 @@ int runDetect(Stitcher& stitcher, const DetectRequest& request)
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    if (const int unread = detectFisheyeCircle(stitcher.setPictures, stitcher.currentPicture, stitcher.positioning,
-                                               memoryRoom(), &found)) {
+    const int unread = detectFisheyeCircle(stitcher.settings, stitcher.setPictures, stitcher.currentPicture,
+                                           stitcher.positioning, memoryRoom(), &found);
+    if (unread != 0) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
         PixelBuffer unreadable;
@@ -58,7 +59,7 @@ int runDetect(Stitcher& stitcher, const DetectRequest& request)
     if (found.acceptedTrials == 0)
         return failWith("no image circle found in the set " + request.firstFile +
                         ": the points found on its rim do not agree on one centre");
-    std::cout << circleJson(found, settings.orientation) << "\n";
+    std::cout << circleJson(found, stitcher.settings.orientation) << "\n";
     return kExitDone;
 }
 

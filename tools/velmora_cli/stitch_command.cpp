@@ -73,7 +73,7 @@ private:
 void takeSeamSizeFromSettings(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    project.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    project.seamSize = kSeamSizes[usableSeamIndex(stitcher.settings)];
 }
 
 // Decodes a logo strip; "" or why it cannot be read.
@@ -167,7 +167,7 @@ std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, co
         std::fprintf(stderr, "velmora-cli: the multi-band blend is made for three-part stitches; this set is "
                              "cross-faded\n");
     RigWarpOptions warp;
-    warp.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    warp.seamSize = kSeamSizes[usableSeamIndex(stitcher.settings)];
     RigCapFill caps;
     warp.capFill = &caps;
     if (!clock.run("stitch (general warp)", [&] { return showRigPanorama(stitcher, set, found.geometry, warp, reason); }))
@@ -229,7 +229,7 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
             return setError;
         paths.assign(fisheyePaths.begin(), fisheyePaths.end());
     }
-    request.camera.applyTo(settings);
+    request.camera.applyTo(stitcher.settings);
     const std::string outputError = outputRefusal(request, paths);
     if (!outputError.empty())
         return outputError;
