@@ -79,7 +79,7 @@ const RenderedTrial& renderedTrial(const TrialCase& c)
 
 void useSettings(bool autoLock)
 {
-    initDefaultSettings();
+    initDefaultSettings(defaultSettings);
     settings = defaultSettings;
     settings.autoLock = autoLock ? 1 : 0;
 }

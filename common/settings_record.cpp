@@ -8,9 +8,6 @@
 
 SettingsRecord settings;
 SettingsRecord defaultSettings;
-std::string fisheyeFolder;
-std::string settingsFolder;
-std::string logoFolder;
 
 namespace {
 
@@ -177,24 +174,25 @@ std::string currentFolder()
     return withTrailingSlash(error ? std::string(".") : path.string());
 }
 
-void initDefaultSettings()
+void initDefaultSettings(SettingsRecord& defaultSettings)
 {
     defaultSettings = SettingsRecord{};
     storeText(defaultSettings.loadFolder, currentFolder());
     storeText(defaultSettings.saveFolder, currentFolder());
 }
 
-std::string settingsFilePath()
+std::string settingsFilePath(const std::string& settingsFolder)
 {
     return withTrailingSlash(settingsFolder) + kSettingsFileName;
 }
 
-void loadSettingsFile()
+void loadSettingsFile(SettingsRecord& settings, SettingsRecord& defaultSettings, std::string& settingsFolder,
+                      std::string& fisheyeFolder)
 {
-    initDefaultSettings();
+    initDefaultSettings(defaultSettings);
     settings = defaultSettings;
     settingsFolder = settingsFolderToUse();
-    const std::string path = settingsFilePath();
+    const std::string path = settingsFilePath(settingsFolder);
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
         const auto length = std::filesystem::file_size(path, error);
@@ -203,22 +201,22 @@ void loadSettingsFile()
         else if (!error)
             std::filesystem::remove(path, error);
     }
-    updateFisheyeFolder();
+    updateFisheyeFolder(settings, fisheyeFolder);
 }
 
-std::string writeSettingsFile(SettingsWriteMode mode)
+std::string writeSettingsFile(const SettingsRecord& settings, const std::string& settingsFolder, SettingsWriteMode mode)
 {
     std::error_code error;
     std::filesystem::create_directories(settingsFolder, error);
-    return writeSettingsRecord(settingsFilePath(), settings, mode);
+    return writeSettingsRecord(settingsFilePath(settingsFolder), settings, mode);
 }
 
-void resetSettingsToDefaults()
+void resetSettingsToDefaults(SettingsRecord& settings, const SettingsRecord& defaultSettings)
 {
     settings = defaultSettings;
 }
 
-void updateFisheyeFolder()
+void updateFisheyeFolder(const SettingsRecord& settings, std::string& fisheyeFolder)
 {
     const std::string folder = trimBlanks(textOf(settings.loadFolder));
     fisheyeFolder = folder.empty() ? currentFolder() : withTrailingSlash(folder);

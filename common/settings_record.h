@@ -54,12 +54,6 @@ struct SettingsRecord {
 extern SettingsRecord settings;
 extern SettingsRecord defaultSettings;
 
-// Folders the program works in; not part of the record.
-extern std::string fisheyeFolder;
-extern std::string settingsFolder;
-// Folder of the logo dialog, ending in "/".
-extern std::string logoFolder;
-
 // The record in its file form and back.
 std::array<uint8_t, kSettingsRecordSize> encodeSettings(const SettingsRecord& record);
 SettingsRecord decodeSettings(const uint8_t* bytes);
@@ -80,24 +74,28 @@ std::string currentFolder();
 std::string withTrailingSlash(std::string folder);
 std::string trimBlanks(const std::string& text);
 
-void initDefaultSettings();
+// The record's defaults, with the current directory as the load and save folders.
+void initDefaultSettings(SettingsRecord& defaultSettings);
 
 // Where the settings file is kept: the current directory when it holds
 // "Velmora.INI" (a setup stored beside its pictures), else the user's
 // settings folder, $XDG_CONFIG_HOME/velmora/ (~/.config/velmora/ without it).
 std::string userSettingsFolder();
 std::string settingsFolderToUse();
-// The settings file of settingsFolder.
-std::string settingsFilePath();
+// The settings file of a settings folder.
+std::string settingsFilePath(const std::string& settingsFolder);
 
-// Sets settingsFolder (as above) and reads its "Velmora.INI" into settings;
-// a file of any other length than 608 bytes is deleted and the defaults apply.
-void loadSettingsFile();
+// Sets defaultSettings, settingsFolder (as above) and the fisheye folder, and
+// reads the folder's "Velmora.INI" into settings; a file of any other length
+// than 608 bytes is deleted and the defaults apply.
+void loadSettingsFile(SettingsRecord& settings, SettingsRecord& defaultSettings, std::string& settingsFolder,
+                      std::string& fisheyeFolder);
 // The positioning dialog's save truncates the file first; the options dialog
 // and "tr_a" overwrite the first 608 bytes and keep any tail. The folder is
 // made when it is missing. Returns "" when the file was written, else why not.
 enum class SettingsWriteMode { overwrite, truncate };
-std::string writeSettingsFile(SettingsWriteMode mode = SettingsWriteMode::overwrite);
+std::string writeSettingsFile(const SettingsRecord& settings, const std::string& settingsFolder,
+                              SettingsWriteMode mode = SettingsWriteMode::overwrite);
 
 // A settings record file and the whole folder texts kept beside it.
 // readSettingsRecord is false, and leaves the record, for a file that is not
@@ -110,5 +108,6 @@ std::string writeSettingsRecord(const std::string& path, const SettingsRecord& r
 // The whole folder texts kept beside a record file, into a record read from it;
 // a text whose start the field no longer holds is not used (textOf checks that).
 void readWholeFolders(const std::string& recordPath, SettingsRecord& record);
-void resetSettingsToDefaults();
-void updateFisheyeFolder();
+void resetSettingsToDefaults(SettingsRecord& settings, const SettingsRecord& defaultSettings);
+// The fisheye folder of the settings' load folder: the current directory when it is blank.
+void updateFisheyeFolder(const SettingsRecord& settings, std::string& fisheyeFolder);

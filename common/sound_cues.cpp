@@ -2,23 +2,27 @@
 
 #include "common/settings_record.h"
 
-SoundOutput soundOutput;
-
-void playSoundCue(const std::string& type, const std::string& name, SoundMode mode)
+void playSoundCue(const SoundOutput& soundOutput, const SettingsRecord& settings, const std::string& type,
+                  const std::string& name, SoundMode mode)
 {
     if (settings.soundOff == 1)
         return;
+    playSoundCue(soundOutput, type, name, mode);
+}
+
+void playSoundCue(const SoundOutput& soundOutput, const std::string& type, const std::string& name, SoundMode mode)
+{
     if (soundOutput.play)
         soundOutput.play(type, name, mode);
 }
 
-void playSplashLoop()
+void playSplashLoop(const SoundOutput& soundOutput)
 {
     if (soundOutput.play)
         soundOutput.play("sound0", "ocean0", SoundMode::looped);
 }
 
-void stopSound()
+void stopSound(const SoundOutput& soundOutput)
 {
     if (soundOutput.stop)
         soundOutput.stop();

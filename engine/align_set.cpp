@@ -188,7 +188,7 @@ bool alignSet(Stitcher& stitcher, SetAlignment* result)
     PanoramaProject& project = stitcher.project;
     if (project.partWidth <= 0 || project.busyFlag)
         return false;
-    BusyStep busy(stitcher, " Aligning", colours::white, colours::blue);
+    BusyStep busy(stitcher, EngineStage::aligning);
     callHook(uiHooks.processPendingMessages);
     SetAlignment alignment;
     const bool found = findSetAlignment(stitcher, alignment);

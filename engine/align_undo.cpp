@@ -81,7 +81,7 @@ bool undoAlignment(Stitcher& stitcher)
     settings.storedVerticalDistance = k.settings.storedVerticalDistance;
     settings.part3Offset = k.settings.part3Offset, settings.part2Offset = k.settings.part2Offset;
     kept.reset();
-    syncBrightnessSliders(stitcher);
+    reportBrightnessLevels(stitcher);
     assemblePanorama(stitcher);
     return true;
 }

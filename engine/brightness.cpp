@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "common/thread_pool.h"
-#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/pixel_offsets.h"
@@ -101,13 +100,9 @@ void scaleChannels(const PanoramaProject& project, PixelBuffer& part, const Chan
 
 } // namespace
 
-void syncBrightnessSliders(Stitcher& stitcher)
+void reportBrightnessLevels(Stitcher& stitcher)
 {
-    UiHooks& uiHooks = stitcher.uiHooks;
-    PanoramaProject& project = stitcher.project;
-    callHook(uiHooks.moveToolsSlider, ToolsId::brightness1, static_cast<int>(project.partBrightness[0]));
-    callHook(uiHooks.moveToolsSlider, ToolsId::brightness2, static_cast<int>(project.partBrightness[1]));
-    callHook(uiHooks.moveToolsSlider, ToolsId::brightness3, static_cast<int>(project.partBrightness[2]));
+    callHook(stitcher.uiHooks.brightnessLevelsChanged, stitcher.project.partBrightness);
 }
 
 void applyPartBrightness(Stitcher& stitcher, int k)
@@ -115,7 +110,7 @@ void applyPartBrightness(Stitcher& stitcher, int k)
     PanoramaProject& project = stitcher.project;
     if (k < 1 || k > 3)
         return;
-    syncBrightnessSliders(stitcher);
+    reportBrightnessLevels(stitcher);
     const int part = k - 1;
     offsetPart(project, project.partImage[part].data(), project.partSource[part].data(), brightnessOffsets(project, part));
     assemblePanorama(stitcher);

@@ -10,8 +10,8 @@ void applyPartBrightness(Stitcher& stitcher, int k);
 // Commits the brightness offsets of all three parts into their sources.
 void fixBrightness(Stitcher& stitcher);
 
-// Moves the brightness sliders of all Tools dialogs to the parts' levels.
-void syncBrightnessSliders(Stitcher& stitcher);
+// Reports the parts' brightness levels to the windows.
+void reportBrightnessLevels(Stitcher& stitcher);
 
 // Scales each colour channel of each part so the three parts share one mean
 // (1.11 times their average) in a window near the top. fix = 0 works on the

@@ -8,9 +8,9 @@ BusyStep::BusyStep(Stitcher& stitcher) : stitcher_(stitcher), wasBusy_(stitcher.
     stitcher_.project.busyFlag = true;
 }
 
-BusyStep::BusyStep(Stitcher& stitcher, const std::string& caption, Rgb text, Rgb background) : BusyStep(stitcher)
+BusyStep::BusyStep(Stitcher& stitcher, EngineStage stage) : BusyStep(stitcher)
 {
-    callHook(stitcher_.uiHooks.setProgressCaption, caption, text, background);
+    callHook(stitcher_.uiHooks.stageChanged, stage);
 }
 
 BusyStep::~BusyStep()
@@ -18,7 +18,7 @@ BusyStep::~BusyStep()
     stitcher_.project.busyFlag = wasBusy_;
     // A hook that throws must not end the program from a destructor.
     try {
-        callHook(stitcher_.uiHooks.resizeProgressBar, 0, kProgressBarHeight);
+        callHook(stitcher_.uiHooks.progressChanged, int64_t{0}, int64_t{1});
     } catch (...) {
     }
 }

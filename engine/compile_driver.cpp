@@ -4,13 +4,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "common/sound_cues.h"
-#include "common/tools_ids.h"
 #include "common/thread_pool.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
@@ -51,7 +49,7 @@ void warpPart(Stitcher& stitcher, int part, WarpMode mode, float rotationDegrees
 
 void fixStitch(Stitcher& stitcher, int previewCentre)
 {
-    const BusyStep busy(stitcher, " Stitching", colours::yellow, colours::red);
+    const BusyStep busy(stitcher, EngineStage::stitching);
     void (*const layPart[3])(Stitcher&) = {layPart1, layPart2, layPart3};
     for (int part = 0; part < 3; ++part) {
         warpPart(stitcher, part, kWarpStitch, 0.0f, previewCentre);
@@ -102,7 +100,7 @@ bool isPartArea(int workArea)
     return workArea >= kWorkAreaPart1 && workArea <= kWorkAreaPart3;
 }
 
-void playAutoCue() { playSoundCue("sound3", "auto"); }
+void playAutoCue(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, settings, "sound3", "auto"); }
 
 StitchValues currentStitchValues(Stitcher& stitcher)
 {
@@ -121,13 +119,13 @@ void takeStitchValues(Stitcher& stitcher, const StitchValues& values)
     project.loadScaleY = values.loadScaleY;
 }
 
-// The Tools fields of the corrections: no rotation, the distances, nothing to fix.
-void showNeutralCorrections(Stitcher& stitcher)
+// Reports neutral corrections: no rotation, the distances, nothing to fix.
+void reportNeutralCorrections(Stitcher& stitcher)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
-    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
-    showDistancesInTools(stitcher);
-    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
+    callHook(uiHooks.rotationChanged, 0.0f);
+    reportDistances(stitcher);
+    callHook(uiHooks.stitchPendingChanged, false);
 }
 
 } // namespace
@@ -143,17 +141,17 @@ void stageSwitch(Stitcher& stitcher)
     case kStageBrightness:
         fixBrightness(stitcher);
         project.partBrightness = {127, 127, 127};
-        syncBrightnessSliders(stitcher);
-        playAutoCue();
+        reportBrightnessLevels(stitcher);
+        playAutoCue(stitcher);
         break;
     case kStageRotatePart1:
     case kStageRotatePart2:
     case kStageRotatePart3:
-        playAutoCue();
+        playAutoCue(stitcher);
         transformStep(stitcher, project.previousStage - kStageRotatePart1 + kWorkAreaPart1, project.multiMode);
         break;
     case kStageStitch:
-        playAutoCue();
+        playAutoCue(stitcher);
         stitchFix(stitcher);
         break;
     default:
@@ -167,7 +165,7 @@ void stageSwitch(Stitcher& stitcher)
 void transformStep(Stitcher& stitcher, int workArea, bool allParts)
 {
     PanoramaProject& project = stitcher.project;
-    const BusyStep busy(stitcher, " transform", colours::red, colours::white);
+    const BusyStep busy(stitcher, EngineStage::transforming);
     // Every part turns by the work area's angle, also in multi mode.
     const float degrees = isPartArea(workArea) ? project.partRotation[workArea - kWorkAreaPart1] : 0.0f;
     if (!allParts) {
@@ -264,8 +262,8 @@ void takeNewStitchValues(Stitcher& stitcher)
     project.verticalDistance = std::clamp(project.verticalDistance, 0.01f, 2.0f);
     project.angleSpan = std::clamp(project.angleSpan, 1.0, kTwoPi);
     updateProjection(stitcher);
-    showDistancesInTools(stitcher);
-    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Ready"));
+    reportDistances(stitcher);
+    callHook(uiHooks.stitchPendingChanged, true);
 }
 
 } // namespace
@@ -288,7 +286,7 @@ void resetCorrections(Stitcher& stitcher)
     project.committedStitch = StitchValues{};
     takeStitchValues(stitcher, project.committedStitch);
     updateProjection(stitcher);
-    showNeutralCorrections(stitcher);
+    reportNeutralCorrections(stitcher);
 }
 
 void undoPreview(Stitcher& stitcher)
@@ -303,28 +301,26 @@ void undoPreview(Stitcher& stitcher)
     project.partRotation = {0.0f, 0.0f, 0.0f};
     takeStitchValues(stitcher, project.committedStitch);
     updateProjection(stitcher);
-    showNeutralCorrections(stitcher);
+    reportNeutralCorrections(stitcher);
     project.partBrightness = {127, 127, 127};
-    syncBrightnessSliders(stitcher);
+    reportBrightnessLevels(stitcher);
     project.stageCode = project.previousStage = kStageNone;
     assemblePanorama(stitcher);
 }
 
-void showCorrectionsInTools(Stitcher& stitcher)
+void reportCorrections(Stitcher& stitcher)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
-    char rotation[32];
     const float degrees = isPartArea(project.workArea) ? project.partRotation[workAreaPart(project)] : 0.0f;
-    std::snprintf(rotation, sizeof rotation, "%.2f", degrees);
-    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string(rotation));
-    showDistancesInTools(stitcher);
+    callHook(uiHooks.rotationChanged, degrees);
+    reportDistances(stitcher);
     const StitchValues& committed = project.committedStitch;
     const bool stitchPending = project.horizontalDistance != committed.horizontalDistance ||
                                project.verticalDistance != committed.verticalDistance ||
                                project.angleSpan != committed.angleSpan;
-    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string(stitchPending ? "Ready" : "Stitch"));
-    callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string(project.multiMode ? "multi" : "single"));
+    callHook(uiHooks.stitchPendingChanged, stitchPending);
+    callHook(uiHooks.multiModeChanged, project.multiMode);
 }
 
 void applyStoredRotation(Stitcher& stitcher)
@@ -356,7 +352,7 @@ void runSetLoadedSequence(Stitcher& stitcher)
     project.angleSpan = kTwoPi;
     project.committedStitch = currentStitchValues(stitcher);
     if (settings.autoStitchOn == 1) {
-        playSoundCue("sound3", "auto", SoundMode::synchronous);
+        playSoundCue(stitcher.soundOutput, settings, "sound3", "auto", SoundMode::synchronous);
         if (uiHooks.viewsCreated || !fixCanStandInForPreview(project)) {
             restitch(stitcher); // its preview has just assembled the panorama
             refreshViews(stitcher);

@@ -43,7 +43,7 @@ void stitchPreview(Stitcher& stitcher);
 
 // Called after a distance or the angle span was changed: clamps the two
 // distances to 0.01 .. 2 and the angle span to 1 .. 2 pi, derives the
-// projection values, shows the distances and "Ready" in the Tools dialogs and
+// projection values, reports the distances and a stitch pending, and
 // runs stitchPreview.
 void restitch(Stitcher& stitcher);
 
@@ -54,8 +54,8 @@ void restitch(Stitcher& stitcher);
 void stitchFix(Stitcher& stitcher);
 
 // Puts the corrections back to neutral after a fix: no rotation, distances
-// and angle span 1, load scale 1; updates the projection values and the
-// Tools fields (rotation "0.00", the distances, "Stitch" on the button).
+// and angle span 1, load scale 1; updates the projection values and reports
+// the corrections (no rotation, the distances, no stitch pending).
 void resetCorrections(Stitcher& stitcher);
 
 // Menu command Undo: the part images go back to their sources (every preview
@@ -65,10 +65,10 @@ void resetCorrections(Stitcher& stitcher);
 // and the panorama is reassembled.
 void undoPreview(Stitcher& stitcher);
 
-// The Tools fields of the corrections as the project holds them (a project
-// put back): the work area's rotation, the distances, "Ready" while a
-// distance preview waits, else "Stitch", and the single or multi switch.
-void showCorrectionsInTools(Stitcher& stitcher);
+// Reports the corrections as the project holds them (a project put back):
+// the work area's rotation, the distances, whether a distance preview waits
+// to be fixed, and the single or multi mode.
+void reportCorrections(Stitcher& stitcher);
 
 // Part of the set-loaded sequence: when settings.autoRotateOn is set, part 1
 // takes settings.storedRotation and all three parts are turned by it (preview,

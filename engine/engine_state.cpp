@@ -4,17 +4,12 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
 #include "engine/ui_hooks.h"
 
 void resetEngineState()
 {
     settings = SettingsRecord{};
     defaultSettings = SettingsRecord{};
-    fisheyeFolder.clear();
-    settingsFolder.clear();
-    logoFolder.clear();
-    soundOutput = SoundOutput{};
     currentPicture = PixelBuffer{};
     positioning = FisheyePositioning{};
     fisheyePaths = {};

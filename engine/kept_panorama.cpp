@@ -24,9 +24,9 @@ void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
     fisheyePaths = std::move(kept.paths);
     project.busyFlag = false;
     callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);
-    showCorrectionsInTools(stitcher);
-    syncBrightnessSliders(stitcher);
-    syncColourSliders(stitcher);
+    reportCorrections(stitcher);
+    reportBrightnessLevels(stitcher);
+    reportColourLevels(stitcher);
 }
 
 void dropNadirLogo(Stitcher& stitcher)

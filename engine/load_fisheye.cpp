@@ -41,7 +41,7 @@ bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictur
 
     project.workArea = kWorkAreaPart1;
     project.loadScaleX = project.loadScaleY = loadScaleFor(usableSavedFocus(settings));
-    const BusyStep busy(stitcher, " Loading", colours::yellow, colours::blue);
+    const BusyStep busy(stitcher, EngineStage::loading);
 
     const int part = partForPicture(pictureNumber);
     project.partSource[part].touchPages(std::move(deadPicture));

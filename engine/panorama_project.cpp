@@ -4,28 +4,22 @@
 
 #include "common/settings_record.h"
 #include "common/settings_values.h"
-#include "common/tools_ids.h"
 #include "engine/projection.h"
 #include "engine/ui_hooks.h"
 #include "engine/stitcher.h"
 
 namespace {
 
-// Background of the Tools dialogs' step labels.
-constexpr Rgb kStepBackground{170, 170, 120};
-
+// The Tools dialogs of a new panorama: no rotation, start zoom and step, the
+// distances, nothing to fix, neutral brightness.
 void resetToolsDialogs(Stitcher& stitcher)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
-    callHook(uiHooks.setToolsText, ToolsId::rotationValue, std::string("0.00"));
-    callHook(uiHooks.setToolsText, ToolsId::zoomValue, std::string("1.00"));
-    callHook(uiHooks.setToolsLabelColours, ToolsId::step1, colours::blue, kStepBackground);
-    callHook(uiHooks.setToolsLabelColours, ToolsId::step3, colours::blue, kStepBackground);
-    callHook(uiHooks.setToolsLabelColours, ToolsId::step5, colours::green, colours::grey);
-    showDistancesInTools(stitcher);
-    callHook(uiHooks.setToolsText, ToolsId::stitch, std::string("Stitch"));
-    for (int slider : {ToolsId::brightness1, ToolsId::brightness2, ToolsId::brightness3})
-        callHook(uiHooks.moveToolsSlider, slider, 127);
+    callHook(uiHooks.rotationChanged, 0.0f);
+    callHook(uiHooks.viewControlsReset);
+    reportDistances(stitcher);
+    callHook(uiHooks.stitchPendingChanged, false);
+    callHook(uiHooks.brightnessLevelsChanged, std::array<int32_t, 3>{127, 127, 127});
 }
 
 } // namespace
@@ -34,16 +28,12 @@ void resetColourLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.colourLevels = {127, 127, 127};
-    syncColourSliders(stitcher);
+    reportColourLevels(stitcher);
 }
 
-void syncColourSliders(Stitcher& stitcher)
+void reportColourLevels(Stitcher& stitcher)
 {
-    UiHooks& uiHooks = stitcher.uiHooks;
-    PanoramaProject& project = stitcher.project;
-    const int sliders[3] = {ToolsId::redLevel, ToolsId::greenLevel, ToolsId::blueLevel};
-    for (int k = 0; k < 3; ++k)
-        callHook(uiHooks.moveToolsSlider, sliders[k], static_cast<int>(project.colourLevels[k]));
+    callHook(stitcher.uiHooks.colourLevelsChanged, stitcher.project.colourLevels);
 }
 
 void resetPanoramaState(Stitcher& stitcher)
@@ -52,7 +42,7 @@ void resetPanoramaState(Stitcher& stitcher)
     PanoramaProject& project = stitcher.project;
     callHook(uiHooks.resetViewer, project.panoramaWidth, project.panoramaHeight);
     project.multiMode = 0;
-    callHook(uiHooks.setToolsText, ToolsId::singleMulti, std::string("single"));
+    callHook(uiHooks.multiModeChanged, false);
     project.partBrightness = {127, 127, 127};
 
     const double n = project.partWidth;

@@ -89,5 +89,5 @@ void preparePanorama(Stitcher& stitcher, int32_t pictureWidth, int32_t pictureHe
 void resetPanoramaState(Stitcher& stitcher);
 void clearAllBuffers(Stitcher& stitcher);
 void resetColourLevels(Stitcher& stitcher);
-// Moves the colour sliders of all Tools dialogs to the red, green and blue levels.
-void syncColourSliders(Stitcher& stitcher);
+// Reports the red, green and blue levels to the windows.
+void reportColourLevels(Stitcher& stitcher);

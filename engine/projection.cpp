@@ -1,9 +1,6 @@
 #include "engine/projection.h"
 
-#include <cstdio>
-#include <string>
 
-#include "common/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "engine/stitcher.h"
@@ -23,14 +20,8 @@ float loadScaleFor(float focus)
     return static_cast<float>(f < 1.0 ? f - f / 20 : f - f / 30);
 }
 
-void showDistancesInTools(Stitcher& stitcher)
+void reportDistances(Stitcher& stitcher)
 {
-    UiHooks& uiHooks = stitcher.uiHooks;
-    PanoramaProject& project = stitcher.project;
-    for (const auto& [id, value] : {std::pair<int, float>{ToolsId::verticalValue, project.verticalDistance},
-                                    std::pair<int, float>{ToolsId::horizontalValue, project.horizontalDistance}}) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", value);
-        callHook(uiHooks.setToolsText, id, std::string(text));
-    }
+    const PanoramaProject& project = stitcher.project;
+    callHook(stitcher.uiHooks.distancesChanged, project.horizontalDistance, project.verticalDistance);
 }

@@ -10,6 +10,5 @@ void updateProjection(Stitcher& stitcher);
 // f - f / 30, so the circle comes out slightly wider than the part.
 float loadScaleFor(float focus);
 
-// Shows the two distances in fields ToolsId::verticalValue and ToolsId::horizontalValue of
-// the Tools dialogs, in the format "0.000".
-void showDistancesInTools(Stitcher& stitcher);
+// Reports the horizontal and vertical distances to the windows.
+void reportDistances(Stitcher& stitcher);

@@ -18,10 +18,10 @@
 namespace {
 
 // The "ok" cue is for a file that was written.
-void playOkCueIf(bool written)
+void playOkCueIf(const Stitcher& stitcher, bool written)
 {
     if (written)
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
 }
 
 LentMemory lentMemoryOf(PixelBuffer& buffer)
@@ -61,11 +61,10 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
         fisheyePaths[0].empty() ? CarriedMetadata{}
                                 : readCarriedMetadata(fisheyePaths[0], project.panoramaWidth, project.panoramaHeight,
                                                       CarriedOrientation::normal);
-    // The encoder answers 0 for a written file.
-    const bool written = 0 == writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
-                                     project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
-                                     carried, lent);
-    playOkCueIf(written);
+    const bool written = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
+                                       project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
+                                       carried, lent);
+    playOkCueIf(stitcher, written);
     return written;
 }
 
@@ -73,10 +72,9 @@ bool savePanoramaBmp(Stitcher& stitcher, const std::string& fileName, std::strin
 {
     PanoramaProject& project = stitcher.project;
     const BusyStep busy(stitcher);
-    // The BMP writer answers 1 for a written file.
-    const bool written = 1 == writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
-                                    project.panoramaHeight, reason);
-    playOkCueIf(written);
+    const bool written = writeBmpFile(fileName, project.panorama.data(), project.panoramaWidth,
+                                      project.panoramaHeight, reason);
+    playOkCueIf(stitcher, written);
     return written;
 }
 

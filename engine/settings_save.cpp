@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "engine/stitcher.h"
 #include "engine/ui_hooks.h"
 
-bool saveSettingsFile(const UiHooks& uiHooks, SettingsWriteMode mode)
+bool saveSettingsFile(const Stitcher& stitcher, SettingsWriteMode mode)
 {
-    const std::string reason = writeSettingsFile(mode);
+    const std::string reason = writeSettingsFile(settings, stitcher.settingsFolder, mode);
     if (reason.empty())
         return true;
-    callHook(uiHooks.reportSaveFailure, "The settings could not be saved in " + settingsFilePath() + ": " + reason);
+    callHook(stitcher.uiHooks.reportSaveFailure,
+             "The settings could not be saved in " + settingsFilePath(stitcher.settingsFolder) + ": " + reason);
     return false;
 }

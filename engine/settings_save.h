@@ -4,7 +4,8 @@
 
 #include "common/settings_record.h"
 
-struct UiHooks;
+struct Stitcher;
 
-// True when the settings file was written.
-bool saveSettingsFile(const UiHooks& uiHooks, SettingsWriteMode mode);
+// Writes the stitcher's settings into the file of its settings folder; true
+// when the file was written.
+bool saveSettingsFile(const Stitcher& stitcher, SettingsWriteMode mode);

@@ -1,14 +1,17 @@
 #pragma once
-// The hooks through which the engine reaches the windows. Each one is a no-op
-// until the desktop program installs it, so the engine runs the same without
-// windows (tests, velmora-cli): a call that addresses a window or control that
-// does not exist has no effect.
+// The hooks through which the engine reaches the windows: requests (repaint,
+// run the positioning dialog) and events that report the engine's own values
+// (a stage, progress, the corrections, the levels); the windows decide which
+// texts, colours and controls show them. Each one is a no-op until the desktop
+// program installs it, so the engine runs the same without windows (tests,
+// velmora-cli).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "common/ui_types.h"
+#include "engine/engine_stage.h"
 
 struct UiHooks {
     // Repaint the Zentra view and the [360] viewer after a change of the
@@ -21,16 +24,24 @@ struct UiHooks {
     // Let pending window messages be processed during a long step.
     std::function<void()> processPendingMessages;
 
-    // The caption and progress bar of long steps.
-    // Sizes are main-window dialog units.
-    std::function<void(const std::string& caption, Rgb text, Rgb background)> setProgressCaption;
-    std::function<void(int width, int height)> resizeProgressBar;
+    // A long step began: the windows name it in the progress caption.
+    std::function<void(EngineStage stage)> stageChanged;
+    // The long step's progress, done of total; 0 done (of any total) when
+    // nothing is done yet or the step has ended.
+    std::function<void(int64_t done, int64_t total)> progressChanged;
 
-    // Tools dialogs: the control id (ToolsId) is the same in all three dialogs and the
-    // update reaches every dialog that exists.
-    std::function<void(int id, const std::string& text)> setToolsText;
-    std::function<void(int id, Rgb text, Rgb background)> setToolsLabelColours;
-    std::function<void(int id, int position)> moveToolsSlider;
+    // The values that the Tools dialogs show; the windows format them.
+    // The rotation of the work area's part, in degrees.
+    std::function<void(float degrees)> rotationChanged;
+    std::function<void(float horizontal, float vertical)> distancesChanged;
+    // True while a re-stitch preview waits to be fixed.
+    std::function<void(bool pending)> stitchPendingChanged;
+    std::function<void(bool multi)> multiModeChanged;
+    // The brightness levels of parts 1 to 3, and the red, green and blue levels.
+    std::function<void(const std::array<int32_t, 3>& levels)> brightnessLevelsChanged;
+    std::function<void(const std::array<int32_t, 3>& levels)> colourLevelsChanged;
+    // A new panorama: the zoom and the step multiplier show their start values.
+    std::function<void()> viewControlsReset;
     // The part values (offsets, rotation, brightness) on the Zentra view's Tools dialog.
     std::function<void()> showPartValues;
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/thread_pool.h"
-#include "engine/busy_step.h"
 #include "engine/cubic_stencil.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -405,10 +404,12 @@ void advanceProgress(PanoramaProject& project, const UiHooks& uiHooks, int32_t y
     if (++project.warpProgressRows < kRowsPerProgressStep)
         return;
     project.warpProgressRows = 0;
-    // A one-row warp has nothing to divide by: its only row is the last.
-    const int width = height > 1 ? roundHalfEven(static_cast<double>(kProgressBarWidth) * y / (height - 1))
-                                 : kProgressBarWidth;
-    callHook(uiHooks.resizeProgressBar, width, kProgressBarHeight);
+    // Row y of a warp of height rows is y of height - 1 done; a one-row warp
+    // has nothing to divide by: its only row is the last.
+    if (height > 1)
+        callHook(uiHooks.progressChanged, int64_t{y}, int64_t{height} - 1);
+    else
+        callHook(uiHooks.progressChanged, int64_t{1}, int64_t{1});
     callHook(uiHooks.processPendingMessages);
 }
 
@@ -523,7 +524,7 @@ void warpImage(Stitcher& stitcher, WarpJob& job)
     // Rows longer than the destination's row length run into the next row,
     // and a source in the destination's store changes as rows are written:
     // then the rows go one after the other, in order.
-    const bool showsProgress = uiHooks.resizeProgressBar || uiHooks.processPendingMessages;
+    const bool showsProgress = uiHooks.progressChanged || uiHooks.processPendingMessages;
     const int32_t band =
         showsProgress ? kRowsPerProgressStep * ((workerThreadCount() + 7) / 8) : std::max(height, 1);
     const size_t tableLength = pairedLength(plan.width);
@@ -546,5 +547,5 @@ void warpImage(Stitcher& stitcher, WarpJob& job)
         for (int32_t y = first; y < end; ++y)
             advanceProgress(stitcher.project, stitcher.uiHooks, y, height);
     }
-    callHook(uiHooks.resizeProgressBar, 0, kProgressBarHeight);
+    callHook(uiHooks.progressChanged, int64_t{0}, int64_t{1});
 }

@@ -140,26 +140,26 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
     return true;
 }
 
-int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, std::string* reason)
+bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                   int32_t bitsPerPixel, int32_t quality, std::string* reason)
 {
     return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, reason, JpegMetadata::none);
 }
 
-int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata)
+bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                   int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata)
 {
     return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, reason, metadata, CarriedMetadata{});
 }
 
-int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
-                  const CarriedMetadata& carried, const std::vector<LentMemory>& lent)
+bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                   int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
+                   const CarriedMetadata& carried, const std::vector<LentMemory>& lent)
 {
     auto refuse = [reason](const std::string& text) {
         if (reason)
             *reason = text;
-        return 1;
+        return false;
     };
     if (fileName == nullptr)
         return refuse("no file name");
@@ -174,7 +174,7 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
         std::vector<uint8_t> file;
         if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, carried, lent, file, store))
             return refuse("no picture to write");
-        return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 0 : 1;
+        return writeFileAtomically(fileName, file.data(), file.size(), reason);
     } catch (const std::bad_alloc& failure) {
         return refuse(outOfMemoryMessage("encoding the JPEG", failure));
     }
@@ -183,5 +183,5 @@ int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, i
 int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
              int32_t bitsPerPixel, int32_t quality)
 {
-    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, nullptr);
+    return writeJpegFile(fileName, pixels, width, height, bitsPerPixel, quality, nullptr) ? 0 : 1;
 }

@@ -19,16 +19,17 @@ constexpr int32_t kMaxJpegSide = 65500;
 int JPEGMAIN(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
              int32_t bitsPerPixel, int32_t quality);
 
-// JPEGMAIN that also gives the reason of a failure: a picture size or depth
-// it does not write, or the system's reason the file could not be written.
-int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, std::string* reason);
+// JPEGMAIN that returns whether the file was written and gives the reason of
+// a failure: a picture size or depth it does not write, or the system's reason
+// the file could not be written.
+bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                   int32_t bitsPerPixel, int32_t quality, std::string* reason);
 
 // What the file says about the picture beyond JFIF: nothing, or that it is a
 // whole-sphere equirectangular panorama (an XMP segment right after APP0).
 enum class JpegMetadata { none, photoSphere };
-int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata);
+bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                   int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata);
 
 // Camera data a picture carries on from the photograph it was made from.
 struct CarriedMetadata {
@@ -53,6 +54,6 @@ struct LentMemory {
     size_t size = 0;
 };
 
-int writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                  int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
-                  const CarriedMetadata& carried, const std::vector<LentMemory>& lent = {});
+bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                   int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
+                   const CarriedMetadata& carried, const std::vector<LentMemory>& lent = {});

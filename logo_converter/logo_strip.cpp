@@ -6,8 +6,6 @@
 #include "imaging/decode_picture.h"
 #include "imaging/jpeg_encoder.h"
 
-LogoSource logoSource;
-
 namespace {
 
 constexpr int32_t kLogoCentre = 250;
@@ -23,34 +21,34 @@ std::string inadmissibleSize(int32_t width, int32_t height)
 
 } // namespace
 
-std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure)
+std::string loadLogoPicture(LogoSource& source, const std::vector<uint8_t>& bytes, std::string* decodeFailure)
 {
-    if (logoSource.pixels.empty())
-        logoSource.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
+    if (source.pixels.empty())
+        source.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
     int32_t width = 0, height = 0;
     if (decodeFailure)
         decodeFailure->clear();
     // A logo larger than 500 x 500 is refused from its header: nothing of it
     // is decoded, whatever size it declares.
     if (readJpegSize(bytes.data(), bytes.size(), width, height) && (width > kLogoSide || height > kLogoSide)) {
-        logoSource.pictureWidth = logoSource.pictureHeight = 0; // nothing to show
-        logoSource.width = logoSource.height = kInadmissibleSide;
+        source.pictureWidth = source.pictureHeight = 0; // nothing to show
+        source.width = source.height = kInadmissibleSide;
         return inadmissibleSize(width, height);
     }
-    if (!decodePicture(bytes, logoSource.pixels.data(), logoSource.pixels.size(), width, height,
+    if (!decodePicture(bytes, source.pixels.data(), source.pixels.size(), width, height,
                        static_cast<int32_t>(kLogoSourceRows), decodeFailure))
         return " Cannot read the image";
-    logoSource.pictureWidth = logoSource.width = width;
-    logoSource.pictureHeight = logoSource.height = height;
-    if (logoSource.width == kLogoSide && logoSource.height == kLogoSide)
+    source.pictureWidth = source.width = width;
+    source.pictureHeight = source.height = height;
+    if (source.width == kLogoSide && source.height == kLogoSide)
         return std::string();
-    logoSource.width = logoSource.height = kInadmissibleSide;
+    source.width = source.height = kInadmissibleSide;
     return inadmissibleSize(width, height);
 }
 
-LogoStrip buildLogoStrip()
+LogoStrip buildLogoStrip(const LogoSource& source)
 {
-    const int32_t h = logoSource.height;
+    const int32_t h = source.height;
     const int32_t rings = nearestInt(h / 2.0);                 // H
     const int32_t directions = nearestInt(M_PI * 2.0 * h);     // W
     const size_t polarWidth = static_cast<size_t>(directions) + 1;
@@ -65,7 +63,7 @@ LogoStrip buildLogoStrip()
             const int32_t x = std::max(1, std::min(kLogoSide, kLogoCentre + nearestInt(i * sine)));
             const int32_t y = std::max(1, std::min(kLogoSide, kLogoCentre + nearestInt(i * cosine)));
             polar[static_cast<size_t>(i) * polarWidth + j] =
-                logoSource.pixels[static_cast<size_t>(y - 1) * kLogoSide + (x - 1)];
+                source.pixels[static_cast<size_t>(y - 1) * kLogoSide + (x - 1)];
         }
     }
 
@@ -85,14 +83,14 @@ LogoStrip buildLogoStrip()
     return strip;
 }
 
-int convertLogo(const std::string& outputFile, std::string* reason)
+bool convertLogo(const LogoSource& source, const std::string& outputFile, std::string* reason)
 {
-    if (logoSource.width != kLogoSide || logoSource.height != kLogoSide) {
+    if (source.width != kLogoSide || source.height != kLogoSide) {
         if (reason)
             *reason = "no 500 x 500 logo loaded";
-        return 1;
+        return false;
     }
-    const LogoStrip strip = buildLogoStrip();
+    const LogoStrip strip = buildLogoStrip(source);
     return writeJpegFile(outputFile.c_str(), strip.pixels.data(), strip.width, strip.height, 32, kStripQuality,
                          reason);
 }

@@ -21,15 +21,13 @@ struct LogoSource {
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
 };
-extern LogoSource logoSource;
-
-// Decodes a picture file's bytes into logoSource and applies the size
+// Decodes a picture file's bytes into the source and applies the size
 // check. Returns the status line: "" for an admissible 500 x 500 picture,
 // otherwise " Inadmissible size of the image: WxH" (the sizes then become 480).
 // A picture that cannot be decoded, or that has more rows than the buffer
 // holds, leaves the buffer and the sizes unchanged and gives " Cannot read the
 // image", with the reason in decodeFailure when one is asked for ("" after a decode).
-std::string loadLogoPicture(const std::vector<uint8_t>& bytes, std::string* decodeFailure = nullptr);
+std::string loadLogoPicture(LogoSource& source, const std::vector<uint8_t>& bytes, std::string* decodeFailure = nullptr);
 
 struct LogoStrip {
     int32_t width = 0;  // W + 1 = 3143 for a 500-pixel logo
@@ -37,10 +35,10 @@ struct LogoStrip {
     std::vector<uint32_t> pixels; // row 0 the ring nearest the centre
 };
 
-// The strip of the picture in logoSource (height h = logoSource.height).
-LogoStrip buildLogoStrip();
+// The strip of the source's picture (height h = source.height).
+LogoStrip buildLogoStrip(const LogoSource& source);
 
 // Builds the strip and writes it as JPEG at quality 80. Requires a 500 x 500
-// logo; returns 0 when the file was written, non-zero otherwise (with the
-// reason when one is asked for).
-int convertLogo(const std::string& outputFile, std::string* reason = nullptr);
+// logo; returns whether the file was written (with the reason when it was not
+// and one is asked for).
+bool convertLogo(const LogoSource& source, const std::string& outputFile, std::string* reason = nullptr);

@@ -22,13 +22,13 @@ void put32(uint8_t* at, uint32_t v)
 
 } // namespace
 
-int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                 std::string* reason)
+bool writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  std::string* reason)
 {
     auto refuse = [reason](const char* text) {
         if (reason)
             *reason = text;
-        return 0;
+        return false;
     };
     if (width <= 0 || height <= 0 || !pixels)
         return refuse("no picture to write");
@@ -53,5 +53,5 @@ int writeBmpFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
     uint8_t* out = h + kHeaderBytes;
     for (uint64_t i = 0; i < uint64_t(width) * uint64_t(height); ++i, out += 4)
         put32(out, pixels[i] & 0x00FFFFFFu);
-    return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 1 : 0;
+    return writeFileAtomically(fileName, file.data(), file.size(), reason);
 }

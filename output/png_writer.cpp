@@ -90,13 +90,13 @@ void appendFilteredRow(std::vector<uint8_t>& raw, const uint8_t* row, const uint
 
 } // namespace
 
-int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                 std::string* reason)
+bool writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  std::string* reason)
 {
     if (!pixels || width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPixels) {
         if (reason)
             *reason = "no picture of a size PNG files take";
-        return 0;
+        return false;
     }
     // Each row: its filter byte, then red, green, blue filtered; PNG rows go top down.
     const size_t rowBytes = 3 * static_cast<size_t>(width);
@@ -119,7 +119,7 @@ int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
         Z_OK) {
         if (reason)
             *reason = "out of memory";
-        return 0;
+        return false;
     }
     packed.resize(packedSize);
     std::vector<uint8_t> header;
@@ -131,5 +131,5 @@ int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t wi
     putChunk(file, "IHDR", header);
     putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
-    return writeFileAtomically(fileName, file.data(), file.size(), reason) ? 1 : 0;
+    return writeFileAtomically(fileName, file.data(), file.size(), reason);
 }

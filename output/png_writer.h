@@ -6,7 +6,7 @@
 #include <string>
 
 // Writes width x height pixels (bottom row first, blue in the lowest byte).
-// Returns 1 on success, 0 on failure (with the system's reason when one is
-// asked for); an existing file is then left as it was.
-int writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
-                 std::string* reason = nullptr);
+// Returns whether the file was written (with the system's reason of a failure
+// when one is asked for); an existing file is then left as it was.
+bool writePngFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                  std::string* reason = nullptr);

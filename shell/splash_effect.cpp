@@ -67,16 +67,16 @@ void drawGlints()
     }
 }
 
-void surfSound(double now)
+void surfSound(const SoundOutput& soundOutput, const SettingsRecord& settings, double now)
 {
     if (!splash.surfPlaying) {
         if (uniform() < 0.01) {
-            playSoundCue("sound1", "ocean1");
+            playSoundCue(soundOutput, settings, "sound1", "ocean1");
             splash.surfStart = now;
             splash.surfPlaying = true;
         }
     } else if (now - splash.surfStart > 1.0) {
-        playSplashLoop();
+        playSplashLoop(soundOutput);
         splash.surfPlaying = false;
     }
 }
@@ -115,11 +115,11 @@ uint32_t leftDotColour(int x)
     return packPixel(255 - x, 50, 255 - x);
 }
 
-void splashWaterStep(double now)
+void splashWaterStep(const SoundOutput& soundOutput, const SettingsRecord& settings, double now)
 {
     if (splash.display.width == splash.source.width && splash.display.height == splash.source.height) {
         rippleRows();
         drawGlints();
     }
-    surfSound(now);
+    surfSound(soundOutput, settings, now);
 }

@@ -8,6 +8,9 @@
 
 #include "common/pixel_buffer.h"
 
+struct SettingsRecord;
+struct SoundOutput;
+
 constexpr int kSplashDots = 7;
 constexpr int kDotRow = 106;    // row of the picture area the dots run on
 constexpr int kDotRange = 140;  // dots run over x = 0 .. 140
@@ -32,6 +35,7 @@ void moveSplashDots();
 uint32_t rightDotColour(int x);
 uint32_t leftDotColour(int x);
 
-// One step of the water effect on splash.display, and the surf sound; now is
-// the splash's clock in seconds.
-void splashWaterStep(double now);
+// One step of the water effect on splash.display, and the surf sound through
+// the player as the settings' sound switch allows; now is the splash's clock
+// in seconds.
+void splashWaterStep(const SoundOutput& soundOutput, const SettingsRecord& settings, double now);

@@ -7,6 +7,7 @@
 
 #include "common/settings_record.h"
 #include "engine/part_offsets.h"
+#include "engine/stitcher.h"
 
 bool saveUserSettingsFile(Stitcher& stitcher, const std::string& path, std::string* reason)
 {
@@ -17,7 +18,7 @@ bool saveUserSettingsFile(Stitcher& stitcher, const std::string& path, std::stri
     return failure.empty();
 }
 
-UserSettingsLoad loadUserSettingsFile(const std::string& path)
+UserSettingsLoad loadUserSettingsFile(Stitcher& stitcher, const std::string& path)
 {
     UserSettingsLoad load;
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -47,7 +48,7 @@ UserSettingsLoad loadUserSettingsFile(const std::string& path)
     }
     settings = decodeSettings(bytes.data());
     readWholeFolders(path, settings);
-    updateFisheyeFolder();
+    updateFisheyeFolder(settings, stitcher.fisheyeFolder);
     load.outcome = UserSettingsRead::loaded;
     return load;
 }

@@ -19,6 +19,6 @@ struct UserSettingsLoad {
     std::string reason;   // why an unreadable file could not be read
 };
 
-// Reads a file of exactly 608 bytes into the live settings and recomputes the
-// fisheye folder; any other file changes nothing.
-UserSettingsLoad loadUserSettingsFile(const std::string& path);
+// Reads a file of exactly 608 bytes into the stitcher's settings and recomputes
+// its fisheye folder; any other file changes nothing.
+UserSettingsLoad loadUserSettingsFile(Stitcher& stitcher, const std::string& path);

@@ -19,6 +19,7 @@ protected:
     NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
     NadirStrip& nadirStrip = stitcher.nadirStrip;
     UiHooks& uiHooks = stitcher.uiHooks;
+    SoundOutput& soundOutput = stitcher.soundOutput;
 
 private:
     static void resetAll()

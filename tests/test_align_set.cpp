@@ -27,7 +27,7 @@ class AlignSetTest : public FreshStateTest {
 protected:
     void useSettings(bool autoLock)
     {
-        initDefaultSettings();
+        initDefaultSettings(defaultSettings);
         settings = defaultSettings;
         settings.autoLock = autoLock ? 1 : 0;
         uiHooks = UiHooks{};

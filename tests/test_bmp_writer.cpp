@@ -61,7 +61,7 @@ TEST(BmpWriter, FailedWriteReportsAndKeepsTheOldFile)
 
     const std::string path = folder.file("kept.bmp");
     writeBytes(path, {1, 2, 3});
-    EXPECT_EQ(writeBmpFile(path, nullptr, 24, 12), 0);
+    EXPECT_FALSE(writeBmpFile(path, nullptr, 24, 12));
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(project.busyFlag, 0);
 }

@@ -1,7 +1,7 @@
+#include <array>
 #include <utility>
 #include <vector>
 
-#include "common/tools_ids.h"
 #include "engine/brightness.h"
 #include "tests/engine_fixture.h"
 
@@ -45,29 +45,29 @@ TEST_F(BrightnessTest, LevelOffsetsAllFourBytesOfOnePart)
         {0, 0x85FFE4FFu, 0xFFE5FFu},   // +128, clamped at 255
     };
     prepare(24);
-    std::vector<std::pair<int, int>> sliders;
-    uiHooks.moveToolsSlider = [&](int id, int position) { sliders.emplace_back(id, position); };
+    std::vector<std::array<int32_t, 3>> reported;
+    uiHooks.brightnessLevelsChanged = [&](const std::array<int32_t, 3>& levels) { reported.push_back(levels); };
     for (const Case& c : cases) {
         for (int part = 0; part < 3; ++part) {
             fillSource(part, [=](int, int) { return source; });
             fillPart(part, 0x11111111u);
         }
         project.partBrightness = {127, c.level, 127};
-        sliders.clear();
+        reported.clear();
         applyPartBrightness(stitcher, 2);
         EXPECT_TRUE(allPixels(project.partImage[1], c.expected)) << c.level;
         EXPECT_TRUE(allPixels(project.partSource[1], source)) << c.level;
         EXPECT_TRUE(allPixels(project.partImage[0], 0x11111111u)) << c.level;
         EXPECT_TRUE(allPixels(project.partImage[2], 0x11111111u)) << c.level;
-        EXPECT_EQ(sliders, (std::vector<std::pair<int, int>>{{ToolsId::brightness1, 127}, {ToolsId::brightness2, c.level}, {ToolsId::brightness3, 127}}));
+        EXPECT_EQ(reported, (std::vector<std::array<int32_t, 3>>{{127, c.level, 127}})) << c.level;
         // Reassembled: a column of part 2 alone, with the neutral colour offsets.
         EXPECT_EQ(project.panorama.at(32, 10) & 0xFFFFFFu, c.shown) << c.level;
     }
     // No part 0 or 4: nothing happens.
-    sliders.clear();
+    reported.clear();
     applyPartBrightness(stitcher, 4);
     applyPartBrightness(stitcher, 0);
-    EXPECT_TRUE(sliders.empty());
+    EXPECT_TRUE(reported.empty());
     EXPECT_TRUE(allPixels(project.partImage[0], 0x11111111u));
 }
 

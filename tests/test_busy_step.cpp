@@ -20,38 +20,38 @@ struct Failure : std::runtime_error {
     Failure() : std::runtime_error("window gone") {}
 };
 
-// The windows' side of a step: the captions shown, the progress bar's last
-// width, and a failure of the windows while the step runs.
+// The windows' side of a step: the stages reported, the last progress
+// reported (done), and a failure of the windows while the step runs.
 class BusyStepTest : public EngineFixture {
 protected:
     void SetUp() override
     {
         prepare(64); // one progress step per part warp
         settings.soundOff = 0;
-        uiHooks.setProgressCaption = [this](const std::string& caption, Rgb, Rgb) { captions.push_back(caption); };
-        uiHooks.resizeProgressBar = [this](int width, int) { barWidth = width; };
+        uiHooks.stageChanged = [this](EngineStage stage) { stages.push_back(stage); };
+        uiHooks.progressChanged = [this](int64_t done, int64_t) { progressDone = done; };
     }
     // Messages are let through before a step too (the positioning of a load).
     void failWhenMessagesRunInAStep()
     {
         uiHooks.processPendingMessages = [this] {
-            if (!captions.empty())
+            if (!stages.empty())
                 throw Failure();
         };
     }
-    static void failWhenASoundPlays()
+    void failWhenASoundPlays()
     {
         soundOutput.play = [](const std::string&, const std::string&, SoundMode) { throw Failure(); };
     }
 
-    std::vector<std::string> captions;
-    int barWidth = -1;
+    std::vector<EngineStage> stages;
+    int64_t progressDone = -1;
 };
 
 } // namespace
 
 // An exception from the windows in the middle of a long step leaves them
-// unlocked and the bar empty, and the step's caption was shown first.
+// unlocked and no progress shown, and the step's stage was reported first.
 TEST_F(BusyStepTest, AFailingStepLeavesTheWindowsUnlocked)
 {
     ScratchFolder folder;
@@ -61,27 +61,25 @@ TEST_F(BusyStepTest, AFailingStepLeavesTheWindowsUnlocked)
         const char* step;
         std::function<void()> failure;
         std::function<void()> run;
-        const char* caption;
+        std::vector<EngineStage> stages;
     };
     const Case cases[] = {
-        {"transform", [this] { failWhenMessagesRunInAStep(); }, [this] { transformStep(stitcher, 2, true); }, " transform"},
-        {"stitch fix", [this] { failWhenMessagesRunInAStep(); }, [this] { stitchFix(stitcher); }, " Stitching"},
-        {"JPEG save", failWhenASoundPlays, [&] { savePanoramaJpeg(stitcher, folder.file("p.jpg")); }, nullptr},
-        {"BMP save", failWhenASoundPlays, [&] { savePanoramaBmp(stitcher, folder.file("p.bmp")); }, nullptr},
-        {"load", [this] { failWhenMessagesRunInAStep(); }, [&] { loadFisheyeIntoPart(stitcher, fisheye, 1); }, " Loading"},
+        {"transform", [this] { failWhenMessagesRunInAStep(); }, [this] { transformStep(stitcher, 2, true); }, {EngineStage::transforming}},
+        {"stitch fix", [this] { failWhenMessagesRunInAStep(); }, [this] { stitchFix(stitcher); }, {EngineStage::stitching}},
+        {"JPEG save", [this] { failWhenASoundPlays(); }, [&] { savePanoramaJpeg(stitcher, folder.file("p.jpg")); }, {}},
+        {"BMP save", [this] { failWhenASoundPlays(); }, [&] { savePanoramaBmp(stitcher, folder.file("p.bmp")); }, {}},
+        {"load", [this] { failWhenMessagesRunInAStep(); }, [&] { loadFisheyeIntoPart(stitcher, fisheye, 1); }, {EngineStage::loading}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        captions.clear();
-        barWidth = -1;
+        stages.clear();
+        progressDone = -1;
         fisheyePaths = {fisheye, fisheye, fisheye};
         c.failure();
         EXPECT_THROW(c.run(), Failure);
         EXPECT_FALSE(project.busyFlag);
-        EXPECT_EQ(barWidth, 0);
-        if (c.caption) {
-            EXPECT_EQ(captions, std::vector<std::string>{c.caption});
-        }
+        EXPECT_EQ(progressDone, 0);
+        EXPECT_EQ(stages, c.stages);
         uiHooks.processPendingMessages = nullptr;
         soundOutput.play = nullptr;
     }

@@ -1,10 +1,10 @@
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/sound_cues.h"
-#include "common/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -32,17 +32,25 @@ uint32_t texture(int part, int c, int r, int base)
 class CompileDriverTest : public EngineFixture {
 protected:
     // A panorama of N x N parts whose sources and images hold the texture,
-    // each part with its own base level; Tools texts and cues recorded.
+    // each part with its own base level; reported values and cues recorded.
     void load(int n, std::array<int, 3> base = {100, 100, 100})
     {
         prepare(n);
         settings.soundOff = 0;
         cues.clear();
-        toolsTexts.clear();
+        reported = Reported{};
         soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode mode) {
             cues.push_back({type, name, mode});
         };
-        uiHooks.setToolsText = [this](int id, const std::string& text) { toolsTexts.emplace_back(id, text); };
+        uiHooks.rotationChanged = [this](float degrees) { reported.rotation = degrees; };
+        uiHooks.distancesChanged = [this](float horizontal, float vertical) {
+            reported.horizontal = horizontal;
+            reported.vertical = vertical;
+        };
+        uiHooks.stitchPendingChanged = [this](bool pending) { reported.stitchPending = pending; };
+        uiHooks.brightnessLevelsChanged = [this](const std::array<int32_t, 3>& levels) {
+            reported.brightness.push_back(levels);
+        };
         project.previousStage = kStageNone;
         project.stageCode = kStageNone;
         for (int part = 0; part < 3; ++part) {
@@ -53,15 +61,6 @@ protected:
             loaded[part] = project.partSource[part];
         }
         assemblePanorama(stitcher);
-    }
-
-    // The last text written to a Tools field.
-    std::string lastText(int id) const
-    {
-        for (auto it = toolsTexts.rbegin(); it != toolsTexts.rend(); ++it)
-            if (it->first == id)
-                return it->second;
-        return "(none)";
     }
 
     bool sameArea(const PixelBuffer& a, const PixelBuffer& b)
@@ -96,7 +95,12 @@ protected:
 
     std::array<PixelBuffer, 3> loaded;
     std::vector<Cue> cues;
-    std::vector<std::pair<int, std::string>> toolsTexts;
+    // What the engine last reported to the windows (nothing: no value).
+    struct Reported {
+        std::optional<float> rotation, horizontal, vertical;
+        std::optional<bool> stitchPending;
+        std::vector<std::array<int32_t, 3>> brightness;
+    } reported;
 };
 
 const Cue kAutoCue{"sound3", "auto", SoundMode::asynchronous};
@@ -151,8 +155,8 @@ TEST_F(CompileDriverTest, AutomaticCompileFixesTheRotationWhenTheBrightnessStart
     EXPECT_TRUE(sameArea(project.partSource[0], loaded[0]));
     EXPECT_TRUE(sameArea(project.partSource[2], loaded[2]));
     EXPECT_EQ(project.partRotation, (std::array<float, 3>{0, 0, 0}));
-    EXPECT_EQ(lastText(ToolsId::rotationValue), "0.00");
-    EXPECT_EQ(lastText(ToolsId::stitch), "Stitch");
+    EXPECT_EQ(reported.rotation, 0.0f);
+    EXPECT_EQ(reported.stitchPending, false);
     EXPECT_EQ(project.previousStage, kStageBrightness);
     EXPECT_EQ(project.stageCode, kStageNone);
     EXPECT_EQ(project.workArea, kWorkAreaPart1);
@@ -178,15 +182,15 @@ TEST_F(CompileDriverTest, TwoDistanceClicksRightAfterTheSetWasLoaded)
     addHorizontalDistance(0.05f);
     EXPECT_TRUE(cues.empty());
     EXPECT_EQ(project.previousStage, kStageStitch);
-    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.050");
-    EXPECT_EQ(lastText(ToolsId::stitch), "Ready");
+    EXPECT_NEAR(reported.horizontal.value_or(0), 1.05, 1e-6);
+    EXPECT_EQ(reported.stitchPending, true);
     const PixelBuffer first = project.partImage[0];
     EXPECT_FALSE(sameArea(first, stitched[0]));
 
     addHorizontalDistance(0.05f);
     EXPECT_TRUE(cues.empty());
     EXPECT_EQ(project.previousStage, kStageStitch);
-    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.100");
+    EXPECT_NEAR(reported.horizontal.value_or(0), 1.1, 1e-6);
     EXPECT_FALSE(sameArea(project.partImage[0], first));
     for (int part = 0; part < 3; ++part)
         EXPECT_TRUE(sameArea(project.partSource[part], stitched[part])) << part;
@@ -196,7 +200,7 @@ TEST_F(CompileDriverTest, TwoDistanceClicksRightAfterTheSetWasLoaded)
     EXPECT_EQ(cues, std::vector<Cue>{kAutoCue});
     EXPECT_FALSE(sameArea(project.partSource[0], stitched[0]));
     EXPECT_EQ(project.horizontalDistance, 1.0f);
-    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.000");
+    EXPECT_EQ(reported.horizontal, 1.0f);
 }
 
 TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
@@ -206,13 +210,12 @@ TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
         double span;
         float usedHorizontal, usedVertical;
         double usedSpan;
-        const char *shownHorizontal, *shownVertical;
     };
     const double twoPi = 2 * std::acos(-1.0);
     const Case cases[] = {
-        {2.004f, 1.0f, 1.0, 2.0f, 1.0f, 1.0, "2.000", "1.000"},
-        {0.001f, 5.0f, 7.0, 0.01f, 2.0f, twoPi, "0.010", "2.000"},
-        {1.25f, 0.5f, 0.5, 1.25f, 0.5f, 1.0, "1.250", "0.500"},
+        {2.004f, 1.0f, 1.0, 2.0f, 1.0f, 1.0},
+        {0.001f, 5.0f, 7.0, 0.01f, 2.0f, twoPi},
+        {1.25f, 0.5f, 0.5, 1.25f, 0.5f, 1.0},
     };
     load(64);
     for (const Case& c : cases) {
@@ -224,9 +227,9 @@ TEST_F(CompileDriverTest, RestitchHoldsTheValuesInRange)
         EXPECT_EQ(project.verticalDistance, c.usedVertical) << c.vertical;
         EXPECT_NEAR(project.angleSpan, c.usedSpan, 1e-12) << c.span;
         EXPECT_EQ(project.fisheyeScaleX, project.pixelsPerRadian / c.usedHorizontal) << c.horizontal;
-        EXPECT_EQ(lastText(ToolsId::horizontalValue), c.shownHorizontal);
-        EXPECT_EQ(lastText(ToolsId::verticalValue), c.shownVertical);
-        EXPECT_EQ(lastText(ToolsId::stitch), "Ready");
+        EXPECT_EQ(reported.horizontal, c.usedHorizontal);
+        EXPECT_EQ(reported.vertical, c.usedVertical);
+        EXPECT_EQ(reported.stitchPending, true);
     }
 }
 
@@ -317,17 +320,15 @@ TEST_F(CompileDriverTest, UndoDropsThePreviewValuesSoNothingUndoneIsFixedLater)
     for (const Case& c : cases) {
         for (const int nextStage : {c.otherStage, int(kStageNone)}) {
             load(64, {60, 110, 160});
-            std::vector<std::pair<int, int>> sliders;
-            uiHooks.moveToolsSlider = [&](int id, int position) { sliders.emplace_back(id, position); };
             c.run();
             undoPreview(stitcher);
             EXPECT_EQ(project.partRotation, (std::array<float, 3>{0, 0, 0})) << c.preview;
             EXPECT_EQ(project.horizontalDistance, 1.0f) << c.preview;
             EXPECT_EQ(project.partBrightness, (std::array<int32_t, 3>{127, 127, 127})) << c.preview;
-            EXPECT_EQ(lastText(ToolsId::rotationValue), "0.00") << c.preview;
-            EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.000") << c.preview;
-            ASSERT_GE(sliders.size(), 3u) << c.preview;
-            EXPECT_EQ(sliders.back(), std::make_pair(int(ToolsId::brightness3), 127)) << c.preview;
+            EXPECT_EQ(reported.rotation, 0.0f) << c.preview;
+            EXPECT_EQ(reported.horizontal, 1.0f) << c.preview;
+            ASSERT_FALSE(reported.brightness.empty()) << c.preview;
+            EXPECT_EQ(reported.brightness.back(), (std::array<int32_t, 3>{127, 127, 127})) << c.preview;
 
             project.stageCode = nextStage;
             stageSwitch(stitcher);
@@ -351,7 +352,7 @@ TEST_F(CompileDriverTest, UndoBeforeTheFirstStitchKeepsTheLoadedSetsDistances)
     EXPECT_EQ(project.horizontalDistance, 1.1f);
     EXPECT_EQ(project.verticalDistance, 0.9f);
     EXPECT_NEAR(project.angleSpan, 2 * std::acos(-1.0), 1e-12);
-    EXPECT_EQ(lastText(ToolsId::horizontalValue), "1.100");
+    EXPECT_EQ(reported.horizontal, 1.1f);
     for (int part = 0; part < 3; ++part)
         EXPECT_TRUE(sameArea(project.partImage[part], loaded[part])) << part;
 }
@@ -397,7 +398,7 @@ TEST_F(CompileDriverTest, SetLoadedSequenceFollowsTheSettings)
     EXPECT_EQ(cues, std::vector<Cue>{waitedCue});
     EXPECT_EQ(project.angleSpan, 1.0);
     EXPECT_EQ(project.verticalDistance, 1.0f);
-    EXPECT_EQ(lastText(ToolsId::stitch), "Stitch");
+    EXPECT_EQ(reported.stitchPending, false);
     const std::array<PixelBuffer, 3> stitched = project.partSource;
     for (int part = 0; part < 3; ++part)
         EXPECT_FALSE(sameArea(stitched[part], loaded[part])) << part;

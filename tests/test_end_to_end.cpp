@@ -87,7 +87,7 @@ PixelBuffer* EndToEndTest::truth = nullptr;
 
 TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
 {
-    initDefaultSettings();
+    initDefaultSettings(defaultSettings);
     settings = defaultSettings;
     settings.storedHorizontalDistance = 1.0f;
     settings.storedVerticalDistance = 1.0f;

@@ -774,7 +774,7 @@ TEST(JpegMain, FailureIsReportedAndLeavesTheOldFile)
     };
     for (const auto& [c, why] : reasons) {
         std::string reason;
-        EXPECT_NE(writeJpegFile(c.path.c_str(), c.pixels, c.width, c.height, c.bitsPerPixel, 90, &reason), 0);
+        EXPECT_FALSE(writeJpegFile(c.path.c_str(), c.pixels, c.width, c.height, c.bitsPerPixel, 90, &reason));
         EXPECT_EQ(reason, why) << c.name;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3) << "files left behind";

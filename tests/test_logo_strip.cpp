@@ -8,7 +8,7 @@
 namespace {
 
 // Every source pixel carries its own position, so a strip pixel tells where it came from.
-void fillLogoWithPositions()
+void fillLogoWithPositions(LogoSource& logoSource)
 {
     logoSource.pixels.assign(kLogoSide * kLogoSourceRows, 0u);
     for (uint32_t y = 0; y < 500; ++y)
@@ -34,8 +34,9 @@ std::vector<uint8_t> flatJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b)
 
 TEST(LogoStrip, UnwrapsAroundTheCentreMirrored)
 {
-    fillLogoWithPositions();
-    const LogoStrip strip = buildLogoStrip();
+    LogoSource logoSource;
+    fillLogoWithPositions(logoSource);
+    const LogoStrip strip = buildLogoStrip(logoSource);
     ASSERT_EQ(strip.width, 3143);
     ASSERT_EQ(strip.height, 250);
     auto at = [&](int c, int r) { return strip.pixels[static_cast<size_t>(r) * 3143 + c]; };
@@ -54,15 +55,16 @@ TEST(LogoStrip, UnwrapsAroundTheCentreMirrored)
 
 TEST(LogoStrip, SizeCheckAndFlatLogo)
 {
-    EXPECT_EQ(loadLogoPicture(flatJpeg(640, 480, 0, 0, 0)), " Inadmissible size of the image: 640x480");
+    LogoSource logoSource;
+    EXPECT_EQ(loadLogoPicture(logoSource, flatJpeg(640, 480, 0, 0, 0)), " Inadmissible size of the image: 640x480");
     EXPECT_EQ(logoSource.width, 480);
     EXPECT_EQ(logoSource.height, 480);
     ScratchFolder folder;
-    EXPECT_NE(convertLogo(folder.file("refused.jpg")), 0);
+    EXPECT_FALSE(convertLogo(logoSource, folder.file("refused.jpg")));
 
-    EXPECT_EQ(loadLogoPicture(flatJpeg(500, 500, 200, 40, 90)), "");
+    EXPECT_EQ(loadLogoPicture(logoSource, flatJpeg(500, 500, 200, 40, 90)), "");
     const std::string out = folder.file("strip.jpg");
-    ASSERT_EQ(convertLogo(out), 0);
+    ASSERT_TRUE(convertLogo(logoSource, out));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(readFileBytes(out.c_str(), bytes));
     PixelStore pixels;
@@ -84,9 +86,10 @@ TEST(LogoStrip, SizeCheckAndFlatLogo)
 
 TEST(LogoStrip, RefusedPictureKeepsThePreviousOne)
 {
-    ASSERT_EQ(loadLogoPicture(flatJpeg(500, 500, 10, 20, 30)), "");
+    LogoSource logoSource;
+    ASSERT_EQ(loadLogoPicture(logoSource, flatJpeg(500, 500, 10, 20, 30)), "");
     const std::vector<uint32_t> before = logoSource.pixels;
-    EXPECT_EQ(loadLogoPicture({1, 2, 3}), " Cannot read the image");
+    EXPECT_EQ(loadLogoPicture(logoSource, {1, 2, 3}), " Cannot read the image");
     EXPECT_EQ(logoSource.width, 500);
     EXPECT_EQ(logoSource.height, 500);
     EXPECT_TRUE(logoSource.pixels == before);
@@ -97,7 +100,8 @@ TEST(LogoStrip, RefusedPictureKeepsThePreviousOne)
 // 16384 x 16384 header (83 bytes) would take 1 GB decoded.
 TEST(LogoStrip, LargerLogosAreRefusedFromTheirHeader)
 {
-    ASSERT_EQ(loadLogoPicture(flatJpeg(500, 500, 10, 20, 30)), "");
+    LogoSource logoSource;
+    ASSERT_EQ(loadLogoPicture(logoSource, flatJpeg(500, 500, 10, 20, 30)), "");
     const std::vector<uint32_t> before = logoSource.pixels;
     std::vector<uint8_t> huge = flatJpeg(16, 16, 0, 0, 0);
     for (size_t i = 0; i + 8 < huge.size(); ++i)
@@ -113,7 +117,7 @@ TEST(LogoStrip, LargerLogosAreRefusedFromTheirHeader)
         {flatJpeg(501, 500, 0, 0, 0), " Inadmissible size of the image: 501x500"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(loadLogoPicture(c.bytes), c.status);
+        EXPECT_EQ(loadLogoPicture(logoSource, c.bytes), c.status);
         EXPECT_EQ(logoSource.width, 480) << c.status;       // nothing to convert
         EXPECT_EQ(logoSource.pictureWidth, 0) << c.status; // nothing to show
         EXPECT_TRUE(logoSource.pixels == before) << c.status;

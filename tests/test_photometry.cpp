@@ -151,7 +151,7 @@ protected:
     }
     PanoramaScore alignAndScore(const SynthTrialSet& set, SetAlignment& alignment)
     {
-        initDefaultSettings();
+        initDefaultSettings(defaultSettings);
         settings = defaultSettings;
         settings.autoLock = 1;
         uiHooks = UiHooks{};
@@ -236,7 +236,7 @@ TEST_F(AlignPhotometryTest, KeepsTheBrightnessOfThePlainStitchWithAndWithoutNorm
     ScratchFolder folder;
     const SynthTrialSet set = render(folder, {}, 480);
     for (int normalise : {0, 1}) {
-        initDefaultSettings();
+        initDefaultSettings(defaultSettings);
         settings = defaultSettings;
         settings.autoLock = 1;
         settings.autoNormaliseOn = normalise;

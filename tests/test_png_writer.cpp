@@ -80,7 +80,7 @@ TEST(PngWriter, WritesDeflatedRowsThatReadBackExactly)
             pixels[size_t(y) * w + size_t(x)] = r << 16 | g << 8 | b | 0xAB000000u;
         }
     ScratchFolder folder;
-    ASSERT_EQ(writePngFile(folder.file("a.png"), pixels.data(), w, h), 1);
+    ASSERT_TRUE(writePngFile(folder.file("a.png"), pixels.data(), w, h));
     const std::vector<uint8_t> file = readBytes(folder.file("a.png"));
     int32_t width = 0, height = 0;
     size_t idat = 0;

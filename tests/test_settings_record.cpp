@@ -29,10 +29,16 @@ protected:
 
     void SetUp() override
     {
-        settingsFolder = folder.path().string();
+        stitcher.settingsFolder = folder.path().string();
         setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     }
     void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    void load() { loadSettingsFile(settings, defaultSettings, stitcher.settingsFolder, stitcher.fisheyeFolder); }
+    std::string save(SettingsWriteMode mode = SettingsWriteMode::overwrite)
+    {
+        return writeSettingsFile(settings, stitcher.settingsFolder, mode);
+    }
 };
 
 void writeRecord(const std::string& path, const SettingsRecord& record)
@@ -127,21 +133,21 @@ TEST_F(SettingsFileTest, WrongLengthFileIsDeletedAndDefaultsApply)
     for (size_t length : {607u, 609u, 0u}) {
         writeBytes(iniPath, std::vector<uint8_t>(length, 0x11));
         settings.jpegQualityIndex = 99;
-        loadSettingsFile();
+        load();
         EXPECT_FALSE(std::filesystem::exists(iniPath)) << length;
         EXPECT_EQ(encodeSettings(settings), encodeSettings(defaultSettings)) << length;
     }
-    writeSettingsFile();
+    save();
     EXPECT_EQ(std::filesystem::file_size(iniPath), 608u);
 }
 
 TEST_F(SettingsFileTest, NoFileMeansDefaultsAndNoFileCreated)
 {
-    loadSettingsFile();
+    load();
     EXPECT_FALSE(std::filesystem::exists(iniPath));
     EXPECT_FALSE(std::filesystem::exists(userIniPath));
     EXPECT_EQ(textOf(settings.loadFolder), currentFolder());
-    EXPECT_EQ(fisheyeFolder, currentFolder());
+    EXPECT_EQ(stitcher.fisheyeFolder, currentFolder());
 }
 
 TEST_F(SettingsFileTest, ExactLengthFileIsReadAsItIs)
@@ -152,27 +158,27 @@ TEST_F(SettingsFileTest, ExactLengthFileIsReadAsItIs)
     storeText(stored.loadFolder, "  /pictures  ");
     const auto bytes = encodeSettings(stored);
     writeBytes(iniPath, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    loadSettingsFile();
+    load();
     EXPECT_EQ(settings.compileMode, 2);
     EXPECT_EQ(settings.jpegQualityIndex, 1234);
-    EXPECT_EQ(fisheyeFolder, "/pictures/");
+    EXPECT_EQ(stitcher.fisheyeFolder, "/pictures/");
 }
 
 TEST_F(SettingsFileTest, WriteModesTruncateOrKeepTheTail)
 {
-    initDefaultSettings();
+    initDefaultSettings(defaultSettings);
     settings = defaultSettings;
     settings.seamIndex = 2;
     std::vector<uint8_t> longer(700, 0x55);
     writeBytes(iniPath, longer);
 
-    writeSettingsFile(SettingsWriteMode::overwrite);
+    save(SettingsWriteMode::overwrite);
     auto bytes = readBytes(iniPath);
     ASSERT_EQ(bytes.size(), 700u);
     EXPECT_EQ(le32(&bytes[0x014]), 2u);
     EXPECT_EQ(bytes[650], 0x55) << "the options dialog's save keeps the tail";
 
-    writeSettingsFile(SettingsWriteMode::truncate);
+    save(SettingsWriteMode::truncate);
     bytes = readBytes(iniPath);
     ASSERT_EQ(bytes.size(), 608u);
     EXPECT_EQ(le32(&bytes[0x014]), 2u);
@@ -182,7 +188,7 @@ TEST_F(SettingsFileTest, SettingsGoToTheSettingsFolderWhateverTheCurrentDirector
 {
     ScratchFolder elsewhere;
     CurrentDirectory moved(elsewhere.path());
-    writeSettingsFile();
+    save();
     EXPECT_TRUE(std::filesystem::exists(iniPath));
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file(kSettingsFileName)));
 }
@@ -195,21 +201,21 @@ TEST_F(SettingsFileTest, TheCurrentFoldersFileElseTheUsersSettingsFolder)
     user.seamIndex = 3;
     std::filesystem::create_directories(config.file("velmora"));
     writeRecord(userIniPath, user);
-    loadSettingsFile();
+    load();
     EXPECT_EQ(settings.seamIndex, 3);
-    EXPECT_EQ(settingsFilePath(), userIniPath);
+    EXPECT_EQ(settingsFilePath(stitcher.settingsFolder), userIniPath);
     settings.seamIndex = 0;
-    EXPECT_EQ(writeSettingsFile(), "");
+    EXPECT_EQ(save(), "");
     EXPECT_EQ(le32(&readBytes(userIniPath)[0x014]), 0u);
     EXPECT_FALSE(std::filesystem::exists(iniPath));
 
     SettingsRecord local;
     local.seamIndex = 2;
     writeRecord(iniPath, local);
-    loadSettingsFile();
+    load();
     EXPECT_EQ(settings.seamIndex, 2);
     settings.seamIndex = 1;
-    EXPECT_EQ(writeSettingsFile(), "");
+    EXPECT_EQ(save(), "");
     EXPECT_EQ(le32(&readBytes(iniPath)[0x014]), 1u);
     EXPECT_EQ(le32(&readBytes(userIniPath)[0x014]), 0u);
 }
@@ -218,8 +224,8 @@ TEST_F(SettingsFileTest, UsersSettingsFolderFollowsXdgConfigHome)
 {
     EXPECT_EQ(userSettingsFolder(), config.path().string() + "/velmora/");
     // The folder is made by the first save.
-    loadSettingsFile();
-    EXPECT_EQ(writeSettingsFile(), "");
+    load();
+    EXPECT_EQ(save(), "");
     EXPECT_EQ(std::filesystem::file_size(userIniPath), 608u);
 
     const std::string home = getenv("HOME") ? getenv("HOME") : "";
@@ -234,8 +240,8 @@ TEST_F(SettingsFileTest, UsersSettingsFolderFollowsXdgConfigHome)
 TEST_F(SettingsFileTest, AFailedSaveSaysWhy)
 {
     writeBytes(folder.file("plain-file"), {1});
-    settingsFolder = folder.file("plain-file/velmora");
-    const std::string reason = writeSettingsFile();
+    stitcher.settingsFolder = folder.file("plain-file/velmora");
+    const std::string reason = save();
     EXPECT_NE(reason, "");
     EXPECT_NE(reason.find("directory"), std::string::npos) << reason;
 }
@@ -246,40 +252,41 @@ TEST_F(SettingsFileTest, LongFoldersSurviveASaveAndALoad)
 {
     const std::string deep = "/" + std::string(300, 'd') + "/" + std::string(250, 'e') + "/";
     const std::string shorter = "/" + std::string(270, 's') + "/";
-    initDefaultSettings();
+    initDefaultSettings(defaultSettings);
     settings = defaultSettings;
     storeText(settings.loadFolder, deep);
     storeText(settings.saveFolder, shorter);
-    ASSERT_EQ(writeSettingsFile(SettingsWriteMode::truncate), "");
+    ASSERT_EQ(save(SettingsWriteMode::truncate), "");
     const auto bytes = readBytes(iniPath);
     ASSERT_EQ(bytes.size(), 608u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[0x03C])), deep.substr(0, 259));
 
-    loadSettingsFile();
+    load();
     EXPECT_EQ(textOf(settings.loadFolder), deep);
     EXPECT_EQ(textOf(settings.saveFolder), shorter);
-    EXPECT_EQ(fisheyeFolder, deep);
+    EXPECT_EQ(stitcher.fisheyeFolder, deep);
 
     // A program that rewrote the record's field without the whole text: the field holds.
     SettingsRecord changed = settings;
     storeText(changed.loadFolder.field, "/other/");
     const auto changedBytes = encodeSettings(changed);
     writeBytes(iniPath, std::vector<uint8_t>(changedBytes.begin(), changedBytes.end()));
-    loadSettingsFile();
+    load();
     EXPECT_EQ(textOf(settings.loadFolder), "/other/");
     EXPECT_EQ(textOf(settings.saveFolder), shorter);
 
     // Short folders again: the file beside the record goes.
     storeText(settings.loadFolder, "/a/");
     storeText(settings.saveFolder, "/b/");
-    ASSERT_EQ(writeSettingsFile(), "");
+    ASSERT_EQ(save(), "");
     EXPECT_FALSE(std::filesystem::exists(iniPath + ".folders"));
 }
 
 TEST(SettingsRecord, ResetCopiesTheDefaults)
 {
-    initDefaultSettings();
+    SettingsRecord settings, defaultSettings;
+    initDefaultSettings(defaultSettings);
     settings.autoLock = 1;
-    resetSettingsToDefaults();
+    resetSettingsToDefaults(settings, defaultSettings);
     EXPECT_EQ(encodeSettings(settings), encodeSettings(defaultSettings));
 }

@@ -49,7 +49,7 @@ TEST_F(SplashEffectTest, WaterMovesOnlyWhereItMay)
     const int w = 320, h = 200;
     makePicture(w, h);
     for (int step = 0; step < 300; ++step)
-        splashWaterStep(step * 0.1);
+        splashWaterStep(soundOutput, settings, step * 0.1);
 
     int changed = 0;
     for (int i = 0; i < h; ++i) {
@@ -83,13 +83,13 @@ TEST_F(SplashEffectTest, SmallPicturesStillAnimateInsideTheirBounds)
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{60, 40}, {130, 1}, {1, 130}}) {
         makePicture(w, h);
         for (int step = 0; step < 100; ++step)
-            splashWaterStep(step * 0.1);
+            splashWaterStep(soundOutput, settings, step * 0.1);
         EXPECT_EQ(splash.display.pixels.size(), static_cast<size_t>(w) * h);
     }
     makePicture(60, 40);
     const PixelStore before = splash.display.pixels;
     for (int step = 0; step < 20; ++step)
-        splashWaterStep(0.0);
+        splashWaterStep(soundOutput, settings, 0.0);
     EXPECT_NE(splash.display.pixels, before);
 }
 
@@ -112,10 +112,10 @@ TEST_F(SplashEffectTest, DotsWrapAtTheEndsOfTheirRun)
 TEST_F(SplashEffectTest, SoundSwitchSilencesCuesButNotTheSplashLoop)
 {
     settings.soundOff = 1;
-    playSoundCue("sound11", "mouse");
+    playSoundCue(soundOutput, settings, "sound11", "mouse");
     EXPECT_TRUE(played.empty());
-    playSplashLoop();
-    stopSound();
+    playSplashLoop(soundOutput);
+    stopSound(soundOutput);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].type, "sound0");
     EXPECT_EQ(played[0].name, "ocean0");
@@ -123,7 +123,7 @@ TEST_F(SplashEffectTest, SoundSwitchSilencesCuesButNotTheSplashLoop)
     EXPECT_EQ(stops, 1);
 
     settings.soundOff = 0;
-    playSoundCue("sound10", "exit", SoundMode::synchronous);
+    playSoundCue(soundOutput, settings, "sound10", "exit", SoundMode::synchronous);
     ASSERT_EQ(played.size(), 2u);
     EXPECT_EQ(played[1].name, "exit");
     EXPECT_EQ(played[1].mode, SoundMode::synchronous);
@@ -134,13 +134,13 @@ TEST_F(SplashEffectTest, SurfInterruptsTheLoopForASecond)
     makePicture(8, 8);
     double now = 0.0;
     while (!splash.surfPlaying && now < 1000.0)
-        splashWaterStep(now += 0.1);
+        splashWaterStep(soundOutput, settings, now += 0.1);
     ASSERT_TRUE(splash.surfPlaying);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].name, "ocean1");
-    splashWaterStep(now + 0.9);
+    splashWaterStep(soundOutput, settings, now + 0.9);
     EXPECT_EQ(played.size(), 1u);
-    splashWaterStep(now + 1.1);
+    splashWaterStep(soundOutput, settings, now + 1.1);
     ASSERT_EQ(played.size(), 2u);
     EXPECT_EQ(played[1].name, "ocean0");
     EXPECT_EQ(played[1].mode, SoundMode::looped);

@@ -308,7 +308,7 @@ TEST(ViewerMotion, WheelZoomsByNotchesWithinTheLimits)
 TEST(ViewerMotion, ButtonMotionStopsAfter165TicksButKeepsItsFlag)
 {
     ViewerState state;
-    viewerToolsCommand(state, 416);
+    repeatViewerCommand(state, kKeyRight);
     int ticks = 0;
     while (viewerTimerTick(state) && ticks < 1000) {
         advanceViewerMotion(state);
@@ -320,7 +320,7 @@ TEST(ViewerMotion, ButtonMotionStopsAfter165TicksButKeepsItsFlag)
     const float yaw = state.yawDegrees;
     advanceViewerMotion(state);
     EXPECT_FLOAT_EQ(state.yawDegrees, yaw + 0.75f > 180 ? yaw + 0.75f - 360 : yaw + 0.75f);
-    viewerToolsCommand(state, 417);
+    stopEveryViewerMotion(state);
     EXPECT_EQ(state.isMoving, 0);
 }
 
@@ -369,7 +369,7 @@ TEST(CliView, RendersOneFrameFromABmpPanorama)
 {
     ScratchFolder folder;
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x204060);
-    ASSERT_EQ(writeBmpFile(folder.file("pano.bmp"), pixels.data(), kWidth, kHeight), 1);
+    ASSERT_TRUE(writeBmpFile(folder.file("pano.bmp"), pixels.data(), kWidth, kHeight));
     const CommandResult made = runCli(folder.path(), "view pano.bmp -o view.png --yaw 10 --pitch -20 --size 320x240");
     ASSERT_EQ(made.status, 0) << made.errors;
     const std::vector<uint8_t> png = readBytes(folder.file("view.png"));

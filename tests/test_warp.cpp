@@ -359,19 +359,20 @@ TEST_F(WarpTest, RotationTurnsByTheJobsAngle)
     }
 }
 
-// The row counter runs on across warps; every 64th row moves the bar to the
-// share of rows done and lets messages through; the end puts it back to 0.
-TEST_F(WarpTest, ProgressBarEveryNthRowAndBackToZero)
+// The row counter runs on across warps; every 64th row reports the rows done
+// (row y of rows 0 to height - 1) and lets messages through; the end reports
+// none done.
+TEST_F(WarpTest, ProgressEveryNthRowAndBackToNone)
 {
-    struct Case { int startCount, rows; std::vector<int> widths; int endCount; };
+    struct Case { int startCount, rows; std::vector<std::string> progress; int endCount; };
     std::vector<std::string> calls;
-    uiHooks.resizeProgressBar = [&](int width, int height) {
-        calls.push_back("bar " + std::to_string(width) + " x " + std::to_string(height));
+    uiHooks.progressChanged = [&](int64_t done, int64_t total) {
+        calls.push_back("progress " + std::to_string(done) + " of " + std::to_string(total));
     };
     uiHooks.processPendingMessages = [&] { calls.push_back("messages"); };
     const PixelBuffer source = noiseBuffer(8, 8, 0, 51);
-    for (const Case& k : {Case{0, 130, {55, 110}, 2}, Case{0, 64, {112}, 0}, Case{10, 64, {94}, 10},
-                         Case{0, 10, {}, 10}, Case{63, 1, {112}, 0}}) {
+    for (const Case& k : {Case{0, 130, {"63 of 129", "127 of 129"}, 2}, Case{0, 64, {"63 of 63"}, 0},
+                         Case{10, 64, {"53 of 63"}, 10}, Case{0, 10, {}, 10}, Case{63, 1, {"1 of 1"}, 0}}) {
         project.warpProgressRows = k.startCount;
         calls.clear();
         PixelBuffer destination;
@@ -380,11 +381,11 @@ TEST_F(WarpTest, ProgressBarEveryNthRowAndBackToZero)
         job.mode = kWarpLoadScale;
         warpImage(stitcher, job);
         std::vector<std::string> expected;
-        for (const int width : k.widths) {
-            expected.push_back("bar " + std::to_string(width) + " x 8");
+        for (const std::string& progress : k.progress) {
+            expected.push_back("progress " + progress);
             expected.push_back("messages");
         }
-        expected.push_back("bar 0 x 8");
+        expected.push_back("progress 0 of 1");
         EXPECT_EQ(calls, expected) << k.rows << " rows from " << k.startCount;
         EXPECT_EQ(project.warpProgressRows, k.endCount);
     }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/tools_ids.h"
 
 ViewerState viewerState;
 ViewerImage viewerImage;
@@ -185,21 +184,15 @@ bool viewerButtonUp(ViewerState& state)
     return true;
 }
 
-void viewerToolsCommand(ViewerState& state, int id)
+void repeatViewerCommand(ViewerState& state, int32_t autoCommand)
 {
-    switch (id) {
-    case ToolsId::zoomIn: state.autoCommand = kKeyShift; break;
-    case ToolsId::zoomOut: state.autoCommand = kKeyCtrl; break;
-    case ToolsId::moveUp: state.autoCommand = kKeyUp; break;
-    case ToolsId::moveDown: state.autoCommand = kKeyDown; break;
-    case ToolsId::moveLeft: state.autoCommand = kKeyLeft; break;
-    case ToolsId::moveRight: state.autoCommand = kKeyRight; break;
-    case ToolsId::stopMotion:
-        state.autoCommand = kAutoNone;
-        state.isMoving = state.zoomingIn = state.zoomingOut = 0;
-        break;
-    default: break;
-    }
+    state.autoCommand = autoCommand;
+}
+
+void stopEveryViewerMotion(ViewerState& state)
+{
+    state.autoCommand = kAutoNone;
+    state.isMoving = state.zoomingIn = state.zoomingOut = 0;
 }
 
 void stopViewerMotion(ViewerState& state)

@@ -80,9 +80,11 @@ bool viewerButtonDown(ViewerState& state, ViewerPoint at);
 // leftButtonOnly: the left button is held and no other button or modifier.
 bool viewerMouseMove(ViewerState& state, ViewerPoint at, bool leftButtonOnly);
 bool viewerButtonUp(ViewerState& state);
-// The Tools buttons: 412 zoom in, 411 zoom out, 413 up, 414 down, 415 left,
-// 416 right set the repeated command; 417 stops every motion.
-void viewerToolsCommand(ViewerState& state, int id);
+// The Tools buttons: the zoom and arrow buttons set the repeated command
+// (kKeyShift zoom in, kKeyCtrl zoom out, or an arrow key's code); the stop
+// button ends it and every motion.
+void repeatViewerCommand(ViewerState& state, int32_t autoCommand);
+void stopEveryViewerMotion(ViewerState& state);
 // Before a file dialog: the view stops turning and zooming (a repeated
 // command that is still set starts it again on the next tick).
 void stopViewerMotion(ViewerState& state);

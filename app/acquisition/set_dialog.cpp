@@ -14,7 +14,7 @@
 #include "acquisition/set_naming.h"
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "engine/kept_panorama.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
@@ -135,7 +135,7 @@ std::string incompleteSetText(PlatformWindow* window)
     if (autoSetMode == 0)
         return "Choose all three pictures of the set: select each in the list and press \"Pic.1\", \"Pic.2\" "
                "and \"Pic.3\".";
-    const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+    const std::string first = pathInFolder(desktopStitcher().fisheyeFolder, selectedName(window));
     std::string missing;
     for (int k = 1; k <= 2; ++k) {
         const std::string member = setMemberPath(first, k);
@@ -155,7 +155,7 @@ void pressOpen(PlatformWindow* window)
                 setIncomplete = 1;
     }
     if (setIncomplete == 1) {
-        playSoundCue("sound14", "tagain");
+        playDesktopCue("sound14", "tagain");
         messageBox(window, incompleteSetText(window), "Load fisheye set", MessageButtons::ok, MessageIcon::exclamation);
     } else {
         setDialogState = -1;
@@ -164,10 +164,10 @@ void pressOpen(PlatformWindow* window)
 
 void browse(PlatformWindow* window)
 {
-    const std::string folder = chooseFolder(window, fisheyeFolder);
+    const std::string folder = chooseFolder(window, desktopStitcher().fisheyeFolder);
     if (trimBlanks(folder).empty())
         return;
-    fisheyeFolder = folder;
+    desktopStitcher().fisheyeFolder = folder;
     lastListIndex = 0;
     fillFisheyeList(window, kListMode);
     clearPreviewPicture();
@@ -263,7 +263,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
             paintSetPreview(painter, *window->control(kPreviewPane));
     };
     window->onClose = [] {
-        playSoundCue("sound11", "mouse");
+        playDesktopCue("sound11", "mouse");
         setDialogState = 1;
     };
     return window;
@@ -277,7 +277,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     Stitcher& stitcher = desktopStitcher();
     KeptPanorama kept = keepPanorama(stitcher);
     if (setShots != kDefaultSetShots) {
-        const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+        const std::string first = pathInFolder(desktopStitcher().fisheyeFolder, selectedName(window));
         if (owner.setCaption)
             owner.setCaption(" Zentra " + first);
         std::vector<std::string> members = setMemberPaths(first, setShots);
@@ -287,7 +287,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
         window->deleteLater();
         processPendingMessages();
         stitcher.project.busyFlag = 1;
-        playSoundCue("sound8", "cont");
+        playDesktopCue("sound8", "cont");
         if (!owner.loadGeneralSet || !owner.loadGeneralSet(members)) {
             restorePanorama(stitcher, std::move(kept));
             stitcher.project.busyFlag = 0;
@@ -296,7 +296,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
             callHook(stitcher.uiHooks.repaintWindows);
             return 1;
         }
-        playSoundCue("sound6", "ok");
+        playDesktopCue("sound6", "ok");
         stitcher.project.busyFlag = 0; // shown already: no set-loaded sequence follows
         stitcher.project.stageCode = 0;
         stitcher.project.previousStage = 0;
@@ -304,13 +304,13 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     }
     std::array<std::string, 3> paths;
     if (autoSetMode == 1) {
-        const std::string first = pathInFolder(fisheyeFolder, selectedName(window));
+        const std::string first = pathInFolder(desktopStitcher().fisheyeFolder, selectedName(window));
         if (owner.setCaption)
             owner.setCaption(" Zentra " + first);
         paths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
     } else {
         for (int k = 0; k < 3; ++k)
-            paths[k] = pathInFolder(fisheyeFolder, trimBlanks(controlText(window, kMember1 + k)));
+            paths[k] = pathInFolder(desktopStitcher().fisheyeFolder, trimBlanks(controlText(window, kMember1 + k)));
     }
     for (int k = 0; k < 3; ++k)
         fisheyePaths[k] = actualFilePath(paths[k]);
@@ -320,7 +320,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
     processPendingMessages();
     desktopStitcher().project.busyFlag = 1;
     clearAllBuffers(desktopStitcher());
-    playSoundCue("sound8", "cont");
+    playDesktopCue("sound8", "cont");
     for (int k = 0; k < 3; ++k) {
         if (!loadFisheyeIntoPart(desktopStitcher(), fisheyePaths[k], k + 1)) {
             restorePanorama(desktopStitcher(), std::move(kept));
@@ -330,7 +330,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
             return 1;
         }
     }
-    playSoundCue("sound6", "ok");
+    playDesktopCue("sound6", "ok");
     desktopStitcher().project.stageCode = 0;
     desktopStitcher().project.previousStage = 0;
     return -1;
@@ -345,7 +345,7 @@ void fillFisheyeList(PlatformWindow* window, int mode)
         return;
     const QSignalBlocker quiet(list);
     list->clear();
-    std::string folder = mode == kListMode ? fisheyeFolder : logoFolder;
+    std::string folder = mode == kListMode ? desktopStitcher().fisheyeFolder : desktopStitcher().logoFolder;
     if (mode == kListMode)
         setControlText(window, kFolderLabel, withTrailingSlash(folder));
     for (const std::string& item : setListItems(folderFileNames(folder), mode == kListMode))
@@ -357,7 +357,7 @@ void updateSetPreview(PlatformWindow* window)
     const std::string name = selectedName(window);
     if (name.empty())
         return;
-    const std::string p1 = pathInFolder(fisheyeFolder, name);
+    const std::string p1 = pathInFolder(desktopStitcher().fisheyeFolder, name);
     if (!fileExists(actualFilePath(p1)))
         return;
     // A file that does not decode shows an empty pane and says so, rather

@@ -26,7 +26,8 @@ constexpr Colour kYellow = rgb(255, 255, 0);
 
 PlatformWindow* dialog = nullptr;
 bool dialogOpen = false;
-std::string logoFolder; // ends in exactly one "/"
+std::string listedFolder; // ends in exactly one "/"
+LogoSource logoSource; // the picture the dialog shows and converts
 std::vector<LogoFileEntry> logoFiles;
 QCursor handCursor;
 
@@ -60,7 +61,7 @@ void readLogo(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     readFileBytes(path.c_str(), bytes);
-    setControlText(dialog, NadirixId::status, loadLogoPicture(bytes));
+    setControlText(dialog, NadirixId::status, loadLogoPicture(logoSource, bytes));
     enableControl(dialog, NadirixId::convert, logoAdmissible());
     if (QWidget* preview = dialog->control(NadirixId::preview))
         preview->update();
@@ -72,13 +73,13 @@ void readSelectedLogo()
     if (row < 0 || row >= static_cast<int>(logoFiles.size()))
         return;
     setBusyCursor(true);
-    readLogo(logoFolder + logoFiles[static_cast<size_t>(row)].fileName);
+    readLogo(listedFolder + logoFiles[static_cast<size_t>(row)].fileName);
     setBusyCursor(false);
 }
 
 void fillList()
 {
-    logoFiles = listLogoFiles(logoFolder);
+    logoFiles = listLogoFiles(listedFolder);
     std::vector<std::string> names;
     for (const LogoFileEntry& entry : logoFiles)
         names.push_back(entry.listed);
@@ -90,12 +91,12 @@ void fillList()
 // the program, and clicking the selected item again would not read it.
 void browse()
 {
-    const std::string chosen = chooseFolder(dialog, logoFolder, "Select Folder");
+    const std::string chosen = chooseFolder(dialog, listedFolder, "Select Folder");
     if (chosen.empty())
         return;
-    logoFolder = withOneTrailingSlash(chosen);
+    listedFolder = withOneTrailingSlash(chosen);
     fillList();
-    setControlText(dialog, NadirixId::folderLabel, " " + trimmed(logoFolder));
+    setControlText(dialog, NadirixId::folderLabel, " " + trimmed(listedFolder));
     readSelectedLogo();
 }
 
@@ -108,12 +109,12 @@ void convert()
     if (name.empty())
         return;
     dialog->repaint();
-    if (convertLogo(name) != 0) {
+    if (!convertLogo(logoSource, name)) {
         setControlText(dialog, NadirixId::status, " Cannot write the logo strip: " + name);
         return;
     }
-    playSoundCue("sound6", "ok");
-    playSoundCue("sound6", "ok");
+    playSoundCue(nadirixSoundOutput(), "sound6", "ok");
+    playSoundCue(nadirixSoundOutput(), "sound6", "ok");
     const std::string shown = name.size() > kShownPathChars ? name.substr(name.size() - kShownPathChars) : name;
     messageBox(dialog, trimmed(shown), "Save Logo Completed", MessageButtons::ok, MessageIcon::information);
 }
@@ -163,9 +164,10 @@ const std::vector<ControlEntry>& nadirixControlTable()
 
 PlatformWindow* createNadirixDialog()
 {
+    logoSource = LogoSource{};
     logoSource.pixels.assign(static_cast<size_t>(kLogoSide) * kLogoSourceRows, 0u);
     handCursor = resourceCursor("H_POINT");
-    logoFolder = withOneTrailingSlash(QDir::currentPath().toStdString());
+    listedFolder = withOneTrailingSlash(QDir::currentPath().toStdString());
 
     WindowLayout layout;
     layout.caption = "Korvane Logo Converter Utility";
@@ -191,6 +193,14 @@ PlatformWindow* createNadirixDialog()
     return dialog;
 }
 
+const LogoSource& nadirixLogoSource() { return logoSource; }
+
+SoundOutput& nadirixSoundOutput()
+{
+    static SoundOutput soundOutput;
+    return soundOutput;
+}
+
 bool nadirixDialogOpen()
 {
     return dialogOpen;
@@ -198,10 +208,10 @@ bool nadirixDialogOpen()
 
 int runNadirix()
 {
-    soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
+    nadirixSoundOutput().play = [](const std::string& type, const std::string& name, SoundMode mode) {
         playWave(resourceBytes(type, name), mode);
     };
-    soundOutput.stop = [] { stopWave(); };
+    nadirixSoundOutput().stop = [] { stopWave(); };
     createNadirixDialog();
     runModalLoop([] { return dialogOpen; });
     return 0;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/sound_cues.h"
+#include "logo_converter/logo_strip.h"
 #include "platform/controls.h"
 
 namespace NadirixId {
@@ -23,6 +25,10 @@ const std::vector<ControlEntry>& nadirixControlTable();
 
 // Start-up: lists the current directory, reads its first logo and shows the dialog.
 PlatformWindow* createNadirixDialog();
+// The logo the dialog has read.
+const LogoSource& nadirixLogoSource();
+// Nadirix's player; it has no sound switch, so every cue plays. Unset, cues are silent.
+SoundOutput& nadirixSoundOutput();
 // Whether the dialog is still open (Exit and the close box end it).
 bool nadirixDialogOpen();
 

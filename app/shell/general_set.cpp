@@ -8,15 +8,16 @@
 #include "common/control_codes.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
-#include "common/sound_cues.h"
-#include "common/tools_ids.h"
+#include "app/common/desktop_sound.h"
+#include "app/views/tools_ids.h"
 #include "engine/kept_panorama.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/rig/rig_panorama.h"
 #include "engine/rig/rig_session.h"
 #include "engine/ui_hooks.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
+#include "app/views/tools_events.h"
 #include "views/view_hooks.h"
 
 namespace {
@@ -85,12 +86,12 @@ void previewBy(RigCorrection correction, double amount)
 void resetBrightnessSlider()
 {
     brightnessLevel = kNeutralLevel;
-    callHook(desktopStitcher().uiHooks.moveToolsSlider, ToolsId::brightness1, kNeutralLevel);
+    moveToolsSlider(ToolsId::brightness1, kNeutralLevel);
 }
 
 void fix()
 {
-    playSoundCue("sound6", "ok");
+    playDesktopCue("sound6", "ok");
     fixRigCorrection(session);
     resetBrightnessSlider();
     showShotValues();
@@ -146,7 +147,7 @@ bool generalToolsCommand(const ToolsCommand& command)
     case ToolsId::fixBrightness:
     case ToolsId::fixNormalisation: fix(); return true;
     case ToolsId::stitch:
-        playSoundCue("sound6", "ok");
+        playDesktopCue("sound6", "ok");
         showPreview();
         return true;
     case ToolsId::focusZentra:

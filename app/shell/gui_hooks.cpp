@@ -13,7 +13,9 @@
 #include "platform/shell_services.h"
 #include "platform/sound_player.h"
 #include "app/shell/main_window.h"
+#include "app/shell/progress_caption.h"
 #include "app/views/positioning_dialog.h"
+#include "app/views/tools_events.h"
 #include "app/views/tools_view_hooks.h"
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"
@@ -23,19 +25,6 @@
 #include "views/zentra_view.h"
 
 namespace {
-
-Colour colourOf(Rgb colour)
-{
-    return rgb(colour.red, colour.green, colour.blue);
-}
-
-template <typename Update>
-void forEachToolsDialog(Update update)
-{
-    for (PlatformWindow* dialog : windowSet.toolsDialogs)
-        if (dialog)
-            update(dialog);
-}
 
 void followBusyFlag()
 {
@@ -68,28 +57,8 @@ void installViewHooks()
 
 void installGuiHooks()
 {
-    desktopStitcher().uiHooks.setProgressCaption = [](const std::string& caption, Rgb text, Rgb background) {
-        setControlText(mainWindow, MainId::progressBar, caption);
-        setControlColours(mainWindow, MainId::progressBar, colourOf(text), colourOf(background));
-        if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
-            bar->repaint();
-    };
-    desktopStitcher().uiHooks.resizeProgressBar = [](int width, int height) {
-        resizeControl(mainWindow, MainId::progressBar, width, height);
-        if (QWidget* bar = mainWindow ? mainWindow->control(MainId::progressBar) : nullptr)
-            bar->repaint();
-    };
-    desktopStitcher().uiHooks.setToolsText = [](int id, const std::string& text) {
-        forEachToolsDialog([&](PlatformWindow* dialog) { setControlText(dialog, id, text); });
-    };
-    desktopStitcher().uiHooks.setToolsLabelColours = [](int id, Rgb text, Rgb background) {
-        forEachToolsDialog([&](PlatformWindow* dialog) {
-            setControlColours(dialog, id, colourOf(text), colourOf(background));
-        });
-    };
-    desktopStitcher().uiHooks.moveToolsSlider = [](int id, int position) {
-        forEachToolsDialog([&](PlatformWindow* dialog) { setSliderPosition(dialog, id, position); });
-    };
+    installProgressEvents(desktopStitcher().uiHooks);
+    installToolsEvents(desktopStitcher().uiHooks);
     desktopStitcher().uiHooks.repaintWindows = [] {
         for (PlatformWindow* window : windowSet.topWindows)
             if (window)
@@ -99,10 +68,10 @@ void installGuiHooks()
         followBusyFlag();
         processPendingMessages();
     };
-    soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
+    desktopStitcher().soundOutput.play = [](const std::string& type, const std::string& name, SoundMode mode) {
         playWave(resourceBytes(type, name), mode);
     };
-    soundOutput.stop = [] { stopWave(); };
+    desktopStitcher().soundOutput.stop = [] { stopWave(); };
     desktopStitcher().uiHooks.enablePanoramaCommands = [] { enablePanoramaMenus(); };
     desktopStitcher().uiHooks.pictureSizeKnown = [](int32_t width, int32_t height) {
         setControlText(mainWindow, MainId::fisheyeSize,

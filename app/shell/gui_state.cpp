@@ -3,12 +3,11 @@
 #include "acquisition/set_naming.h"
 #include "app/common/desktop_stitcher.h"
 #include "engine/engine_state.h"
-#include "logo_converter/logo_strip.h"
 #include "shell/shell_state.h"
 #include "app/shell/general_set.h"
 #include "app/shell/gui_hooks.h"
 #include "app/acquisition/set_dialog.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 #include "app/views/tooltip_texts.h"
 #include "views/view_hooks.h"
 #include "views/viewer_state.h"
@@ -20,7 +19,6 @@ void resetGuiState()
     desktopStitcher() = Stitcher{};
     resetShellState();
     tooltipsEnabled = true;
-    logoSource = LogoSource{};
     viewerState = ViewerState{};
     zentraView = ZentraViewState{};
     lastListIndex = 0;

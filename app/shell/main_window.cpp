@@ -8,8 +8,8 @@
 #include "app/common/menu_ids.h"
 #include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
-#include "common/tools_ids.h"
+#include "app/common/desktop_sound.h"
+#include "app/views/tools_ids.h"
 #include "engine/align_set.h"
 #include "app/shell/general_set.h"
 #include "engine/align_undo.h"
@@ -134,7 +134,7 @@ void openFisheyeSet(const std::string& selectItem)
     dialogOpen.setDialog = true;
     processPendingMessages();
     mainWindow->repaint();
-    playSoundCue("sound4", "name");
+    playDesktopCue("sound4", "name");
     SetDialogOwner owner;
     owner.window = mainWindow;
     owner.selectItem = selectItem;
@@ -190,7 +190,7 @@ void openFisheyeSet(const std::string& selectItem)
             fitZentraZoom();
         // The sequence's own refreshes ran while the engine was busy, which the viewer waits out.
         refreshViews(desktopStitcher());
-        playSoundCue("sound11", "mouse");
+        playDesktopCue("sound11", "mouse");
         if (PlatformWindow* zentra = windowSet.topWindows[kZentraIndex])
             zentra->activateWindow();
     }
@@ -435,7 +435,7 @@ void confirmExit()
 void exitProgram()
 {
     closeWaitingSetDialog();
-    playSoundCue("sound10", "exit", SoundMode::synchronous);
+    playDesktopCue("sound10", "exit", SoundMode::synchronous);
     if (PlatformWindow* viewer = windowSet.topWindows[kViewerIndex])
         viewer->killWindowTimer(kViewerTimer);
     for (PlatformWindow* window : windowSet.toolsDialogs)
@@ -452,7 +452,7 @@ void mainCommand(int id, int)
 {
     if (desktopStitcher().project.busyFlag)
         return;
-    playSoundCue("sound11", "mouse");
+    playDesktopCue("sound11", "mouse");
     switch (id) {
     case MenuId::openFisheyes: openFisheyeSet(); break;
     case MenuId::exit:
@@ -489,7 +489,7 @@ void mainCommand(int id, int)
         tooltipsEnabled = menuItemChecked(mainWindow, MenuId::tooltipHelp);
         break;
     case MenuId::makerWebsite:
-        playSoundCue("sound15", "join");
+        playDesktopCue("sound15", "join");
         openDocument(makerWebAddress, [] {
             messageBox(mainWindow, std::string("No web browser could be started for ") + makerWebAddress + ".",
                        "Korvane on the Net", MessageButtons::ok, MessageIcon::exclamation);

@@ -10,7 +10,7 @@
 #include "app/acquisition/set_dialog.h"
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "engine/assembly.h"
 #include "engine/nadir_logo.h"
 #include "engine/ui_hooks.h"
@@ -37,7 +37,7 @@ constexpr int kLogoListMode = 1;
 
 QPointer<PlatformWindow> logoDialog;
 
-std::string captionText() { return "Add the logotype:   " + logoFolder; }
+std::string captionText() { return "Add the logotype:   " + desktopStitcher().logoFolder; }
 
 
 // "Clear" and "Exit" forget the picture; the choice flag stays as it was.
@@ -83,7 +83,7 @@ void showSelectedPicture(PlatformWindow* dialog)
     if (shown.empty())
         return;
     // The list shows names lower-cased; the file keeps its own case.
-    const std::string path = actualFilePath(pathInFolder(logoFolder, shown));
+    const std::string path = actualFilePath(pathInFolder(desktopStitcher().logoFolder, shown));
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return;
@@ -100,10 +100,10 @@ void showSelectedPicture(PlatformWindow* dialog)
 
 void browseLogoFolder(PlatformWindow* dialog)
 {
-    const std::string folder = chooseFolder(dialog, logoFolder);
+    const std::string folder = chooseFolder(dialog, desktopStitcher().logoFolder);
     if (folder.empty())
         return;
-    logoFolder = withTrailingSlash(folder);
+    desktopStitcher().logoFolder = withTrailingSlash(folder);
     dialog->setWindowTitle(QString::fromStdString(captionText()));
     fillFisheyeList(dialog, kLogoListMode);
     currentPicture.release();
@@ -117,7 +117,7 @@ void logoCommand(PlatformWindow* dialog, int id, int code)
             showSelectedPicture(dialog);
         return;
     }
-    playSoundCue("sound11", "mouse");
+    playDesktopCue("sound11", "mouse");
     switch (id) {
     case LogoDialogId::browse: browseLogoFolder(dialog); break;
     case LogoDialogId::select:

@@ -4,8 +4,8 @@
 
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
-#include "common/tools_ids.h"
+#include "app/common/desktop_sound.h"
+#include "app/views/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
 #include "engine/part_offsets.h"
@@ -103,17 +103,17 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
 {
     if (code != kClicked)
         return; // typing and list choices are read when the dialog is applied
-    playSoundCue("sound11", "mouse");
+    playDesktopCue("sound11", "mouse");
     switch (id) {
     case OptionsId::ok:
         readOptionsControls(dialog);
         syncModeMenus();
         closeDialog(dialog);
-        updateFisheyeFolder();
+        updateFisheyeFolder(settings, desktopStitcher().fisheyeFolder);
         break;
     case OptionsId::cancel: closeDialog(dialog); break;
     case OptionsId::defaults:
-        resetSettingsToDefaults();
+        resetSettingsToDefaults(settings, defaultSettings);
         takeBlendMode(kBlendCrossFade);
         fillOptionsControls(dialog);
         syncModeMenus();
@@ -121,9 +121,9 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
     case OptionsId::save:
         readOptionsControls(dialog);
         syncModeMenus();
-        saveSettingsFile(desktopStitcher().uiHooks, SettingsWriteMode::overwrite);
-        writeBlendChoice(settingsFolder, static_cast<BlendMode>(desktopStitcher().project.blendMode));
-        updateFisheyeFolder();
+        saveSettingsFile(desktopStitcher(), SettingsWriteMode::overwrite);
+        writeBlendChoice(desktopStitcher().settingsFolder, static_cast<BlendMode>(desktopStitcher().project.blendMode));
+        updateFisheyeFolder(settings, desktopStitcher().fisheyeFolder);
         break;
     case OptionsId::currentPosition:
         storePartOffsetsInSettings(desktopStitcher());
@@ -285,7 +285,7 @@ PlatformWindow* buildOptionsDialog(PlatformWindow* owner)
     fillOptionsControls(dialog);
     dialog->onCommand = [dialog](int id, int code) { optionsCommand(dialog, id, code); };
     dialog->onClose = [dialog] {
-        playSoundCue("sound11", "mouse");
+        playDesktopCue("sound11", "mouse");
         closeDialog(dialog);
     };
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -296,7 +296,7 @@ PlatformWindow* buildOptionsDialog(PlatformWindow* owner)
 
 void openOptionsDialog(PlatformWindow* owner)
 {
-    playSoundCue("sound12", "config");
+    playDesktopCue("sound12", "config");
     openDialog = buildOptionsDialog(owner);
     runModalLoop([] { return openDialog && openDialog->isVisible(); });
 }

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "imaging/decode_picture.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "platform/bitmap_drawing.h"
 #include "platform/resources.h"
 #include "platform/shell_services.h"
@@ -98,14 +98,14 @@ SplashOutcome runSplashScreen()
     window->onTimer = [window, start](int id) {
         if (id != kSplashTimer)
             return;
-        splashWaterStep(splashClock() - start);
+        splashWaterStep(desktopStitcher().soundOutput, settings, splashClock() - start);
         if (QWidget* picture = window->control(SplashId::picture))
             picture->repaint();
     };
     window->onCommand = [&](int id, int) {
         if (id != SplashId::enter)
             return;
-        stopSound();
+        stopSound(desktopStitcher().soundOutput);
         outcome = SplashOutcome::entered;
         running = false;
     };
@@ -115,7 +115,7 @@ SplashOutcome runSplashScreen()
     };
 
     window->setWindowTimer(kSplashTimer, 100);
-    playSplashLoop();
+    playSplashLoop(desktopStitcher().soundOutput);
     window->show();
     runModalLoop([&] { return running; });
 

@@ -47,7 +47,7 @@ void openSetOfPicture(const std::string& picture)
     if (error)
         return;
     const std::string folder = withTrailingSlash(path.parent_path().string());
-    fisheyeFolder = folder;
+    desktopStitcher().fisheyeFolder = folder;
     std::string name = path.filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const std::string item = setStartFor(name, setListItems(folderFileNames(folder), true));
@@ -60,10 +60,11 @@ int runStitcher(const std::string& givenPicture)
 {
     installGuiHooks();
     loadCursors();
-    initDefaultSettings();
+    Stitcher& stitcher = desktopStitcher();
+    initDefaultSettings(defaultSettings);
     QThread::msleep(100);
-    logoFolder = currentFolder();
-    loadSettingsFile();
+    stitcher.logoFolder = currentFolder();
+    loadSettingsFile(settings, defaultSettings, stitcher.settingsFolder, stitcher.fisheyeFolder);
     setViewerStartSize();
 
     if (runSplashScreen() == SplashOutcome::closed) {
@@ -72,7 +73,7 @@ int runStitcher(const std::string& givenPicture)
     }
     measureDisplay();
     allocateViewerImage(viewerImage);
-    desktopStitcher().project.blendMode = readBlendChoice(settingsFolder);
+    desktopStitcher().project.blendMode = readBlendChoice(stitcher.settingsFolder);
 
     createMainWindow();
     if (!givenPicture.empty())

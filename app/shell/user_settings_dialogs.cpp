@@ -2,7 +2,7 @@
 
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "engine/nadir_logo.h"
 #include "engine/ui_hooks.h"
 #include "app/output/file_dialog.h"
@@ -49,7 +49,7 @@ void saveUserSettings(PlatformWindow* owner, const std::string& startFolder)
         reportWriteFailure(owner, name, reason);
         return;
     }
-    playSoundCue("sound11", "mouse");
+    playDesktopCue("sound11", "mouse");
 }
 
 void loadUserSettings(PlatformWindow* owner, const std::string& startFolder)
@@ -57,9 +57,9 @@ void loadUserSettings(PlatformWindow* owner, const std::string& startFolder)
     const std::string name = chooseSettingsFile(owner, startFolder, FileDialogKind::open);
     if (name.empty())
         return;
-    const UserSettingsLoad load = loadUserSettingsFile(name);
+    const UserSettingsLoad load = loadUserSettingsFile(desktopStitcher(), name);
     switch (load.outcome) {
-    case UserSettingsRead::loaded: playSoundCue("sound11", "mouse"); break;
+    case UserSettingsRead::loaded: playDesktopCue("sound11", "mouse"); break;
     case UserSettingsRead::wrongLength:
         messageBox(owner,
                    name + " is not a settings file: it holds " + std::to_string(load.length) +

@@ -12,7 +12,7 @@
 #include "app/views/positioning_ids.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
+#include "app/common/desktop_sound.h"
 #include "platform/bitmap_drawing.h"
 #include "platform/controls.h"
 #include "platform/cursors.h"
@@ -153,15 +153,15 @@ void positioningCommand(PlatformWindow* window, int id)
 {
     switch (id) {
     case P::runStitching:
-        playSoundCue("sound9", "load");
+        playDesktopCue("sound9", "load");
         dialogResult = kPositioningRun;
         break;
     case P::savePosition:
-        playSoundCue("sound11", "mouse");
+        playDesktopCue("sound11", "mouse");
         settings.savedOffsetX = positioning.frameOffsetX;
         settings.savedOffsetY = positioning.frameOffsetY;
         settings.savedFocus = positioning.workingFocus;
-        saveSettingsFile(desktopStitcher().uiHooks, SettingsWriteMode::truncate);
+        saveSettingsFile(desktopStitcher(), SettingsWriteMode::truncate);
         break;
     case P::focusStep1:
     case P::focusStep1 + 1:
@@ -173,7 +173,7 @@ void positioningCommand(PlatformWindow* window, int id)
     case P::moveUp: moveFrame(window, 0, -1); break;
     case P::moveDown: moveFrame(window, 0, 1); break;
     case P::savedPosition:
-        playSoundCue("sound11", "mouse");
+        playDesktopCue("sound11", "mouse");
         positioning.frameOffsetX = settings.savedOffsetX;
         positioning.frameOffsetY = settings.savedOffsetY;
         positioning.workingFocus = settings.savedFocus;

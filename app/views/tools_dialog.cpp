@@ -6,11 +6,11 @@
 
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "app/views/cursor_set.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 #include "app/views/window_set.h"
 #include "app/views/tooltips.h"
 

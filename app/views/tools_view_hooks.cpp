@@ -4,7 +4,7 @@
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
 #include "platform/cursors.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 #include "views/view_hooks.h"
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"

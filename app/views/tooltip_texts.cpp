@@ -4,7 +4,7 @@
 
 #include "app/views/positioning_ids.h"
 #include "app/common/menu_ids.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 
 bool tooltipsEnabled = true;
 

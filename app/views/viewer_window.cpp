@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/common/desktop_stitcher.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/bitmap_drawing.h"
@@ -224,7 +224,16 @@ void setViewerStartSize()
 
 void viewerToolsButton(int id)
 {
-    viewerToolsCommand(viewerState, id);
+    switch (id) {
+    case ToolsId::zoomIn: repeatViewerCommand(viewerState, kKeyShift); break;
+    case ToolsId::zoomOut: repeatViewerCommand(viewerState, kKeyCtrl); break;
+    case ToolsId::moveUp: repeatViewerCommand(viewerState, kKeyUp); break;
+    case ToolsId::moveDown: repeatViewerCommand(viewerState, kKeyDown); break;
+    case ToolsId::moveLeft: repeatViewerCommand(viewerState, kKeyLeft); break;
+    case ToolsId::moveRight: repeatViewerCommand(viewerState, kKeyRight); break;
+    case ToolsId::stopMotion: stopEveryViewerMotion(viewerState); break;
+    default: break;
+    }
     if (id == kToolsStop)
         refreshViewer();
     if (id >= kToolsFirstArrow && id <= kToolsStop && surface)

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "app/common/desktop_stitcher.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -18,7 +18,7 @@
 #include "shell/shell_state.h"
 #include "app/views/cursor_set.h"
 #include "app/views/window_set.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 #include "views/zentra_view.h"
 
 namespace {

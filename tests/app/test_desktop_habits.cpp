@@ -19,7 +19,7 @@
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"
 #include "app/views/zentra_window.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "platform/controls.h"
 #include "tests/app/gui_test_support.h"

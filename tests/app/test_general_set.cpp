@@ -15,7 +15,7 @@
 #include "app/shell/main_window.h"
 #include "common/control_codes.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
@@ -23,7 +23,7 @@
 #include "tools/synth/synth_rig.h"
 #include "tools/synth/synth_set.h"
 #include "tools/synth/synth_trial.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 
 class GeneralSetTest : public QObject {
     Q_OBJECT
@@ -70,7 +70,7 @@ private slots:
     void opensAlignsAndCorrectsAFourShotSet()
     {
         createMainWindow();
-        fisheyeFolder = folder.string() + "/";
+        desktopStitcher().fisheyeFolder = folder.string() + "/";
         QStringList offered;
         actOnNextWindow("fisheyeSetDialog", [&offered](QWidget* widget) {
             auto* dialog = static_cast<PlatformWindow*>(widget);

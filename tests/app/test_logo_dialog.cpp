@@ -79,7 +79,7 @@ private slots:
         resetGuiState();
         createMainWindow();
         createViews();
-        logoFolder = folder.path().toStdString() + "/";
+        desktopStitcher().logoFolder = folder.path().toStdString() + "/";
         preparePanorama(desktopStitcher(), 300, 300); // a 600 x 300 panorama
         assemblePanorama(desktopStitcher());
     }

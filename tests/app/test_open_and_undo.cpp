@@ -17,7 +17,7 @@
 #include "app/views/viewer_window.h"
 #include "app/views/window_set.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -50,7 +50,7 @@ void writeSet(const QString& folder, const QString& name, int tint)
 // file given is deleted, when one is: gone between the preview and Open).
 void openSetIn(const QString& folder, const QString& deletedAfterPreview = QString())
 {
-    fisheyeFolder = withTrailingSlash(folder.toStdString());
+    desktopStitcher().fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
     actOnNextWindow("fisheyeSetDialog", [deletedAfterPreview](QWidget* dialog) {
         if (!deletedAfterPreview.isEmpty())

@@ -87,17 +87,17 @@ private slots:
         for (size_t i = 0; i < size_t(96) * 48; ++i)
             desktopStitcher().project.panorama.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
         cues.clear();
-        soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
+        desktopStitcher().soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
             cues.push_back(type + "/" + name);
         };
-        settingsFolder = folder.path().toStdString();
+        desktopStitcher().settingsFolder = folder.path().toStdString();
     }
     void cleanup()
     {
         destroyMainWindow();
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(path(name));
-        settingsFolder.clear();
+        desktopStitcher().settingsFolder.clear();
     }
 
     void theNameEndingChoosesTheFormat_data()
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(fileBytes(path("Velmora.INI")), recordBytes(expected));
         QCOMPARE(recordBytes(settings), recordBytes(expected));
         QCOMPARE(desktopStitcher().project.seamSize, 0.48f);
-        QCOMPARE(QString::fromStdString(fisheyeFolder), QString("/photos/in/"));
+        QCOMPARE(QString::fromStdString(desktopStitcher().fisheyeFolder), QString("/photos/in/"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual));
 
         // "Default" changes the settings at once; "Cansel" keeps that.
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(desktopStitcher().project.blendMode, int32_t(kBlendMultiBand));
         QCOMPARE(fileBytes(path("Velmora.blend")), QByteArray("multiband\n"));
         QCOMPARE(fileBytes(path("Velmora.INI")).size(), qsizetype(kSettingsRecordSize));
-        QCOMPARE(readBlendChoice(settingsFolder), kBlendMultiBand);
+        QCOMPARE(readBlendChoice(desktopStitcher().settingsFolder), kBlendMultiBand);
 
         // "Default" takes the cross-fade back at once; the file keeps the
         // saved choice until the next "Save".
@@ -278,9 +278,9 @@ private slots:
 
         // Anything else in the file is the cross-fade.
         writeFile(path("Velmora.blend"), QByteArray("pyramid\n"));
-        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
+        QCOMPARE(readBlendChoice(desktopStitcher().settingsFolder), kBlendCrossFade);
         QFile::remove(path("Velmora.blend"));
-        QCOMPARE(readBlendChoice(settingsFolder), kBlendCrossFade);
+        QCOMPARE(readBlendChoice(desktopStitcher().settingsFolder), kBlendCrossFade);
     }
 
     void userSettingsFilesKeepEveryByte()

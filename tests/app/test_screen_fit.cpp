@@ -100,7 +100,7 @@ private slots:
         QVERIFY(mainTools->client()->height() >= dialogY(390));
 
         // The set dialog and the positioning dialog while they wait.
-        fisheyeFolder = withTrailingSlash(folder.path().toStdString());
+        desktopStitcher().fisheyeFolder = withTrailingSlash(folder.path().toStdString());
         lastListIndex = 0;
         actOnNextWindow("fisheyeSetDialog", [this](QWidget* dialog) {
             check(dialog, "set dialog");

@@ -11,7 +11,7 @@
 
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -20,8 +20,9 @@
 #include "platform/controls.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_labels.h"
 #include "tests/app/gui_test_support.h"
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 #include "views/view_hooks.h"
 #include "app/views/window_set.h"
 #include "views/viewer_state.h"
@@ -350,6 +351,9 @@ private slots:
         QCOMPARE(desktopStitcher().project.stageCode, int(kStageNone));
         QCOMPARE(desktopStitcher().project.horizontalDistance, 1.0f);
         QCOMPARE(text(1, ToolsId::stitch), QString("Stitch"));
+        // The fix ran as a long step: its caption stays, the bar is empty again.
+        QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" Stitching"));
+        QCOMPARE(mainWindow->control(MainId::progressBar)->width(), 0);
 
         // The first step after another kind of correction counts too.
         desktopStitcher().project.workArea = kWorkAreaPart2;
@@ -361,6 +365,7 @@ private slots:
         QCOMPARE(desktopStitcher().project.partRotation[1], 0.0f); // part 2's rotation was fixed
         click(2, ToolsId::fixRotation);
         QCOMPARE(desktopStitcher().project.partRotation[1], 0.0f);
+        QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" transform"));
         QCOMPARE(desktopStitcher().project.stageCode, int(kStageNone));
     }
 
@@ -416,7 +421,7 @@ private slots:
     void saveTuningWritesTheSettingsFile()
     {
         QTemporaryDir folder;
-        settingsFolder = folder.path().toStdString();
+        desktopStitcher().settingsFolder = folder.path().toStdString();
         desktopStitcher().project.part3X = roundHalfEven(kN / 6.0) + 7;
         desktopStitcher().project.part2X = roundHalfEven(kN - kN / 6.0) - 4;
         desktopStitcher().project.horizontalDistance = 1.05f;
@@ -431,7 +436,7 @@ private slots:
         QCOMPARE(stored.part2Offset, -4);
         QCOMPARE(stored.storedHorizontalDistance, 1.05f);
         QCOMPARE(stored.storedVerticalDistance, 0.95f);
-        settingsFolder.clear();
+        desktopStitcher().settingsFolder.clear();
     }
 
     void nothingHappensWhileBusyOrBeforeTheViews()

@@ -11,7 +11,7 @@
 #include "app/common/menu_ids.h"
 #include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
 #include "platform/controls.h"
@@ -21,6 +21,7 @@
 #include "app/shell/main_window.h"
 #include "tests/app/gui_test_support.h"
 #include "app/views/tools_dialog.h"
+#include "app/views/tools_events.h"
 #include "app/views/window_set.h"
 
 namespace {
@@ -221,24 +222,84 @@ private slots:
         QCOMPARE(tools(2)->frameGeometry(), placed);
     }
 
-    void engineHooksReachEveryToolsDialog()
+    // The engine's values reach every Tools dialog, formatted.
+    void engineValuesReachEveryToolsDialog()
     {
         createMainWindow();
         createViews();
-        desktopStitcher().uiHooks.setToolsText(ToolsId::verticalValue, "0.750");
-        desktopStitcher().uiHooks.moveToolsSlider(ToolsId::brightness2, 40);
-        desktopStitcher().uiHooks.setToolsLabelColours(ToolsId::step1, Rgb{0, 255, 0}, Rgb{128, 128, 128});
+        UiHooks& hooks = desktopStitcher().uiHooks;
+        hooks.distancesChanged(1.025f, 0.75f);
+        hooks.rotationChanged(-2.5f);
+        hooks.stitchPendingChanged(true);
+        hooks.multiModeChanged(true);
+        hooks.brightnessLevelsChanged({127, 40, 200});
+        hooks.colourLevelsChanged({10, 127, 250});
+        const struct {
+            int id;
+            const char* text;
+        } fields[] = {{ToolsId::horizontalValue, "1.025"}, {ToolsId::verticalValue, "0.750"},
+                      {ToolsId::rotationValue, "-2.50"},   {ToolsId::stitch, "Ready"},
+                      {ToolsId::singleMulti, "multi"}};
+        const struct {
+            int id, position;
+        } sliders[] = {{ToolsId::brightness1, 127}, {ToolsId::brightness2, 40}, {ToolsId::brightness3, 200},
+                       {ToolsId::redLevel, 10},     {ToolsId::greenLevel, 127}, {ToolsId::blueLevel, 250}};
         for (int p = 1; p <= 3; ++p) {
-            QCOMPARE(QString::fromStdString(controlText(tools(p), ToolsId::verticalValue)), QString("0.750"));
-            QCOMPARE(sliderPosition(tools(p), ToolsId::brightness2), 40);
-            QCOMPARE(tools(p)->control(ToolsId::step1)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+            for (const auto& field : fields)
+                QCOMPARE(QString::fromStdString(controlText(tools(p), field.id)), QString(field.text));
+            for (const auto& slider : sliders)
+                QCOMPARE(sliderPosition(tools(p), slider.id), slider.position);
         }
-        desktopStitcher().uiHooks.setProgressCaption(" Stitching", Rgb{255, 255, 0}, Rgb{255, 0, 0});
-        desktopStitcher().uiHooks.resizeProgressBar(56, 8);
+
+        // Nothing pending, single mode, and the start zoom and step of a new panorama.
+        hooks.stitchPendingChanged(false);
+        hooks.multiModeChanged(false);
+        setToolsText(ToolsId::zoomValue, "2.40");
+        showChosenStep(1);
+        hooks.viewControlsReset();
+        for (int p = 1; p <= 3; ++p) {
+            QCOMPARE(QString::fromStdString(controlText(tools(p), ToolsId::stitch)), QString("Stitch"));
+            QCOMPARE(QString::fromStdString(controlText(tools(p), ToolsId::singleMulti)), QString("single"));
+            QCOMPARE(QString::fromStdString(controlText(tools(p), ToolsId::zoomValue)), QString("1.00"));
+            QCOMPARE(tools(p)->control(ToolsId::step5)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+            QCOMPARE(tools(p)->control(ToolsId::step5)->palette().color(QPalette::Window), QColor(128, 128, 128));
+            QCOMPARE(tools(p)->control(ToolsId::step1)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+            QCOMPARE(tools(p)->control(ToolsId::step1)->palette().color(QPalette::Window), QColor(170, 170, 120));
+        }
+    }
+
+    // Each long step's caption in its colours; the bar's width is the share done.
+    void stageCaptionsAndProgress()
+    {
+        createMainWindow();
+        UiHooks& hooks = desktopStitcher().uiHooks;
+        const struct {
+            EngineStage stage;
+            const char* caption;
+            QColor text, back;
+        } stages[] = {
+            {EngineStage::loading, " Loading", QColor(255, 255, 0), QColor(0, 0, 255)},
+            {EngineStage::stitching, " Stitching", QColor(255, 255, 0), QColor(255, 0, 0)},
+            {EngineStage::transforming, " transform", QColor(255, 0, 0), QColor(255, 255, 255)},
+            {EngineStage::aligning, " Aligning", QColor(255, 255, 255), QColor(0, 0, 255)},
+        };
         QWidget* bar = mainWindow->control(MainId::progressBar);
-        QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" Stitching"));
-        QCOMPARE(bar->size(), QSize(84, 13));
-        QCOMPARE(bar->palette().color(QPalette::Window), QColor(255, 0, 0));
+        for (const auto& stage : stages) {
+            hooks.stageChanged(stage.stage);
+            QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(stage.caption));
+            QCOMPARE(bar->palette().color(QPalette::WindowText), stage.text);
+            QCOMPARE(bar->palette().color(QPalette::Window), stage.back);
+        }
+        // 112 x 8 dialog units when all is done.
+        const struct {
+            int64_t done, total;
+            QSize size;
+        } progress[] = {{1, 2, QSize(84, 13)}, {129, 129, QSize(168, 13)}, {63, 129, QSize(82, 13)},
+                        {0, 1, QSize(0, 13)}};
+        for (const auto& step : progress) {
+            hooks.progressChanged(step.done, step.total);
+            QCOMPARE(bar->size(), step.size);
+        }
     }
 };
 

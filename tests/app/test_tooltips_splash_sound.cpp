@@ -18,7 +18,7 @@
 #include "app/common/menu_ids.h"
 #include "app/shell/main_window_labels.h"
 #include "common/settings_record.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_ids.h"
 #include "common/sound_cues.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -121,10 +121,10 @@ private:
     };
     void spyOnSounds(Spy& spy)
     {
-        soundOutput.play = [&spy](const std::string& type, const std::string& name, SoundMode mode) {
+        desktopStitcher().soundOutput.play = [&spy](const std::string& type, const std::string& name, SoundMode mode) {
             spy.played << QString::fromStdString(type + "/" + name + (mode == SoundMode::looped ? " looped" : ""));
         };
-        soundOutput.stop = [&spy] { ++spy.stops; };
+        desktopStitcher().soundOutput.stop = [&spy] { ++spy.stops; };
     }
     // Runs action from within the splash's modal loop as soon as the splash shows.
     static void whenSplashShows(QTimer& poll, std::function<void()> action)

@@ -14,6 +14,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "app/views/positioning_ids.h"
 #include "app/acquisition/set_dialog.h"
+#include "app/common/desktop_stitcher.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "imaging/jpeg_encoder.h"
@@ -53,7 +54,7 @@ QColor textColour(PlatformWindow* window, int id)
 int withSetDialog(const QString& folder, const std::function<void(PlatformWindow*)>& check,
                   const std::string& selectItem = "")
 {
-    fisheyeFolder = withTrailingSlash(folder.toStdString());
+    desktopStitcher().fisheyeFolder = withTrailingSlash(folder.toStdString());
     lastListIndex = 0;
     QTimer::singleShot(0, [check] {
         check(fisheyeSetDialog());

@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<uint8_t> bytes(data, data + size);
     std::string reason;
+    // One source for the whole run: its 40 MB buffer is made once.
+    static LogoSource logoSource;
     logoSource.width = logoSource.height = 0;
-    if (loadLogoPicture(bytes, &reason).empty())
-        buildLogoStrip();
+    if (loadLogoPicture(logoSource, bytes, &reason).empty())
+        buildLogoStrip(logoSource);
 
     // One stitcher for the whole run: the panorama is prepared once.
     static Stitcher stitcher;

@@ -196,7 +196,7 @@ std::string writeSynthTruthFile(const SynthScene& scene, int32_t height, const S
     renderSynthTruth(scene, height, quality, truth);
     std::string reason;
     const bool written = ending(path) == ".bmp"
-                             ? writeBmpFile(path, truth.data(), truth.width, truth.height, &reason) == 1
+                             ? writeBmpFile(path, truth.data(), truth.width, truth.height, &reason)
                              : writeSynthJpeg(path, truth, jpegQuality, chroma420, reason);
     return written ? "" : "cannot write " + path + ": " + reason;
 }

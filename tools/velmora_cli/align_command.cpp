@@ -51,7 +51,7 @@ std::string lowerCased(std::string text)
 // file that stitch --geometry reads.
 int runRigAlign(Stitcher& stitcher, const AlignRequest& request, int shots)
 {
-    const std::string settingsError = loadCliSettings(request.settingsFile);
+    const std::string settingsError = loadCliSettings(stitcher, request.settingsFile);
     if (!settingsError.empty())
         return failWith(settingsError);
     const std::vector<std::string> paths = setMemberPaths(request.firstFile, shots);
@@ -137,7 +137,7 @@ int runAlign(Stitcher& stitcher, const AlignRequest& request)
             return refuseUsage("-o with --shots writes a geometry file: give it a name ending in .json");
         return runRigAlign(stitcher, request, request.shots != 0 ? request.shots : kDefaultShots);
     }
-    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+    const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
     if (!output.empty()) {

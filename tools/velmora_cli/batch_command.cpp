@@ -376,7 +376,8 @@ int runBatch(const BatchOptions& options)
         return failWith("cannot write into the output folder " + options.outFolder + ": " + std::strerror(errno));
     if (!options.settingsFile.empty()) {
         // Read once here, so that a bad file stops the batch before any set.
-        const std::string settingsError = loadCliSettings(options.settingsFile);
+        Stitcher check;
+        const std::string settingsError = loadCliSettings(check, options.settingsFile);
         if (!settingsError.empty())
             return failWith(settingsError);
     }

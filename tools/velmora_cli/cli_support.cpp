@@ -74,18 +74,18 @@ void tellVerbose(const std::string& message)
         std::cerr << "velmora-cli: " << message << "\n";
 }
 
-std::string loadCliSettings(const std::string& settingsFile)
+std::string loadCliSettings(Stitcher& stitcher, const std::string& settingsFile)
 {
-    initDefaultSettings();
+    initDefaultSettings(defaultSettings);
     settings = defaultSettings;
-    settingsFolder = settingsFolderToUse();
+    stitcher.settingsFolder = settingsFolderToUse();
     if (!settingsFile.empty()) {
         std::string reason;
         if (!readSettingsRecord(settingsFile, settings, &reason))
             return "cannot read the settings file " + settingsFile + ": " + reason;
         tellVerbose("settings from " + settingsFile);
     } else {
-        const std::string path = settingsFilePath();
+        const std::string path = settingsFilePath(stitcher.settingsFolder);
         std::string reason;
         std::error_code error;
         if (!std::filesystem::exists(path, error))
@@ -95,7 +95,7 @@ std::string loadCliSettings(const std::string& settingsFile)
         else
             tellVerbose("settings from " + path);
     }
-    updateFisheyeFolder();
+    updateFisheyeFolder(settings, stitcher.fisheyeFolder);
     return std::string();
 }
 
@@ -138,9 +138,9 @@ std::string sameFileAmong(const std::string& output, const std::vector<std::stri
     return std::string();
 }
 
-std::string openCliSet(const std::string& firstFile, const std::string& settingsFile)
+std::string openCliSet(Stitcher& stitcher, const std::string& firstFile, const std::string& settingsFile)
 {
-    const std::string settingsError = loadCliSettings(settingsFile);
+    const std::string settingsError = loadCliSettings(stitcher, settingsFile);
     if (!settingsError.empty())
         return settingsError;
     const std::string missing = setFisheyePaths(firstFile);

@@ -21,12 +21,12 @@ bool parseInteger(const std::string& text, int& value);
 void setVerbose(bool verbose);
 void tellVerbose(const std::string& message);
 
-// Fills settings from a 608-byte settings file: the one given, else
+// Fills the stitcher's settings from a 608-byte settings file: the one given, else
 // "Velmora.INI" in the current directory when there is one, else the user's
 // (settingsFolderToUse), else the defaults; --verbose says which. A damaged
 // settings file is not deleted here; the defaults apply, said on stderr.
 // Returns an error message for a given file that cannot be read, else "".
-std::string loadCliSettings(const std::string& settingsFile);
+std::string loadCliSettings(Stitcher& stitcher, const std::string& settingsFile);
 
 // Sets fisheyePaths to the set that firstFile starts; returns the first
 // member that is not a file with the reason ("PATH: reason"), or "" when all
@@ -44,7 +44,7 @@ std::string sameFileAmong(const std::string& output, const std::vector<std::stri
 // What the set commands do first: the settings (as loadCliSettings) and the
 // set that firstFile starts, its three pictures of one size. Returns why it
 // cannot go on, or "".
-std::string openCliSet(const std::string& firstFile, const std::string& settingsFile);
+std::string openCliSet(Stitcher& stitcher, const std::string& firstFile, const std::string& settingsFile);
 
 // Loads picture k (1 to 3) of fisheyePaths into its part, positioned without a
 // dialog. Returns why the set was refused or abandoned, or "" when it loaded.

@@ -32,8 +32,8 @@ int runConvert(const ConvertRequest& request)
         ? writeJpegFile(output.c_str(), currentPicture.data(), currentPicture.width, currentPicture.height, 32,
                         request.quality, &reason, JpegMetadata::none,
                         readCarriedMetadata(input, currentPicture.width, currentPicture.height,
-                                            CarriedOrientation::keep)) == 0
-        : writeBmpFile(output, currentPicture.data(), currentPicture.width, currentPicture.height, &reason) == 1;
+                                            CarriedOrientation::keep))
+        : writeBmpFile(output, currentPicture.data(), currentPicture.width, currentPicture.height, &reason);
     if (!written)
         return failWith("cannot write " + output + ": " + reason);
     return kExitDone;

@@ -10,6 +10,7 @@
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
+#include "engine/stitcher.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -39,7 +40,8 @@ std::string circleJson(const CircleDetection& found, int32_t orientation)
 
 int runDetect(const DetectRequest& request)
 {
-    const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+    Stitcher stitcher;
+    const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;

@@ -21,13 +21,13 @@ int runLogo(const LogoRequest& request)
     std::string reason;
     if (!readFileBytes(request.input.c_str(), bytes, &reason))
         return failWith("cannot read " + request.input + ": " + reason);
-    logoSource.width = logoSource.height = 0;
-    const std::string status = loadLogoPicture(bytes, &reason);
+    LogoSource logoSource;
+    const std::string status = loadLogoPicture(logoSource, bytes, &reason);
     if (!reason.empty())
         return failWith("cannot read the picture " + request.input + ": " + reason);
     if (!status.empty())
         return failWith(request.input + ":" + status);
-    if (convertLogo(request.output, &reason) != 0)
+    if (!convertLogo(logoSource, request.output, &reason))
         return failWith("cannot write " + request.output + ": " + reason);
     return kExitDone;
 }

@@ -218,7 +218,7 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
     const bool general = request.shots != kDefaultSetShots || request.align || !request.geometryFile.empty();
     std::vector<std::string> paths;
     if (general) {
-        const std::string settingsError = loadCliSettings(request.settingsFile);
+        const std::string settingsError = loadCliSettings(stitcher, request.settingsFile);
         if (!settingsError.empty())
             return settingsError;
         paths = setMemberPaths(request.firstFile, request.shots);
@@ -227,7 +227,7 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
             if (!std::filesystem::is_regular_file(path, error))
                 return "set member missing: " + path;
     } else {
-        const std::string setError = openCliSet(request.firstFile, request.settingsFile);
+        const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
         if (!setError.empty())
             return setError;
         paths.assign(fisheyePaths.begin(), fisheyePaths.end());

@@ -91,9 +91,9 @@ int runView(const ViewRequest& request)
 
     const uint32_t* pixels = image.pixels.data();
     const bool written =
-        ending == ".png"   ? writePngFile(output, pixels, width, height, &reason) == 1
-        : ending == ".bmp" ? writeBmpFile(output, pixels, width, height, &reason) == 1
-                           : writeJpegFile(output.c_str(), pixels, width, height, 32, kViewJpegQuality, &reason) == 0;
+        ending == ".png"   ? writePngFile(output, pixels, width, height, &reason)
+        : ending == ".bmp" ? writeBmpFile(output, pixels, width, height, &reason)
+                           : writeJpegFile(output.c_str(), pixels, width, height, 32, kViewJpegQuality, &reason);
     if (!written)
         return failWith("cannot write " + output + ": " + reason);
     return 0;

@@ -120,7 +120,7 @@ private slots:
         previousFolder = QDir::currentPath();
         QDir::setCurrent(folder->path());
         cuesPlayed.clear();
-        soundOutput.play = [this](const std::string& type, const std::string& name, SoundMode) {
+        nadirixSoundOutput().play = [this](const std::string& type, const std::string& name, SoundMode) {
             cuesPlayed.push_back(type + "/" + name);
         };
         // Message boxes are noted and closed, so an unexpected one cannot stall a test.
@@ -142,7 +142,7 @@ private slots:
             dialog->command(NadirixId::exit, 0);
         QVERIFY(!nadirixDialogOpen());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        soundOutput = SoundOutput{};
+        nadirixSoundOutput() = SoundOutput{};
         QDir::setCurrent(previousFolder);
         folder.reset();
     }
@@ -173,13 +173,13 @@ private slots:
         choose(1); // read under its real name, Logo.JPG
         QCOMPARE(status(), QString());
         QVERIFY(controlEnabled(dialog, NadirixId::convert));
-        const std::vector<uint32_t> logo(logoSource.pixels.begin(), logoSource.pixels.begin() + 500 * 500);
+        const std::vector<uint32_t> logo(nadirixLogoSource().pixels.begin(), nadirixLogoSource().pixels.begin() + 500 * 500);
 
         // A picture that does not decode keeps the logo before it.
         choose(0);
         QCOMPARE(status(), QString(" Cannot read the image"));
-        QCOMPARE(logoSource.width, 500);
-        QVERIFY(std::equal(logo.begin(), logo.end(), logoSource.pixels.begin()));
+        QCOMPARE(nadirixLogoSource().width, 500);
+        QVERIFY(std::equal(logo.begin(), logo.end(), nadirixLogoSource().pixels.begin()));
         QVERIFY(boxesSeen.empty());
         QVERIFY(cuesPlayed.empty());
     }
@@ -188,8 +188,8 @@ private slots:
     {
         start();
         QVERIFY(listed().isEmpty());
-        QCOMPARE(logoSource.width, 240);
-        QCOMPARE(logoSource.height, 240);
+        QCOMPARE(nadirixLogoSource().width, 240);
+        QCOMPARE(nadirixLogoSource().height, 240);
         QVERIFY(!controlEnabled(dialog, NadirixId::convert));
         QCOMPARE(status(), QString());
     }
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(writePicture(path("logos/Other.jpg"), 500, 500));
         QVERIFY(writePicture(path("first.jpg"), 640, 480));
         start();
-        QCOMPARE(logoSource.width, 480);
+        QCOMPARE(nadirixLogoSource().width, 480);
 
         const QString chosen = path("logos");
         QString title;

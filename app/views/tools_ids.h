@@ -1,9 +1,8 @@
 #pragma once
 // Control ids of the Tools dialogs. The three dialogs (of the main window, the
-// Zentra view and the [360] viewer) hold the same controls under the same ids,
-// and the engine addresses them by these ids through its hooks, so they live
-// at the bottom layer. The numbers are those of the dialog's table and of the
-// commands the controls send.
+// Zentra view and the [360] viewer) hold the same controls under the same ids.
+// The numbers are those of the dialog's table and of the commands the
+// controls send.
 
 namespace ToolsId {
 

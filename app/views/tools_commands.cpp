@@ -1,4 +1,4 @@
-#include "views/tools_commands.h"
+#include "app/views/tools_commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,8 @@
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
-#include "common/tools_ids.h"
+#include "app/views/tools_events.h"
+#include "app/views/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -28,10 +29,6 @@ GeneralSetTools generalSetTools;
 
 namespace {
 
-
-constexpr Rgb kChosenStepText{0, 255, 0}, kChosenStepBack{128, 128, 128};
-constexpr Rgb kStepText{0, 0, 255}, kStepBack{170, 170, 120};
-
 std::string format(const char* pattern, double value)
 {
     char text[32];
@@ -40,15 +37,10 @@ std::string format(const char* pattern, double value)
 }
 
 void hourglass() { callHook(viewHooks.showHourglass); }
-void click() { playSoundCue("sound11", "mouse"); }
+void click(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, settings, "sound11", "mouse"); }
 
 // A step that keeps the value a 32-bit float and adds in double precision.
 void addTo(float& value, double step) { value = static_cast<float>(value + step); }
-
-void setAllDialogs(Stitcher& stitcher, int id, const std::string& text)
-{
-    callHook(stitcher.uiHooks.setToolsText, id, text);
-}
 
 // 3013, 3014: rotate the work area's part by a tenth of the step.
 void rotateWorkArea(Stitcher& stitcher, double degrees)
@@ -107,7 +99,7 @@ void zoomZentraBy(double change, int erase)
 void chooseWorkArea(Stitcher& stitcher, int area)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound17", "put");
+    playSoundCue(stitcher.soundOutput, settings, "sound17", "put");
     project.workArea = area;
     assemblePanorama(stitcher);
     callHook(viewHooks.showWorkArea);
@@ -118,15 +110,9 @@ void chooseWorkArea(Stitcher& stitcher, int area)
 
 void chooseStepSize(Stitcher& stitcher, int dialog, int chosenId)
 {
-    UiHooks& uiHooks = stitcher.uiHooks;
-    click();
+    click(stitcher);
     stepSize = chosenId == ToolsId::step1 ? 1 : chosenId == ToolsId::step3 ? 3 : 5;
-    for (int id : {ToolsId::step1, ToolsId::step3, ToolsId::step5}) {
-        if (id == chosenId)
-            callHook(uiHooks.setToolsLabelColours, id, kChosenStepText, kChosenStepBack);
-        else
-            callHook(uiHooks.setToolsLabelColours, id, kStepText, kStepBack);
-    }
+    showChosenStep(stepSize);
     callHook(viewHooks.repaintToolsDialog, dialog);
 }
 
@@ -150,9 +136,10 @@ void toggleClearLogic(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.clearLogicOn = !project.clearLogicOn;
-    playSoundCue(project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
+    playSoundCue(stitcher.soundOutput, settings, project.clearLogicOn ? "sound16" : "sound11",
+                 project.clearLogicOn ? "manual" : "mouse");
     hourglass();
-    setAllDialogs(stitcher, ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
+    setToolsText(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
 }
 
@@ -164,7 +151,7 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
         return;
     const double value = std::strtod(command.itemText.c_str(), nullptr);
     if (command.id == ToolsId::seamList) {
-        click();
+        click(stitcher);
         hourglass();
         project.seamSize = static_cast<float>(value);
         settings.seamIndex = command.itemIndex;
@@ -184,27 +171,26 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
 void toggleMultiMode(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    click();
+    click(stitcher);
     project.multiMode = !project.multiMode;
-    setAllDialogs(stitcher, ToolsId::singleMulti, project.multiMode ? "multi" : "single");
+    setToolsText(ToolsId::singleMulti, project.multiMode ? "multi" : "single");
 }
 
 void toggleMorph(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    click();
+    click(stitcher);
     project.morphOn = !project.morphOn;
-    setAllDialogs(stitcher, ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
+    setToolsText(ToolsId::morph, project.morphOn ? "morph ON" : "morph OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
     assemblePanorama(stitcher);
 }
 
 void resetColourLevel(Stitcher& stitcher, int channel)
 {
-    UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     project.colourLevels[static_cast<size_t>(channel)] = 127;
-    callHook(uiHooks.moveToolsSlider, ToolsId::redLevel + channel, 127);
+    moveToolsSlider(ToolsId::redLevel + channel, 127);
     assemblePanorama(stitcher);
 }
 
@@ -212,22 +198,22 @@ void resetColourLevel(Stitcher& stitcher, int channel)
 void saveTuning(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound6", "ok");
+    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
     storePartOffsetsInSettings(stitcher);
     settings.storedHorizontalDistance = project.horizontalDistance;
     settings.storedVerticalDistance = project.verticalDistance;
     callHook(viewHooks.syncModeMenus);
-    saveSettingsFile(stitcher.uiHooks, SettingsWriteMode::overwrite);
+    saveSettingsFile(stitcher, SettingsWriteMode::overwrite);
 }
 
 void fixBrightnessLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue("sound6", "ok");
+    playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
     hourglass();
     fixBrightness(stitcher);
     project.partBrightness = {127, 127, 127};
-    syncBrightnessSliders(stitcher);
+    reportBrightnessLevels(stitcher);
 }
 
 void clearImpositionMasks(Stitcher& stitcher)
@@ -344,7 +330,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         project.stageCode = kStageNone;
         break;
     case ToolsId::stitch:
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
         startStitchCorrection(stitcher);
         restitch(stitcher);
         break;
@@ -359,12 +345,12 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
     case ToolsId::singleMulti: toggleMultiMode(stitcher); break;
     case ToolsId::morph: toggleMorph(stitcher); break;
     case ToolsId::normalise:
-        click();
+        click(stitcher);
         hourglass();
         normaliseBrightness(stitcher, 0);
         break;
     case ToolsId::fixNormalisation:
-        playSoundCue("sound6", "ok");
+        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
         hourglass();
         normaliseBrightness(stitcher, 1);
         break;

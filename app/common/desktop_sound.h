@@ -1,0 +1,15 @@
+#pragma once
+// The desktop program's sound cues: played through its stitcher's player as
+// the settings in use allow.
+
+#include <string>
+
+#include "app/common/desktop_stitcher.h"
+#include "common/sound_cues.h"
+
+inline void playDesktopCue(const std::string& type, const std::string& name,
+                           SoundMode mode = SoundMode::asynchronous)
+{
+    Stitcher& stitcher = desktopStitcher();
+    playSoundCue(stitcher.soundOutput, settings, type, name, mode);
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The long steps of the engine that the windows name while they run.
+
+enum class EngineStage {
+    loading,      // a fisheye set is read
+    stitching,    // the stitch is fixed
+    transforming, // a rotation is fixed
+    aligning,     // a general set is aligned
+};
