@@ -358,14 +358,15 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
     return circleFromTrialRows(set, orientation);
 }
 
-int detectFisheyeCircle(uint64_t memoryForPictures, CircleDetection* found)
+int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
+                        uint64_t memoryForPictures, CircleDetection* found)
 {
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:
     // as the last picture that did decode, or as the slot's picture.
     int unread = 0;
     TrialRowSet set;
-    if (decodeSetPictures(fisheyePaths, memoryForPictures)) {
+    if (decodeSetPictures(setPictures, fisheyePaths, memoryForPictures)) {
         const PixelBuffer* held = &currentPicture;
         for (size_t k = 0; k < 3; ++k) {
             if (setPictures[k].decoded)
@@ -381,7 +382,7 @@ int detectFisheyeCircle(uint64_t memoryForPictures, CircleDetection* found)
             currentPicture = *held;
     } else {
         for (size_t k = 0; k < 3; ++k) {
-            if (!loadPictureFile(fisheyePaths[k]) && unread == 0)
+            if (!loadPictureFile(currentPicture, fisheyePaths[k]) && unread == 0)
                 unread = static_cast<int>(k) + 1;
             if (k == 0)
                 set = startTrialRowSet(currentPicture);

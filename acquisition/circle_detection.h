@@ -12,7 +12,10 @@
 #include "common/memory_room.h"
 #include <vector>
 
+#include "acquisition/current_picture.h"
 #include "common/pixel_buffer.h"
+
+struct SettingsRecord;
 
 struct CircleDetection {
     // Consensus in the pictures as stored, rows from 0 at the bottom, after
@@ -33,12 +36,14 @@ struct CircleDetection {
 };
 
 // Reads the three fisheyePaths and sets the detection results of
-// positioning. A picture that does not decode takes part as the picture the
-// decoded-picture slot then holds. Returns 0 when all three pictures were
-// read, else the number (1 to 3) of the first that was not. The three are
-// decoded side by side only when memoryForPictures holds all three. The
-// whole detection goes to found when it is given.
-int detectFisheyeCircle(uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
+// positioning, in the orientation of the settings. A picture that does not
+// decode takes part as the picture the decoded-picture slot (currentPicture)
+// then holds. Returns 0 when all three pictures were read, else the number
+// (1 to 3) of the first that was not. The three are decoded side by side into
+// setPictures only when memoryForPictures holds all three. The whole
+// detection goes to found when it is given.
+int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
+                        uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
 
 // The detection on three pictures in memory; width and height are those of
 // p1, and p2 and p3 take part as if copied into pictures of that size

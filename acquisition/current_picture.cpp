@@ -10,9 +10,6 @@
 #include "common/settings_record.h"
 #include "common/thread_pool.h"
 
-PixelBuffer currentPicture;
-std::array<SetPicture, 3> setPictures;
-
 namespace {
 
 bool isTiffName(const std::string& trimmed)
@@ -40,7 +37,7 @@ bool decodeFile(const std::string& trimmed, PixelBuffer& picture, std::string& r
 
 } // namespace
 
-bool decodePicture(const std::vector<uint8_t>& bytes, std::string* reason)
+bool decodePicture(PixelBuffer& currentPicture, const std::vector<uint8_t>& bytes, std::string* reason)
 {
     PixelStore pixels;
     int32_t width = 0, height = 0;
@@ -53,7 +50,7 @@ bool decodePicture(const std::vector<uint8_t>& bytes, std::string* reason)
     return true;
 }
 
-int readTiffPicture(const std::string& path, std::string* reason)
+int readTiffPicture(PixelBuffer& currentPicture, const std::string& path, std::string* reason)
 {
     std::vector<uint8_t> file;
     std::string why;
@@ -63,13 +60,13 @@ int readTiffPicture(const std::string& path, std::string* reason)
     return read ? 1 : 0;
 }
 
-bool loadPictureFile(const std::string& path, std::string* reason)
+bool loadPictureFile(PixelBuffer& currentPicture, const std::string& path, std::string* reason)
 {
     const std::string trimmed = trimBlanks(path);
     if (isTiffName(trimmed))
-        return readTiffPicture(trimmed, reason) == 1;
+        return readTiffPicture(currentPicture, trimmed, reason) == 1;
     std::vector<uint8_t> bytes;
-    return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(bytes, reason);
+    return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(currentPicture, bytes, reason);
 }
 
 bool readPictureFile(const std::string& path, PixelBuffer& picture, std::string& reason)
@@ -98,9 +95,10 @@ bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height)
            readJpegSize(bytes.data(), bytes.size(), width, height);
 }
 
-bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryForPictures)
+bool decodeSetPictures(SetPictures& setPictures, const std::array<std::string, 3>& paths,
+                       uint64_t memoryForPictures)
 {
-    releaseSetPictures();
+    releaseSetPictures(setPictures);
     uint64_t pictureBytes = 0;
     for (const std::string& path : paths) {
         int32_t width = 0, height = 0;
@@ -122,7 +120,8 @@ bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryF
     return true;
 }
 
-bool loadSetPicture(const std::string& path, std::string* reason)
+bool loadSetPicture(SetPictures& setPictures, PixelBuffer& currentPicture, const std::string& path,
+                    std::string* reason)
 {
     const std::string trimmed = trimBlanks(path);
     for (SetPicture& entry : setPictures) {
@@ -136,10 +135,10 @@ bool loadSetPicture(const std::string& path, std::string* reason)
         entry = SetPicture{};
         return decoded;
     }
-    return loadPictureFile(trimmed, reason);
+    return loadPictureFile(currentPicture, trimmed, reason);
 }
 
-void releaseSetPictures()
+void releaseSetPictures(SetPictures& setPictures)
 {
     for (SetPicture& entry : setPictures)
         entry = SetPicture{};

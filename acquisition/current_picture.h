@@ -1,7 +1,8 @@
 #pragma once
-// The stitcher's decoded-picture slot and its readers. Every successful read
-// replaces the whole slot; a failed one leaves it as it was. Each reader gives
-// the reason of a failure when one is asked for.
+// The readers of a stitcher's decoded-picture slot (its currentPicture) and
+// of the set's pictures decoded ahead of it (its setPictures). Every
+// successful read replaces the whole slot; a failed one leaves it as it was.
+// Each reader gives the reason of a failure when one is asked for.
 
 #include <array>
 #include <cstdint>
@@ -10,19 +11,17 @@
 
 #include "common/pixel_buffer.h"
 
-extern PixelBuffer currentPicture;
-
 // Decodes a complete picture file into currentPicture, bottom row first.
 // Returns whether it did; no caller of the stitcher needs the answer.
-bool decodePicture(const std::vector<uint8_t>& bytes, std::string* reason = nullptr);
+bool decodePicture(PixelBuffer& currentPicture, const std::vector<uint8_t>& bytes, std::string* reason = nullptr);
 
 // TIFF files: 1 when currentPicture was set up, 0 when the file was refused.
-int readTiffPicture(const std::string& path, std::string* reason = nullptr);
+int readTiffPicture(PixelBuffer& currentPicture, const std::string& path, std::string* reason = nullptr);
 
 // Chooses the reader by the trimmed name: ".tif" (any case) goes to the TIFF
 // reader, everything else to the JPEG decoder. Returns whether currentPicture
 // now holds the file's picture.
-bool loadPictureFile(const std::string& path, std::string* reason = nullptr);
+bool loadPictureFile(PixelBuffer& currentPicture, const std::string& path, std::string* reason = nullptr);
 
 // The same readers into a picture of the caller's, bottom row first; the slot
 // is left alone. False, with the reason and picture untouched, when the file
@@ -38,21 +37,23 @@ struct SetPicture {
     std::string reason; // why it did not decode
     PixelBuffer picture;
 };
-extern std::array<SetPicture, 3> setPictures;
+using SetPictures = std::array<SetPicture, 3>;
 
-// Decodes the three files when none of them is a TIFF (whose reader writes
-// currentPicture itself) and the pictures their headers declare fit in
-// memoryForPictures together; returns whether it did. Earlier entries are
+// Decodes the three files into setPictures when none of them is a TIFF (whose
+// reader writes the slot itself) and the pictures their headers declare fit
+// in memoryForPictures together; returns whether it did. Earlier entries are
 // dropped.
-bool decodeSetPictures(const std::array<std::string, 3>& paths, uint64_t memoryForPictures);
+bool decodeSetPictures(SetPictures& setPictures, const std::array<std::string, 3>& paths,
+                       uint64_t memoryForPictures);
 
 // The size of the picture a file's header declares (JPEG or TIFF, chosen as
 // loadPictureFile does), without decoding it; false when it cannot be read.
 bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height);
 
-// The first entry for the trimmed path, when there is one: currentPicture
-// takes its picture when it decoded and stays as it is when it did not, and
-// the entry is dropped. Any other path goes to loadPictureFile.
-bool loadSetPicture(const std::string& path, std::string* reason = nullptr);
+// The first entry of setPictures for the trimmed path, when there is one:
+// currentPicture takes its picture when it decoded and stays as it is when it
+// did not, and the entry is dropped. Any other path goes to loadPictureFile.
+bool loadSetPicture(SetPictures& setPictures, PixelBuffer& currentPicture, const std::string& path,
+                    std::string* reason = nullptr);
 
-void releaseSetPictures();
+void releaseSetPictures(SetPictures& setPictures);

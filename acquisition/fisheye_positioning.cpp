@@ -6,7 +6,7 @@
 
 FisheyePositioning positioning;
 
-void startPositioning()
+void startPositioning(SettingsRecord& settings)
 {
     positioning.frameOffsetX = usableSavedOffsetX(settings);
     positioning.frameOffsetY = usableSavedOffsetY(settings);
@@ -17,16 +17,16 @@ void startPositioning()
     }
 }
 
-float positioningDisplayScale()
+float positioningDisplayScale(const SettingsRecord& settings)
 {
     const PixelBuffer& shown = positioning.shownPicture;
     const double side = settings.orientation == 1 ? shown.width : shown.height;
     return static_cast<float>(side / 480);
 }
 
-void lockFrameOnCircle()
+void lockFrameOnCircle(const SettingsRecord& settings)
 {
-    const double scale = positioningDisplayScale();
+    const double scale = positioningDisplayScale(settings);
     if (!(scale > 0))
         return;
     const double shownHeight = positioning.shownPicture.height;

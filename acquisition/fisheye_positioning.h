@@ -6,6 +6,8 @@
 
 #include "common/pixel_buffer.h"
 
+struct SettingsRecord;
+
 struct FisheyePositioning {
     // The detected circle, in the orientation in which the picture is shown
     // and cut: column from 0 at the left, row from 0 at the bottom.
@@ -39,13 +41,13 @@ extern FisheyePositioning positioning;
 
 // What the positioning dialog sets when it opens: the saved offsets and focus
 // of the settings; with Auto Lock on, the detected focus, which also becomes
-// the saved focus of the live settings.
-void startPositioning();
+// the saved focus of the settings.
+void startPositioning(SettingsRecord& settings);
 
 // Picture pixels per screen pixel of the dialog's picture area: the shown
 // picture's height / 480 in landscape, its width / 480 in portrait.
-float positioningDisplayScale();
+float positioningDisplayScale(const SettingsRecord& settings);
 
 // Auto Lock: moves the square onto the detected circle, in whole screen
 // pixels of the dialog's picture area. Does nothing without a shown picture.
-void lockFrameOnCircle();
+void lockFrameOnCircle(const SettingsRecord& settings);

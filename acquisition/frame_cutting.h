@@ -3,6 +3,8 @@
 
 #include "common/pixel_buffer.h"
 
+struct SettingsRecord;
+
 // The picture turned a quarter turn counter-clockwise: the pixel at column x,
 // row y (from the bottom, both from 0) of a W x H picture goes to column
 // H - 1 - y, row x of the H x W result.
@@ -13,4 +15,4 @@ PixelBuffer turnQuarterLeft(const PixelBuffer& picture);
 // frameOffsetX + i and source row j - frameOffsetY (landscape) or
 // Hs - N + j - frameOffsetY (portrait), all from 1 and rows from the bottom;
 // where that lies outside the shown picture the frame is black.
-void cutFisheyeFrame(PixelBuffer& frame, int32_t partWidth);
+void cutFisheyeFrame(const SettingsRecord& settings, PixelBuffer& frame, int32_t partWidth);

@@ -77,11 +77,11 @@ const RenderedTrial& renderedTrial(const TrialCase& c)
     return *slot;
 }
 
-void useSettings(bool autoLock)
+void useSettings(Stitcher& stitcher, bool autoLock)
 {
-    initDefaultSettings(defaultSettings);
-    settings = defaultSettings;
-    settings.autoLock = autoLock ? 1 : 0;
+    initDefaultSettings(stitcher.defaultSettings);
+    stitcher.settings = stitcher.defaultSettings;
+    stitcher.settings.autoLock = autoLock ? 1 : 0;
 }
 
 double seconds(std::chrono::steady_clock::time_point since)
@@ -95,8 +95,8 @@ double seconds(std::chrono::steady_clock::time_point since)
 void alignmentTime(benchmark::State& state, const TrialCase& c)
 {
     const RenderedTrial& trial = renderedTrial(c);
-    useSettings(true);
     Stitcher stitcher;
+    useSettings(stitcher, true);
     if (!stitchSynthTrial(stitcher, trial.set)) {
         state.SkipWithError("cannot load the set");
         return;
@@ -120,9 +120,9 @@ void alignmentTime(benchmark::State& state, const TrialCase& c)
 
 double wholePsnr(Stitcher& stitcher, const RenderedTrial& trial, bool autoLock, bool trueCircle)
 {
-    useSettings(autoLock);
+    useSettings(stitcher, autoLock);
     if (trueCircle)
-        placeTrueCircle(trial.set.camera, settings);
+        placeTrueCircle(trial.set.camera, stitcher.settings);
     stitchSynthTrial(stitcher, trial.set);
     return scorePanorama(stitcher.project, trial.set.truth).wholePsnr;
 }
@@ -136,7 +136,7 @@ void alignmentQuality(benchmark::State& state, const TrialCase& c)
         const double autoLock = wholePsnr(stitcher, trial, true, false);
         const double trueCircle = wholePsnr(stitcher, trial, false, true);
         const PanoramaScore trueScore = scorePanorama(stitcher.project, trial.set.truth);
-        useSettings(true);
+        useSettings(stitcher, true);
         stitchSynthTrial(stitcher, trial.set);
         SetAlignment alignment;
         alignSet(stitcher, &alignment);

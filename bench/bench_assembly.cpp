@@ -23,7 +23,7 @@ Stitcher& preparedStitcher()
     PanoramaProject& project = stitcher.project;
     if (project.partWidth == kPartSize)
         return stitcher;
-    settings = SettingsRecord{};
+    stitcher.settings = SettingsRecord{};
     preparePanorama(stitcher, kPartSize * 4 / 3, kPartSize);
     uint32_t state = 12345;
     for (int part = 0; part < 3; ++part)

@@ -80,9 +80,11 @@ BenchSet& benchSet()
 void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
 {
     benchSet();
-    settings = SettingsRecord{};
+    const SettingsRecord settings;
+    SetPictures setPictures;
+    PixelBuffer currentPicture;
     for (auto _ : state) {
-        detectFisheyeCircle();
+        detectFisheyeCircle(settings, setPictures, currentPicture);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-SettingsRecord settings;
-SettingsRecord defaultSettings;
 
 namespace {
 

@@ -51,9 +51,6 @@ struct SettingsRecord {
     std::array<uint8_t, 12> reservedBytes{};
 };
 
-extern SettingsRecord settings;
-extern SettingsRecord defaultSettings;
-
 // The record in its file form and back.
 std::array<uint8_t, kSettingsRecordSize> encodeSettings(const SettingsRecord& record);
 SettingsRecord decodeSettings(const uint8_t* bytes);

@@ -37,11 +37,13 @@ bool rotationMovesPixels(float degrees, int32_t n)
     return std::fabs(degrees) * (M_PI / 180) * cornerRadius >= kLeastRotationShift;
 }
 
-bool readShownPictures(std::array<PixelBuffer, 3>& pictures)
+// Each picture passes through the slot, which is left empty.
+bool readShownPictures(const SettingsRecord& settings, PixelBuffer& currentPicture,
+                       std::array<PixelBuffer, 3>& pictures)
 {
     for (size_t k = 0; k < 3; ++k) {
         currentPicture.release();
-        if (!loadPictureFile(trimBlanks(fisheyePaths[k])) || currentPicture.width <= 0)
+        if (!loadPictureFile(currentPicture, trimBlanks(fisheyePaths[k])) || currentPicture.width <= 0)
             return false;
         pictures[k] = settings.orientation == 1 ? turnQuarterLeft(currentPicture) : std::move(currentPicture);
         currentPicture.release();
@@ -71,7 +73,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
     if (n <= 0)
         return false;
     std::array<PixelBuffer, 3> pictures;
-    if (!readShownPictures(pictures))
+    if (!readShownPictures(stitcher.settings, stitcher.currentPicture, pictures))
         return false;
     const PixelBuffer& first = pictures[0];
 
@@ -128,6 +130,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 {
     PanoramaProject& project = stitcher.project;
+    SettingsRecord& settings = stitcher.settings;
     BusyStep busy(stitcher);
     const PartGeometry& g = alignment.geometry;
     const double n = project.partWidth;
@@ -151,7 +154,7 @@ void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
         loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k,
                             alignment.photometryFitted ? &correction : nullptr);
     }
-    currentPicture.release();
+    stitcher.currentPicture.release();
 
     project.part2X = g.part2X;
     project.part3X = g.part3X;

@@ -47,7 +47,7 @@ void keepStateBeforeAlignment(Stitcher& stitcher)
                      positioning.frameOffsetX,
                      positioning.frameOffsetY,
                      positioning.workingFocus,
-                     settings};
+                     stitcher.settings};
 }
 
 void noteStateAfterAlignment(Stitcher& stitcher)
@@ -60,6 +60,7 @@ void noteStateAfterAlignment(Stitcher& stitcher)
 bool undoAlignment(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
+    SettingsRecord& settings = stitcher.settings;
     std::optional<KeptState>& kept = stitcher.alignmentUndo.kept;
     if (!kept || kept->partSource[0].width != project.partWidth ||
         fingerprint(project) != stitcher.alignmentUndo.fingerprintAfter)

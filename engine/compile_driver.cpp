@@ -100,7 +100,7 @@ bool isPartArea(int workArea)
     return workArea >= kWorkAreaPart1 && workArea <= kWorkAreaPart3;
 }
 
-void playAutoCue(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, settings, "sound3", "auto"); }
+void playAutoCue(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, stitcher.settings, "sound3", "auto"); }
 
 StitchValues currentStitchValues(Stitcher& stitcher)
 {
@@ -133,7 +133,7 @@ void reportNeutralCorrections(Stitcher& stitcher)
 void stageSwitch(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    if (settings.compileMode == kCompileManual)
+    if (stitcher.settings.compileMode == kCompileManual)
         return;
     if (project.stageCode == project.previousStage)
         return;
@@ -326,9 +326,9 @@ void reportCorrections(Stitcher& stitcher)
 void applyStoredRotation(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    if (settings.autoRotateOn == 0)
+    if (stitcher.settings.autoRotateOn == 0)
         return;
-    project.partRotation[0] = usableStoredRotation(settings);
+    project.partRotation[0] = usableStoredRotation(stitcher.settings);
     project.workArea = kWorkAreaPart1;
     rotationPreview(stitcher, project.workArea, true);
     transformStep(stitcher, project.workArea, true);
@@ -347,12 +347,12 @@ void runSetLoadedSequence(Stitcher& stitcher)
     callHook(uiHooks.fitZentraZoom);
     stageSwitch(stitcher);
 
-    project.verticalDistance = usableStoredVerticalDistance(settings);
-    project.horizontalDistance = usableStoredHorizontalDistance(settings);
+    project.verticalDistance = usableStoredVerticalDistance(stitcher.settings);
+    project.horizontalDistance = usableStoredHorizontalDistance(stitcher.settings);
     project.angleSpan = kTwoPi;
     project.committedStitch = currentStitchValues(stitcher);
-    if (settings.autoStitchOn == 1) {
-        playSoundCue(stitcher.soundOutput, settings, "sound3", "auto", SoundMode::synchronous);
+    if (stitcher.settings.autoStitchOn == 1) {
+        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound3", "auto", SoundMode::synchronous);
         if (uiHooks.viewsCreated || !fixCanStandInForPreview(project)) {
             restitch(stitcher); // its preview has just assembled the panorama
             refreshViews(stitcher);
@@ -368,7 +368,7 @@ void runSetLoadedSequence(Stitcher& stitcher)
     project.workArea = kWorkAreaPart1;
     applyStoredRotation(stitcher);
     assemblePanorama(stitcher);
-    if (settings.autoNormaliseOn != 0)
+    if (stitcher.settings.autoNormaliseOn != 0)
         normaliseBrightness(stitcher, 1);
     enablePanoramaCommands(stitcher);
 

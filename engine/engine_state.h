@@ -3,9 +3,7 @@
 // not hold yet.
 
 // Puts every global of the engine and of the layers below it back to its
-// value at program start: the settings and their folders, the sound output,
-// the current picture and the decoded pictures of the set, the positioning
-// and the set's paths. A new set, a test,
-// or a program that runs the engine twice starts from here, with a fresh
-// Stitcher.
+// value at program start: the positioning and the set's paths. A new set, a
+// test, or a program that runs the engine twice starts from here, with a
+// fresh Stitcher.
 void resetEngineState();

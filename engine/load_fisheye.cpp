@@ -40,7 +40,7 @@ bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictur
     project.setLoadAccepted = true;
 
     project.workArea = kWorkAreaPart1;
-    project.loadScaleX = project.loadScaleY = loadScaleFor(usableSavedFocus(settings));
+    project.loadScaleX = project.loadScaleY = loadScaleFor(usableSavedFocus(stitcher.settings));
     const BusyStep busy(stitcher, EngineStage::loading);
 
     const int part = partForPicture(pictureNumber);

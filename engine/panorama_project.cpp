@@ -46,8 +46,8 @@ void resetPanoramaState(Stitcher& stitcher)
     project.partBrightness = {127, 127, 127};
 
     const double n = project.partWidth;
-    project.part3X = roundHalfEven(n / 6 + usablePart3Offset(settings));
-    project.part2X = roundHalfEven(n - n / 6 + usablePart2Offset(settings));
+    project.part3X = roundHalfEven(n / 6 + usablePart3Offset(stitcher.settings));
+    project.part2X = roundHalfEven(n - n / 6 + usablePart2Offset(stitcher.settings));
     // All three parts share their rows, so the cross-fades with part 1 blend
     // rows that belong together and row 1 is covered.
     project.part2Y = 0;

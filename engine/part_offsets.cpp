@@ -9,6 +9,6 @@ void storePartOffsetsInSettings(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     const double n = project.partWidth;
-    settings.part3Offset = roundHalfEven(project.part3X - n / 6);
-    settings.part2Offset = roundHalfEven(project.part2X - (n - n / 6));
+    stitcher.settings.part3Offset = roundHalfEven(project.part3X - n / 6);
+    stitcher.settings.part2Offset = roundHalfEven(project.part2X - (n - n / 6));
 }

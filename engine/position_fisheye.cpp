@@ -18,11 +18,11 @@ namespace {
 // Without windows the dialog ends as it would without user action: at the
 // values it sets when it opens and, with Auto Lock on, at the square its
 // first paint centres on the detected circle.
-int positionWithoutDialog()
+int positionWithoutDialog(SettingsRecord& settings)
 {
-    startPositioning();
+    startPositioning(settings);
     if (settings.autoLock == 1)
-        lockFrameOnCircle();
+        lockFrameOnCircle(settings);
     return 1;
 }
 
@@ -38,6 +38,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
+    PixelBuffer& currentPicture = stitcher.currentPicture;
     const std::string trimmed = trimBlanks(path);
 
     if (positioning.positioningDone == 0) {
@@ -52,22 +53,23 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             const std::string refusal =
                 setSizeRefusal(declaredWidth, declaredHeight, total - std::min(total, onePicture));
             if (!refusal.empty()) {
-                callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + refusal);
+                callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, refusal});
                 return false;
             }
             const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
             forPictures = total - std::min(total, setBytes);
         }
-        positioning.unreadablePicture = detectFisheyeCircle(forPictures);
+        positioning.unreadablePicture =
+            detectFisheyeCircle(stitcher.settings, stitcher.setPictures, currentPicture, forPictures);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
     std::string reason;
     PixelBuffer before = std::move(currentPicture);
     currentPicture.release();
-    if (!loadSetPicture(trimmed, &reason)) {
+    if (!loadSetPicture(stitcher.setPictures, currentPicture, trimmed, &reason)) {
         currentPicture = std::move(before);
-        callHook(uiHooks.reportSetRefusal, "cannot read the picture " + trimmed + ": " + reason);
+        callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unreadable, reason});
         return false;
     }
     deadPicture.swap(before.pixels);
@@ -76,7 +78,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     if (positioning.positioningDone == 0) {
         reason = setSizeRefusal(w, h, memoryAvailableForSet(stitcher));
         if (!reason.empty()) {
-            callHook(uiHooks.reportSetRefusal, "cannot take the picture " + trimmed + ": " + reason);
+            callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, reason});
             return false;
         }
         preparePanorama(stitcher, w, h);
@@ -90,7 +92,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     callHook(uiHooks.processPendingMessages);
     // Landscape: the working picture is the slot's picture itself, lent for
     // the dialog and the cut and given back afterwards.
-    const bool portrait = settings.orientation == kPortrait;
+    const bool portrait = stitcher.settings.orientation == kPortrait;
     if (portrait) {
         positioning.shownPicture = turnQuarterLeft(currentPicture);
         positioning.displayHeader.width = h;
@@ -103,13 +105,14 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 
     int dialogResult = 1;
     if (positioning.positioningDone == 0) {
-        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog();
+        dialogResult =
+            uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog(stitcher.settings);
         callHook(uiHooks.repaintWindows);
         callHook(uiHooks.updateZentraView);
         positioning.positioningDone = 1;
     }
 
-    cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(stitcher.settings, project.fisheyeFrame, project.partWidth);
     // The slot keeps the decoded picture at its own size, so that a next
     // picture that does not decode is cut as this one.
     if (!portrait)
@@ -119,7 +122,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     callHook(uiHooks.repaintMainWindow);
     callHook(uiHooks.processPendingMessages);
     if (dialogResult == -1) {
-        releaseSetPictures(); // the set is abandoned
+        releaseSetPictures(stitcher.setPictures); // the set is abandoned
         return false;
     }
     return true;

@@ -10,7 +10,7 @@
 struct Stitcher;
 
 // False when the user abandoned the positioning or the picture was refused
-// (reported through uiHooks.reportSetRefusal), else true.
+// (reported through uiHooks.setRefused), else true.
 bool positionFisheye(Stitcher& stitcher, const std::string& path, int pictureNumber);
 // The same, handing out the store of the picture the slot held before, which
 // nothing reads once this picture has decoded; empty when there was none or

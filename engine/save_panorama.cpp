@@ -21,7 +21,7 @@ namespace {
 void playOkCueIf(const Stitcher& stitcher, bool written)
 {
     if (written)
-        playSoundCue(stitcher.soundOutput, settings, "sound6", "ok");
+        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
 }
 
 LentMemory lentMemoryOf(PixelBuffer& buffer)
@@ -31,14 +31,14 @@ LentMemory lentMemoryOf(PixelBuffer& buffer)
 
 } // namespace
 
-int settingsJpegQuality()
+int settingsJpegQuality(const SettingsRecord& settings)
 {
     return 60 + 5 * usableJpegQualityIndex(settings);
 }
 
 bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, std::string* reason)
 {
-    return savePanoramaJpeg(stitcher, fileName, settingsJpegQuality(), reason);
+    return savePanoramaJpeg(stitcher, fileName, settingsJpegQuality(stitcher.settings), reason);
 }
 
 bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason)

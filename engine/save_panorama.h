@@ -3,6 +3,7 @@
 
 #include <string>
 
+struct SettingsRecord;
 struct Stitcher;
 
 // JPEG at the quality the settings give (60 + 5 x jpegQualityIndex), or the
@@ -21,7 +22,7 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
                       PartsAfterSave parts);
 
 // The JPEG quality the settings ask for.
-int settingsJpegQuality();
+int settingsJpegQuality(const SettingsRecord& settings);
 
 // Saves the panorama as BMP; true when the file was written, false otherwise
 // (with the reason when one is asked for).

@@ -7,10 +7,9 @@
 
 bool saveSettingsFile(const Stitcher& stitcher, SettingsWriteMode mode)
 {
-    const std::string reason = writeSettingsFile(settings, stitcher.settingsFolder, mode);
+    const std::string reason = writeSettingsFile(stitcher.settings, stitcher.settingsFolder, mode);
     if (reason.empty())
         return true;
-    callHook(stitcher.uiHooks.reportSaveFailure,
-             "The settings could not be saved in " + settingsFilePath(stitcher.settingsFolder) + ": " + reason);
+    callHook(stitcher.uiHooks.settingsSaveFailed, settingsFilePath(stitcher.settingsFolder), reason);
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The save commands' write of the settings file: a failure is told to the
-// user through the hook reportSaveFailure with the file and the reason.
+// The save commands' write of the settings file: a failure is reported
+// through the hook settingsSaveFailed with the file and the reason.
 
 #include "common/settings_record.h"
 

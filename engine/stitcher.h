@@ -1,11 +1,13 @@
 #pragma once
 // The state of one panorama in the making: the project with its buffers, the
-// nadir logo, the kept alignment, the hooks to the windows that show it and
-// the warp's vector switch. Every engine
+// decoded pictures of its set, the nadir logo, the kept alignment, the hooks
+// to the windows that show it, the sound player, the settings in use with the
+// folders the program works in, and the warp's vector switch. Every engine
 // step takes the stitcher it works on, so several panoramas can be made at
 // once: the desktop program keeps one, velmora-cli makes one per set. A
 // default-constructed stitcher is the engine's state at program start.
 
+#include "acquisition/current_picture.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/align_undo.h"
@@ -15,11 +17,19 @@
 
 struct Stitcher {
     PanoramaProject project;
+    // The decoded-picture slot: the picture being positioned and cut, or the
+    // last one read.
+    PixelBuffer currentPicture;
+    // The set's pictures decoded side by side before the detection.
+    SetPictures setPictures;
     NadirLogoPicture nadirLogoPicture;
     NadirStrip nadirStrip;
     AlignmentUndo alignmentUndo;
     UiHooks uiHooks; // none installed: the engine runs without windows
     SoundOutput soundOutput; // unset: the cues are silent
+    // The settings in use, and the defaults that the options dialog restores.
+    SettingsRecord settings;
+    SettingsRecord defaultSettings;
     // Folders the program works in; not part of the settings record.
     std::string fisheyeFolder;
     std::string settingsFolder;

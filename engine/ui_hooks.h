@@ -13,6 +13,15 @@
 
 #include "engine/engine_stage.h"
 
+// Why a fisheye set was refused: a picture that does not decode, or one
+// whose size the panorama cannot take.
+enum class SetRefusalCause { unreadable, unfit };
+struct SetRefusal {
+    std::string picture; // its path as chosen, without surrounding blanks
+    SetRefusalCause cause = SetRefusalCause::unreadable;
+    std::string reason;
+};
+
 struct UiHooks {
     // Repaint the Zentra view and the [360] viewer after a change of the
     // panorama (called by refreshViews once the nadir strip is laid).
@@ -68,11 +77,11 @@ struct UiHooks {
     // Fit the Zentra view's zoom to its window (a set has just been loaded).
     std::function<void()> fitZentraZoom;
 
-    // A fisheye set was refused; the message names the picture and the reason.
-    std::function<void(const std::string& message)> reportSetRefusal;
+    // A fisheye set was refused at one of its pictures.
+    std::function<void(const SetRefusal& refusal)> setRefused;
 
-    // A file could not be saved; the message names it and the reason.
-    std::function<void(const std::string& message)> reportSaveFailure;
+    // The settings file could not be written: its path and the reason.
+    std::function<void(const std::string& path, const std::string& reason)> settingsSaveFailed;
 
     // Enable the main window's menu items and toolbar buttons that need a panorama.
     std::function<void()> enablePanoramaCommands;

@@ -1,10 +1,11 @@
 #include "output/camera_metadata.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include <exiv2/exiv2.hpp>
+
+#include "output/exiv2_lock.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ constexpr size_t kMostIccChunks = 255;
 // XMP properties that say who owns a picture and how it may be used.
 const char* const kRightsPrefixes[] = {"Xmp.dc.rights", "Xmp.dc.creator", "Xmp.xmpRights.", "Xmp.photoshop.Credit",
                                        "Xmp.photoshop.Source"};
-
-// Exiv2 keeps its XMP toolkit and namespace registry in process-wide state
-// that is not safe to use from two threads at once.
-std::mutex& exiv2Lock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 void appendSegment(std::vector<uint8_t>& out, uint8_t marker, const std::string& header, const uint8_t* data,
                    size_t size)

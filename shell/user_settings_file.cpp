@@ -12,7 +12,7 @@
 bool saveUserSettingsFile(Stitcher& stitcher, const std::string& path, std::string* reason)
 {
     storePartOffsetsInSettings(stitcher);
-    const std::string failure = writeSettingsRecord(path, settings, SettingsWriteMode::overwrite);
+    const std::string failure = writeSettingsRecord(path, stitcher.settings, SettingsWriteMode::overwrite);
     if (reason)
         *reason = failure;
     return failure.empty();
@@ -46,9 +46,9 @@ UserSettingsLoad loadUserSettingsFile(Stitcher& stitcher, const std::string& pat
         load.outcome = UserSettingsRead::wrongLength;
         return load;
     }
-    settings = decodeSettings(bytes.data());
-    readWholeFolders(path, settings);
-    updateFisheyeFolder(settings, stitcher.fisheyeFolder);
+    stitcher.settings = decodeSettings(bytes.data());
+    readWholeFolders(path, stitcher.settings);
+    updateFisheyeFolder(stitcher.settings, stitcher.fisheyeFolder);
     load.outcome = UserSettingsRead::loaded;
     return load;
 }

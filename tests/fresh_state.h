@@ -16,10 +16,14 @@ protected:
 
     Stitcher stitcher;
     PanoramaProject& project = stitcher.project;
+    PixelBuffer& currentPicture = stitcher.currentPicture;
+    SetPictures& setPictures = stitcher.setPictures;
     NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
     NadirStrip& nadirStrip = stitcher.nadirStrip;
     UiHooks& uiHooks = stitcher.uiHooks;
     SoundOutput& soundOutput = stitcher.soundOutput;
+    SettingsRecord& settings = stitcher.settings;
+    SettingsRecord& defaultSettings = stitcher.defaultSettings;
 
 private:
     static void resetAll()

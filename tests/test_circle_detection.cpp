@@ -240,11 +240,13 @@ TEST(CircleDetection, DetectsTheSetOfFisheyePaths)
     const auto set = drawSet(circle);
     for (int k = 0; k < 3; ++k)
         writeJpeg(folder.file("pano000" + std::to_string(k + 1) + ".jpg"), set[k]);
-    settings = SettingsRecord{};
+    SettingsRecord settings;
     settings.orientation = 1;
 
+    SetPictures setPictures;
+    PixelBuffer currentPicture;
     fisheyePaths = {folder.file("pano0001.jpg"), folder.file("pano0002.jpg"), folder.file("pano0003.jpg")};
-    EXPECT_EQ(detectFisheyeCircle(), 0);
+    EXPECT_EQ(detectFisheyeCircle(settings, setPictures, currentPicture), 0);
     EXPECT_NEAR(positioning.circleCentreX, circle.height - 1 - circle.centreY, kCentreTolerance);
     EXPECT_NEAR(positioning.circleCentreY, circle.centreX, kCentreTolerance);
     EXPECT_GT(positioning.detectedFocus, 1.0f);
@@ -253,10 +255,10 @@ TEST(CircleDetection, DetectsTheSetOfFisheyePaths)
     // Picture 2 does not decode: it takes part as the picture left in the slot, picture 1.
     writeBytes(folder.file("bad.jpg"), {0xFF, 0xD8, 0x00, 0x01});
     fisheyePaths[1] = folder.file("bad.jpg");
-    EXPECT_EQ(detectFisheyeCircle(), 2);
-    loadPictureFile(folder.file("pano0001.jpg"));
+    EXPECT_EQ(detectFisheyeCircle(settings, setPictures, currentPicture), 2);
+    loadPictureFile(currentPicture, folder.file("pano0001.jpg"));
     const PixelBuffer first = currentPicture;
-    loadPictureFile(folder.file("pano0003.jpg"));
+    loadPictureFile(currentPicture, folder.file("pano0003.jpg"));
     const CircleDetection expected = findFisheyeCircle(first, first, currentPicture, 1);
     EXPECT_EQ(positioning.circleCentreX, expected.circleCentreX);
     EXPECT_EQ(positioning.circleCentreY, expected.circleCentreY);

@@ -80,7 +80,7 @@ TEST_F(PositioningTest, CutFisheyeFrame)
         project.fisheyeFrame.allocate(4, 4);
         positioning.frameOffsetX = c.offsetX;
         positioning.frameOffsetY = c.offsetY;
-        cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
+        cutFisheyeFrame(settings, project.fisheyeFrame, project.partWidth);
         const PixelBuffer& frame = project.fisheyeFrame;
         EXPECT_EQ(frame.at(1, 1), c.bottomLeft);
         EXPECT_EQ(frame.at(4, 1), c.bottomRight);
@@ -91,7 +91,7 @@ TEST_F(PositioningTest, CutFisheyeFrame)
     settings.orientation = 2;
     positioning.frameOffsetX = INT32_MAX;
     positioning.frameOffsetY = INT32_MIN;
-    cutFisheyeFrame(project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(settings, project.fisheyeFrame, project.partWidth);
     for (uint32_t pixel : project.fisheyeFrame.pixels)
         EXPECT_EQ(pixel, 0u);
 }
@@ -104,8 +104,8 @@ TEST_F(PositioningTest, AutoLockCentresTheSquareOnTheCircle)
     positioning.shownPicture.allocate(2048, 1536);
     positioning.circleCentreX = 1024;
     positioning.circleCentreY = 768;
-    EXPECT_FLOAT_EQ(positioningDisplayScale(), 3.2f);
-    lockFrameOnCircle();
+    EXPECT_FLOAT_EQ(positioningDisplayScale(settings), 3.2f);
+    lockFrameOnCircle(settings);
     EXPECT_EQ(positioning.frameOffsetX, 256);
     EXPECT_EQ(positioning.frameOffsetY, 0);
 
@@ -114,7 +114,7 @@ TEST_F(PositioningTest, AutoLockCentresTheSquareOnTheCircle)
     positioning.shownPicture.allocate(1536, 2048);
     positioning.circleCentreX = 835;
     positioning.circleCentreY = 1000;
-    lockFrameOnCircle();
+    lockFrameOnCircle(settings);
     // dx = round(835 / 3.2 - 240) = 21. The scale is the single-precision
     // 3.2, a little above 3.2, so 1048 / 3.2 - 240 = 87.49999... and dy = 87.
     EXPECT_EQ(positioning.frameOffsetX, 67);  // round(3.2 x 21)
@@ -122,7 +122,7 @@ TEST_F(PositioningTest, AutoLockCentresTheSquareOnTheCircle)
 
     // Nothing shown: the offsets stay.
     positioning.shownPicture.release();
-    lockFrameOnCircle();
+    lockFrameOnCircle(settings);
     EXPECT_EQ(positioning.frameOffsetX, 67);
 }
 
@@ -205,9 +205,9 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
     std::vector<std::pair<int32_t, int32_t>> sizesTold;
     uiHooks.pictureSizeKnown = [&sizesTold](int32_t width, int32_t height) { sizesTold.push_back({width, height}); };
     ASSERT_TRUE(positionFisheye(stitcher, fisheyePaths[0], 1));
-    loadPictureFile(fisheyePaths[0]);
+    loadPictureFile(currentPicture, fisheyePaths[0]);
     const PixelBuffer decodedFirst = currentPicture;
-    loadPictureFile(fisheyePaths[1]);
+    loadPictureFile(currentPicture, fisheyePaths[1]);
     const PixelBuffer decodedSecond = currentPicture;
     expectCutOf(decodedFirst);
 
@@ -216,12 +216,14 @@ TEST_F(PositioningTest, PicturesOfOtherSizesAndUndecodablePictures)
     EXPECT_EQ(sizesTold, (std::vector<std::pair<int32_t, int32_t>>{{400, 300}}));
     // Picture 3 does not decode: the set is refused with the reason, and
     // nothing is cut from the picture the slot still holds.
-    std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    SetRefusal refusal;
+    uiHooks.setRefused = [&refusal](const SetRefusal& refused) { refusal = refused; };
     project.fisheyeFrame.clear();
     EXPECT_FALSE(positionFisheye(stitcher, fisheyePaths[2], 3));
-    uiHooks.reportSetRefusal = nullptr;
-    EXPECT_EQ(refusal, "cannot read the picture " + fisheyePaths[2] + ": not a JPEG picture");
+    uiHooks.setRefused = nullptr;
+    EXPECT_EQ(refusal.picture, fisheyePaths[2]);
+    EXPECT_EQ(refusal.cause, SetRefusalCause::unreadable);
+    EXPECT_EQ(refusal.reason, "not a JPEG picture");
     EXPECT_EQ(project.fisheyeFrame.pixels, PixelStore(300 * 300, 0u));
 }
 
@@ -232,16 +234,18 @@ TEST_F(PositioningTest, MissingPictureIsRefusedWithTheReason)
     project.partWidth = 2;
     project.fisheyeFrame.allocate(2, 2);
     project.fisheyeFrame.pixels = {1, 2, 3, 4};
-    std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    SetRefusal refusal;
+    uiHooks.setRefused = [&refusal](const SetRefusal& refused) { refusal = refused; };
     for (const int done : {0, 1}) {
         positioning.positioningDone = done;
-        refusal.clear();
-        EXPECT_FALSE(positionFisheye(stitcher, "/nonexistent/fish0001.jpg", 1 + 2 * done));
-        EXPECT_EQ(refusal, "cannot read the picture /nonexistent/fish0001.jpg: No such file or directory");
+        refusal = SetRefusal{};
+        EXPECT_FALSE(positionFisheye(stitcher, " /nonexistent/fish0001.jpg ", 1 + 2 * done));
+        EXPECT_EQ(refusal.picture, "/nonexistent/fish0001.jpg");
+        EXPECT_EQ(refusal.cause, SetRefusalCause::unreadable);
+        EXPECT_EQ(refusal.reason, "No such file or directory");
         EXPECT_EQ(project.fisheyeFrame.pixels, (PixelStore{1, 2, 3, 4}));
     }
-    uiHooks.reportSetRefusal = nullptr;
+    uiHooks.setRefused = nullptr;
 }
 
 TEST_F(PositioningTest, DialogHookShowsThePictureAndCanCancel)

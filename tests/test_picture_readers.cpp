@@ -140,7 +140,7 @@ TEST_F(PictureReadersTest, TiffInBothByteOrders)
             TiffLayout layout;
             layout.bigEndian = bigEndian;
             layout.directoryAfterPixels = directoryAfterPixels;
-            ASSERT_EQ(readTiffPicture(save("p.tif", makeTiff(layout))), 1);
+            ASSERT_EQ(readTiffPicture(currentPicture, save("p.tif", makeTiff(layout))), 1);
             ASSERT_EQ(currentPicture.width, 3);
             ASSERT_EQ(currentPicture.height, 2);
             // The file's top row is the store's last row.
@@ -171,7 +171,7 @@ TEST_F(PictureReadersTest, RefusedTiffsLeaveThePreviousPictureAndSayWhy)
         if (std::string(c.what) == "directory past the end")
             bytes[4] = bytes[5] = 0x7F;
         std::string reason;
-        EXPECT_EQ(readTiffPicture(save("bad.tif", bytes), &reason), 0) << c.what;
+        EXPECT_EQ(readTiffPicture(currentPicture, save("bad.tif", bytes), &reason), 0) << c.what;
         EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << c.what << ": " << reason;
         expectPreviousPicture();
     }
@@ -183,12 +183,12 @@ TEST_F(PictureReadersTest, RefusedTiffsLeaveThePreviousPictureAndSayWhy)
     };
     for (const auto& [header, why] : headers) {
         std::string reason;
-        EXPECT_EQ(readTiffPicture(save("bad.tif", header), &reason), 0);
+        EXPECT_EQ(readTiffPicture(currentPicture, save("bad.tif", header), &reason), 0);
         EXPECT_EQ(reason, why);
         expectPreviousPicture();
     }
     std::string reason;
-    EXPECT_EQ(readTiffPicture(folder.file("missing.tif"), &reason), 0);
+    EXPECT_EQ(readTiffPicture(currentPicture, folder.file("missing.tif"), &reason), 0);
     EXPECT_EQ(reason, "No such file or directory");
     expectPreviousPicture();
 }
@@ -200,7 +200,7 @@ TEST_F(PictureReadersTest, TiffOfAnotherColourSpaceIsConvertedOrRefused)
     TiffLayout layout;
     layout.photometric = 6; // YCbCr, stored as if it were RGB triples
     std::string reason;
-    EXPECT_EQ(readTiffPicture(save("ycc.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_EQ(readTiffPicture(currentPicture, save("ycc.tif", makeTiff(layout)), &reason), 0);
     EXPECT_EQ(reason, "damaged TIFF: Invalid td_samplesperpixel value");
     expectPreviousPicture();
 
@@ -209,7 +209,7 @@ TEST_F(PictureReadersTest, TiffOfAnotherColourSpaceIsConvertedOrRefused)
     cmyk.photometric = PHOTOMETRIC_SEPARATED;
     cmyk.compression = COMPRESSION_LZW;
     ASSERT_TRUE(writeLibraryTiff(folder.file("cmyk.tif"), cmyk));
-    ASSERT_EQ(readTiffPicture(folder.file("cmyk.tif"), &reason), 1) << reason;
+    ASSERT_EQ(readTiffPicture(currentPicture, folder.file("cmyk.tif"), &reason), 1) << reason;
     ASSERT_EQ(currentPicture.width, int32_t(cmyk.width));
     ASSERT_EQ(currentPicture.height, int32_t(cmyk.height));
     for (uint32_t y = 0; y < cmyk.height; ++y)
@@ -230,19 +230,19 @@ TEST_F(PictureReadersTest, TiffWhoseRowsAreMissingIsRefusedBeforeItIsSized)
     TiffLayout layout;
     layout.truncateRowsTo = 1; // only the top row is in the file
     std::string reason;
-    EXPECT_EQ(readTiffPicture(save("short.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_EQ(readTiffPicture(currentPicture, save("short.tif", makeTiff(layout)), &reason), 0);
     EXPECT_EQ(reason, "truncated TIFF: its pixel rows run past the end of the file");
     expectPreviousPicture();
 
     layout = TiffLayout{};
     layout.stripOffsetShift = 1 << 30;
-    EXPECT_EQ(readTiffPicture(save("far.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_EQ(readTiffPicture(currentPicture, save("far.tif", makeTiff(layout)), &reason), 0);
     expectPreviousPicture();
 
     // 2.4 KB that claim 12 x 65560 pixels.
     const std::string regression =
         std::string(VELMORA_SOURCE_DIR) + "/tests/fuzz/regression/fuzz_tiff_reader/rows_missing_65560.tif";
-    EXPECT_EQ(readTiffPicture(regression, &reason), 0);
+    EXPECT_EQ(readTiffPicture(currentPicture, regression, &reason), 0);
     EXPECT_EQ(reason, "truncated TIFF: its pixel rows run past the end of the file");
     expectPreviousPicture();
 }
@@ -252,7 +252,7 @@ TEST_F(PictureReadersTest, TiffWhoseRowsAreMissingIsRefusedBeforeItIsSized)
 TEST_F(PictureReadersTest, TilesFarBeyondThePictureAreRefused)
 {
     std::string reason;
-    EXPECT_EQ(readTiffPicture(std::string(VELMORA_SOURCE_DIR) +
+    EXPECT_EQ(readTiffPicture(currentPicture, std::string(VELMORA_SOURCE_DIR) +
                                   "/tests/fuzz/regression/fuzz_tiff_reader/tiles_65520_for_64x48.tif",
                               &reason),
               0);
@@ -265,7 +265,7 @@ TEST_F(PictureReadersTest, TilesFarBeyondThePictureAreRefused)
     small.width = 20;
     small.height = 10;
     ASSERT_TRUE(writeLibraryTiff(folder.file("small.tif"), small));
-    EXPECT_EQ(readTiffPicture(folder.file("small.tif"), &reason), 1) << reason;
+    EXPECT_EQ(readTiffPicture(currentPicture, folder.file("small.tif"), &reason), 1) << reason;
     EXPECT_EQ(currentPicture.width, 20);
 }
 
@@ -274,15 +274,15 @@ TEST_F(PictureReadersTest, TilesFarBeyondThePictureAreRefused)
 TEST_F(PictureReadersTest, JpegWithoutItsEndMarkerDecodes)
 {
     const std::vector<uint8_t> whole = makeJpeg(32, 24);
-    ASSERT_TRUE(decodePicture(whole));
+    ASSERT_TRUE(decodePicture(currentPicture, whole));
     const PixelStore expected = currentPicture.pixels;
     givePreviousPicture();
     std::string reason;
-    EXPECT_TRUE(decodePicture(std::vector<uint8_t>(whole.begin(), whole.end() - 2), &reason)) << reason;
+    EXPECT_TRUE(decodePicture(currentPicture, std::vector<uint8_t>(whole.begin(), whole.end() - 2), &reason)) << reason;
     EXPECT_EQ(currentPicture.pixels, expected);
 
     givePreviousPicture();
-    EXPECT_FALSE(decodePicture(std::vector<uint8_t>(whole.begin(), whole.end() - 40), &reason));
+    EXPECT_FALSE(decodePicture(currentPicture, std::vector<uint8_t>(whole.begin(), whole.end() - 40), &reason));
     EXPECT_EQ(reason.rfind("truncated or damaged JPEG: ", 0), 0u) << reason;
     expectPreviousPicture();
 }
@@ -290,7 +290,7 @@ TEST_F(PictureReadersTest, JpegWithoutItsEndMarkerDecodes)
 TEST_F(PictureReadersTest, JpegDecodesBottomUpWithZeroFourthByte)
 {
     const auto jpeg = makeJpeg(32, 24);
-    ASSERT_TRUE(decodePicture(jpeg));
+    ASSERT_TRUE(decodePicture(currentPicture, jpeg));
     ASSERT_EQ(currentPicture.width, 32);
     ASSERT_EQ(currentPicture.height, 24);
     const uint32_t topLeft = currentPicture.pixels[23 * 32];
@@ -340,7 +340,7 @@ TEST_F(PictureReadersTest, BadJpegsLeaveThePreviousPicture)
         {}, {0xFF, 0xD8}, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), corrupt,
         hugeHeader, std::vector<uint8_t>(1000, 0x42)};
     for (size_t i = 0; i < cases.size(); ++i) {
-        decodePicture(cases[i]);
+        decodePicture(currentPicture, cases[i]);
         expectPreviousPicture();
     }
 }
@@ -348,20 +348,20 @@ TEST_F(PictureReadersTest, BadJpegsLeaveThePreviousPicture)
 TEST_F(PictureReadersTest, LoadPictureFileChoosesTheReaderByName)
 {
     save("PIC0001.TIF", makeTiff(TiffLayout{}));
-    EXPECT_TRUE(loadPictureFile("  " + folder.file("PIC0001.TIF") + " "));
+    EXPECT_TRUE(loadPictureFile(currentPicture, "  " + folder.file("PIC0001.TIF") + " "));
     EXPECT_EQ(currentPicture.width, 3);
 
     givePreviousPicture();
     save("pic0001.tiff", makeTiff(TiffLayout{}));
-    EXPECT_FALSE(loadPictureFile(folder.file("pic0001.tiff"))) << "a .tiff name goes to the JPEG decoder";
+    EXPECT_FALSE(loadPictureFile(currentPicture, folder.file("pic0001.tiff"))) << "a .tiff name goes to the JPEG decoder";
     expectPreviousPicture();
 
     save("pic0002.jpg", makeJpeg(8, 8));
-    EXPECT_TRUE(loadPictureFile(folder.file("pic0002.jpg")));
+    EXPECT_TRUE(loadPictureFile(currentPicture, folder.file("pic0002.jpg")));
     EXPECT_EQ(currentPicture.width, 8);
 
     givePreviousPicture();
-    EXPECT_FALSE(loadPictureFile(folder.file("nothing.jpg")));
+    EXPECT_FALSE(loadPictureFile(currentPicture, folder.file("nothing.jpg")));
     expectPreviousPicture();
 }
 
@@ -399,7 +399,7 @@ TEST_F(PictureReadersTest, LibraryTiffsOfEveryCommonLayout)
         const std::string path = folder.file("lib.tif");
         ASSERT_TRUE(writeLibraryTiff(path, c.layout)) << c.what;
         std::string reason;
-        ASSERT_EQ(readTiffPicture(path, &reason), 1) << c.what << ": " << reason;
+        ASSERT_EQ(readTiffPicture(currentPicture, path, &reason), 1) << c.what << ": " << reason;
         const LibraryTiff& t = c.layout;
         ASSERT_EQ(currentPicture.width, int32_t(t.width)) << c.what;
         ASSERT_EQ(currentPicture.height, int32_t(t.height)) << c.what;
@@ -429,7 +429,7 @@ TEST_F(PictureReadersTest, TiffsNeitherReaderTakesAreRefusedWithTheReason)
         const std::string path = folder.file("odd.tif");
         ASSERT_TRUE(writeLibraryTiff(path, c.layout)) << c.what;
         std::string reason;
-        EXPECT_EQ(readTiffPicture(path, &reason), 0) << c.what;
+        EXPECT_EQ(readTiffPicture(currentPicture, path, &reason), 0) << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
         expectPreviousPicture();
     }
@@ -439,7 +439,7 @@ TEST_F(PictureReadersTest, TiffsNeitherReaderTakesAreRefusedWithTheReason)
     ASSERT_TRUE(writeLibraryTiff(folder.file("lzw.tif"), layout));
     std::vector<uint8_t> bytes = readBytes(folder.file("lzw.tif"));
     std::string reason;
-    EXPECT_EQ(readTiffPicture(save("cut.tif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), &reason), 0);
+    EXPECT_EQ(readTiffPicture(currentPicture, save("cut.tif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), &reason), 0);
     EXPECT_EQ(reason.rfind("truncated or damaged TIFF", 0), 0u) << reason;
     expectPreviousPicture();
 }
@@ -465,7 +465,7 @@ TEST_F(PictureReadersTest, CmykJpegBecomesRgb)
     tjFree(jpeg);
     tjDestroy(compressor);
 
-    ASSERT_TRUE(decodePicture(bytes));
+    ASSERT_TRUE(decodePicture(currentPicture, bytes));
     ASSERT_EQ(currentPicture.width, w);
     auto near = [](int actual, int expected) { return std::abs(actual - expected) <= 3; };
     const uint32_t topLeft = currentPicture.pixels[size_t(h - 1) * w];
@@ -489,7 +489,7 @@ TEST_F(PictureReadersTest, JpegRefusalsSayWhy)
     };
     for (const auto& [bytes, why] : cases) {
         std::string reason;
-        EXPECT_FALSE(decodePicture(bytes, &reason));
+        EXPECT_FALSE(decodePicture(currentPicture, bytes, &reason));
         EXPECT_EQ(reason.rfind(why, 0), 0u) << reason;
         expectPreviousPicture();
     }

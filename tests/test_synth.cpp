@@ -325,27 +325,28 @@ TEST(SynthRender, ExposureAndNoise)
 TEST(SynthCommand, WritesANumberedSetWithTruthAndParameters)
 {
     ScratchFolder scratch;
+    PixelBuffer picture;
     const std::string folder = scratch.file("out");
     ASSERT_EQ(runSynth("--size 128x96 --supersampling 1 --out " + quoted(folder) + " --name abc9999.jpg"), 0);
     const SynthCamera c = defaultSynthCamera(128, 96);
     for (const char* name : {"abc9999.jpg", "abc10000.jpg", "abc10001.jpg"}) {
-        ASSERT_TRUE(loadPictureFile(folder + "/" + name)) << name;
-        ASSERT_EQ(currentPicture.width, 128);
-        ASSERT_EQ(currentPicture.height, 96);
+        ASSERT_TRUE(loadPictureFile(picture, folder + "/" + name)) << name;
+        ASSERT_EQ(picture.width, 128);
+        ASSERT_EQ(picture.height, 96);
         // Black outside the circle but for the compression's faint ripples.
         int brightest = 0;
         for (int32_t y = 0; y < 96; ++y)
             for (int32_t x = 0; x < 128; ++x)
                 if (std::hypot(x + 0.5 - c.centreX, y + 0.5 - c.centreY) > c.diameter / 2 + 3) {
-                    const uint32_t v = topDown(currentPicture, x, y);
+                    const uint32_t v = topDown(picture, x, y);
                     brightest = std::max({brightest, pixelRed(v), pixelGreen(v), pixelBlue(v)});
                 }
         EXPECT_LE(brightest, 24) << name;
-        EXPECT_GT(pixelGreen(topDown(currentPicture, 60, 48)), 20) << name;
+        EXPECT_GT(pixelGreen(topDown(picture, 60, 48)), 20) << name;
     }
-    ASSERT_TRUE(loadPictureFile(folder + "/abc9999_truth.jpg"));
-    EXPECT_EQ(currentPicture.width, 192);
-    EXPECT_EQ(currentPicture.height, 96);
+    ASSERT_TRUE(loadPictureFile(picture, folder + "/abc9999_truth.jpg"));
+    EXPECT_EQ(picture.width, 192);
+    EXPECT_EQ(picture.height, 96);
     const std::vector<uint8_t> text = readBytes(folder + "/abc9999_params.txt");
     const std::string parameters(text.begin(), text.end());
     EXPECT_NE(parameters.find("picture_size = 128 x 96"), std::string::npos);
@@ -370,6 +371,7 @@ TEST(SynthCommand, WritesTheTruthAsBmpOrNotAtAll)
 TEST(SynthCommand, WritesAGeneralSetWithItsTrueGeometry)
 {
     ScratchFolder scratch;
+    PixelBuffer picture;
     const std::string folder = scratch.file("rig");
     ASSERT_EQ(runSynth("--shots 4 --projection stereographic --fov 192 --abc 0,-0.02,0 --yaw 0,91,182,268 "
                        "--pitch 1,0,-1,0 --roll 0,2,0,-2 --sizes 96x64,120x80,96x64,100x90 --supersampling 1 "
@@ -378,12 +380,12 @@ TEST(SynthCommand, WritesAGeneralSetWithItsTrueGeometry)
     const int32_t sizes[4][2] = {{96, 64}, {120, 80}, {96, 64}, {100, 90}};
     const char* const names[4] = {"rig0009.jpg", "rig0010.jpg", "rig0011.jpg", "rig0012.jpg"};
     for (int k = 0; k < 4; ++k) {
-        ASSERT_TRUE(loadPictureFile(folder + "/" + names[k])) << names[k];
-        EXPECT_EQ(currentPicture.width, sizes[k][0]);
-        EXPECT_EQ(currentPicture.height, sizes[k][1]);
+        ASSERT_TRUE(loadPictureFile(picture, folder + "/" + names[k])) << names[k];
+        EXPECT_EQ(picture.width, sizes[k][0]);
+        EXPECT_EQ(picture.height, sizes[k][1]);
         // The circle sits in the middle of each picture: bright there, black in the corner.
-        EXPECT_GT(pixelGreen(topDown(currentPicture, sizes[k][0] / 2, sizes[k][1] / 2)), 20) << names[k];
-        EXPECT_LE(pixelGreen(topDown(currentPicture, 1, 1)), 24) << names[k];
+        EXPECT_GT(pixelGreen(topDown(picture, sizes[k][0] / 2, sizes[k][1] / 2)), 20) << names[k];
+        EXPECT_LE(pixelGreen(topDown(picture, 1, 1)), 24) << names[k];
     }
     const std::vector<uint8_t> text = readBytes(folder + "/rig0009_params.txt");
     const std::string parameters(text.begin(), text.end());

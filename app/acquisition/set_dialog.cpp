@@ -101,8 +101,10 @@ void selectRow(PlatformWindow* window, int row)
         list->setCurrentRow(row < list->count() ? row : -1);
 }
 
+// The preview shows the picture in the desktop stitcher's slot.
 void clearPreviewPicture()
 {
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
     std::fill(currentPicture.pixels.begin(), currentPicture.pixels.end(), 0u);
 }
 
@@ -112,6 +114,7 @@ void paintSetPreview(QPainter& painter, const QWidget& pane)
     painter.fillRect(pane.rect(), QColor::fromRgb(kPaneBack));
     painter.setPen(Qt::black);
     painter.drawRect(pane.rect().adjusted(0, 0, -1, -1));
+    const PixelBuffer& currentPicture = desktopStitcher().currentPicture;
     const int32_t w = currentPicture.width, h = currentPicture.height;
     if (w <= 0 || h <= 0)
         return;
@@ -208,7 +211,7 @@ void setDialogCommand(PlatformWindow* window, const SetDialogOwner& owner, int i
         return;
     }
     if (id == kOrientation && code == kSelectionAccepted) {
-        settings.orientation = selectedItem(window, kOrientation) + 1;
+        desktopStitcher().settings.orientation = selectedItem(window, kOrientation) + 1;
         if (owner.orientationChanged)
             owner.orientationChanged();
         return;
@@ -249,7 +252,7 @@ PlatformWindow* createSetDialog(const SetDialogOwner& owner)
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     }
-    selectItem(window, kOrientation, settings.orientation - 1);
+    selectItem(window, kOrientation, desktopStitcher().settings.orientation - 1);
     for (int i = 0; i < 4; ++i)
         if (kShotChoices[i] == setShots)
             selectItem(window, kShots, i);
@@ -362,10 +365,11 @@ void updateSetPreview(PlatformWindow* window)
         return;
     // A file that does not decode shows an empty pane and says so, rather
     // than the previous picture's size.
-    const bool readable = loadPictureFile(actualFilePath(p1));
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
+    const bool readable = loadPictureFile(currentPicture, actualFilePath(p1));
     if (!readable)
         currentPicture.release();
-    else if (settings.orientation == kPortrait)
+    else if (desktopStitcher().settings.orientation == kPortrait)
         currentPicture = turnQuarterLeft(currentPicture);
     if (QWidget* pane = window->control(kPreviewPane))
         pane->repaint();

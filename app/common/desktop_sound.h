@@ -11,5 +11,5 @@ inline void playDesktopCue(const std::string& type, const std::string& name,
                            SoundMode mode = SoundMode::asynchronous)
 {
     Stitcher& stitcher = desktopStitcher();
-    playSoundCue(stitcher.soundOutput, settings, type, name, mode);
+    playSoundCue(stitcher.soundOutput, stitcher.settings, type, name, mode);
 }

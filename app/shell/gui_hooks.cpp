@@ -26,6 +26,13 @@
 
 namespace {
 
+// The message of a refused set names the picture and the reason.
+std::string setRefusalText(const SetRefusal& refusal)
+{
+    const char* what = refusal.cause == SetRefusalCause::unreadable ? "cannot read" : "cannot take";
+    return std::string(what) + " the picture " + refusal.picture + ": " + refusal.reason;
+}
+
 void followBusyFlag()
 {
     setBusyCursor(desktopStitcher().project.busyFlag);
@@ -77,11 +84,12 @@ void installGuiHooks()
         setControlText(mainWindow, MainId::fisheyeSize,
                        " Size of fisheye:" + std::to_string(width) + " x " + std::to_string(height) + " pixel");
     };
-    desktopStitcher().uiHooks.reportSetRefusal = [](const std::string& message) {
-        messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
+    desktopStitcher().uiHooks.setRefused = [](const SetRefusal& refusal) {
+        messageBox(mainWindow, setRefusalText(refusal), "Velmora", MessageButtons::ok, MessageIcon::exclamation);
     };
-    desktopStitcher().uiHooks.reportSaveFailure = [](const std::string& message) {
-        messageBox(mainWindow, message, "Velmora", MessageButtons::ok, MessageIcon::exclamation);
+    desktopStitcher().uiHooks.settingsSaveFailed = [](const std::string& path, const std::string& reason) {
+        messageBox(mainWindow, "The settings could not be saved in " + path + ": " + reason, "Velmora",
+                   MessageButtons::ok, MessageIcon::exclamation);
     };
     desktopStitcher().uiHooks.repaintMainWindow = [] {
         if (mainWindow)

@@ -144,10 +144,10 @@ void openFisheyeSet(const std::string& selectItem)
     bool refused = false;
     owner.loadStarting = [&kept, &refused] {
         kept = keepViews();
-        const auto report = desktopStitcher().uiHooks.reportSetRefusal;
-        desktopStitcher().uiHooks.reportSetRefusal = [&refused, report](const std::string& message) {
+        const auto report = desktopStitcher().uiHooks.setRefused;
+        desktopStitcher().uiHooks.setRefused = [&refused, report](const SetRefusal& refusal) {
             refused = true;
-            callHook(report, message);
+            callHook(report, refusal);
         };
     };
     owner.loadAbandoned = [&kept, &refused] {
@@ -169,9 +169,9 @@ void openFisheyeSet(const std::string& selectItem)
                    MessageIcon::information);
         return false;
     };
-    const auto reportRefusal = desktopStitcher().uiHooks.reportSetRefusal;
+    const auto reportRefusal = desktopStitcher().uiHooks.setRefused;
     const int result = openFisheyeSetDialog(owner);
-    desktopStitcher().uiHooks.reportSetRefusal = reportRefusal;
+    desktopStitcher().uiHooks.setRefused = reportRefusal;
     if (result == 1) {
         desktopStitcher().project.busyFlag = false;
         dialogOpen.setDialog = false;
@@ -332,6 +332,7 @@ void destroyMainWindow()
 
 void syncModeMenus()
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     checkMenuItem(mainWindow, MenuId::portrait, settings.orientation == kPortrait);
     checkMenuItem(mainWindow, MenuId::landscape, settings.orientation == kLandscape);
     checkMenuItem(mainWindow, MenuId::compileAutomatic, settings.compileMode == kCompileAutomatic);
@@ -450,6 +451,7 @@ void exitProgram()
 
 void mainCommand(int id, int)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     if (desktopStitcher().project.busyFlag)
         return;
     playDesktopCue("sound11", "mouse");

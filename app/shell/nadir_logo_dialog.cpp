@@ -88,7 +88,8 @@ void showSelectedPicture(PlatformWindow* dialog)
     if (!std::filesystem::is_regular_file(path, error))
         return;
     // A picture that cannot be read leaves the slot with the picture it held.
-    loadPictureFile(path);
+    PixelBuffer& currentPicture = desktopStitcher().currentPicture;
+    loadPictureFile(currentPicture, path);
     if (currentPicture.width <= 0)
         return;
     setNadirLogoPicture(desktopStitcher(), currentPicture.data(), currentPicture.width, currentPicture.height);
@@ -106,7 +107,7 @@ void browseLogoFolder(PlatformWindow* dialog)
     desktopStitcher().logoFolder = withTrailingSlash(folder);
     dialog->setWindowTitle(QString::fromStdString(captionText()));
     fillFisheyeList(dialog, kLogoListMode);
-    currentPicture.release();
+    desktopStitcher().currentPicture.release();
     repaintPreview(dialog);
 }
 
@@ -183,7 +184,7 @@ PlatformWindow* openNadirLogoDialog(PlatformWindow* owner)
     // The close box leaves like "Exit".
     dialog->onClose = [dialog] { logoCommand(dialog, LogoDialogId::exit, kClicked); };
 
-    currentPicture.release();
+    desktopStitcher().currentPicture.release();
     fillFisheyeList(dialog, kLogoListMode);
     dialogOpen.logoDialog = true;
     logoDialog = dialog;

@@ -5,6 +5,7 @@
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "app/common/desktop_sound.h"
+#include "app/views/tools_events.h"
 #include "app/views/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
@@ -17,7 +18,6 @@
 #include "shell/shell_state.h"
 #include "app/shell/main_window.h"
 #include "app/shell/options_ids.h"
-#include "views/view_hooks.h"
 #include "app/shell/gui_state.h"
 #include "engine/stitcher.h"
 
@@ -101,6 +101,7 @@ void closeDialog(PlatformWindow* dialog)
 
 void optionsCommand(PlatformWindow* dialog, int id, int code)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     if (code != kClicked)
         return; // typing and list choices are read when the dialog is applied
     playDesktopCue("sound11", "mouse");
@@ -113,7 +114,7 @@ void optionsCommand(PlatformWindow* dialog, int id, int code)
         break;
     case OptionsId::cancel: closeDialog(dialog); break;
     case OptionsId::defaults:
-        resetSettingsToDefaults(settings, defaultSettings);
+        resetSettingsToDefaults(settings, desktopStitcher().defaultSettings);
         takeBlendMode(kBlendCrossFade);
         fillOptionsControls(dialog);
         syncModeMenus();
@@ -212,6 +213,7 @@ const std::vector<ControlEntry>& optionsControlTable()
 
 void fillOptionsControls(PlatformWindow* dialog)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     setNumber(dialog, OptionsId::part3Offset, settings.part3Offset);
     setNumber(dialog, OptionsId::part2Offset, settings.part2Offset);
     setControlText(dialog, OptionsId::rotation, threeDecimals(settings.storedRotation));
@@ -239,6 +241,7 @@ void fillOptionsControls(PlatformWindow* dialog)
 
 void readOptionsControls(PlatformWindow* dialog)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     settings.part3Offset = partOffsetOf(controlText(dialog, OptionsId::part3Offset));
     settings.part2Offset = partOffsetOf(controlText(dialog, OptionsId::part2Offset));
     settings.storedRotation = static_cast<float>(limitedNumberOf(controlText(dialog, OptionsId::rotation), -2.0, 2.0));
@@ -248,7 +251,7 @@ void readOptionsControls(PlatformWindow* dialog)
 
     settings.seamIndex = selectedItem(dialog, OptionsId::seam);
     takeSeamSize(dialog);
-    callHook(viewHooks.selectToolsItem, ToolsId::seamList, settings.seamIndex);
+    selectToolsItem(ToolsId::seamList, settings.seamIndex);
 
     settings.compileMode = selectedItem(dialog, OptionsId::compileMode) + 1;
     settings.orientation = selectedItem(dialog, OptionsId::fisheyeMode) + 1;

@@ -98,7 +98,7 @@ SplashOutcome runSplashScreen()
     window->onTimer = [window, start](int id) {
         if (id != kSplashTimer)
             return;
-        splashWaterStep(desktopStitcher().soundOutput, settings, splashClock() - start);
+        splashWaterStep(desktopStitcher().soundOutput, desktopStitcher().settings, splashClock() - start);
         if (QWidget* picture = window->control(SplashId::picture))
             picture->repaint();
     };

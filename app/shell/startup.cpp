@@ -61,10 +61,10 @@ int runStitcher(const std::string& givenPicture)
     installGuiHooks();
     loadCursors();
     Stitcher& stitcher = desktopStitcher();
-    initDefaultSettings(defaultSettings);
+    initDefaultSettings(stitcher.defaultSettings);
     QThread::msleep(100);
     stitcher.logoFolder = currentFolder();
-    loadSettingsFile(settings, defaultSettings, stitcher.settingsFolder, stitcher.fisheyeFolder);
+    loadSettingsFile(stitcher.settings, stitcher.defaultSettings, stitcher.settingsFolder, stitcher.fisheyeFolder);
     setViewerStartSize();
 
     if (runSplashScreen() == SplashOutcome::closed) {

@@ -51,7 +51,7 @@ constexpr Layout kPortraitLayout{20, 0, 408, 437, 320, 394, 480, 640, 342, 405};
 
 bool portrait()
 {
-    return settings.orientation == kPortrait;
+    return desktopStitcher().settings.orientation == kPortrait;
 }
 
 std::vector<ControlEntry> controlTable()
@@ -109,13 +109,14 @@ void refreshZoomLabel(PlatformWindow* window)
 
 void showAutoLock(PlatformWindow* window)
 {
-    const bool on = settings.autoLock == 1;
+    const bool on = desktopStitcher().settings.autoLock == 1;
     setControlText(window, P::autoLockLabel, std::string("Auto Lock=") + (on ? "On" : "Off"));
     setControlColours(window, P::autoLockLabel, kYellow, on ? kLockOn : kLockOff);
 }
 
 void releaseAutoLock(PlatformWindow* window)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     if (settings.autoLock != 1)
         return;
     settings.autoLock = 0;
@@ -134,7 +135,7 @@ void stepFocus(PlatformWindow* window, int direction)
 {
     positioning.workingFocus =
         static_cast<float>(positioning.workingFocus + direction * positioning.focusStepMultiplier * kFocusStep);
-    settings.savedFocus = positioning.workingFocus;
+    desktopStitcher().settings.savedFocus = positioning.workingFocus;
     refreshZoomLabel(window);
     releaseAutoLock(window);
     repaintArea(window);
@@ -151,6 +152,7 @@ void moveFrame(PlatformWindow* window, int dx, int dy)
 
 void positioningCommand(PlatformWindow* window, int id)
 {
+    SettingsRecord& settings = desktopStitcher().settings;
     switch (id) {
     case P::runStitching:
         playDesktopCue("sound9", "load");
@@ -197,7 +199,7 @@ void paintPositioning(PlatformWindow* window, QPainter& painter)
     const PixelBuffer& shown = positioning.shownPicture;
     const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     painter.fillRect(QRect(0, 0, l.pictureW, l.pictureH), Qt::black);
-    const double scale = positioningDisplayScale();
+    const double scale = positioningDisplayScale(desktopStitcher().settings);
     if (!(scale > 0))
         return;
     // The picture at the square's scale on both axes, so that the square and
@@ -207,8 +209,8 @@ void paintPositioning(PlatformWindow* window, QPainter& painter)
     drawBottomUpPixels(painter, shown.data(), shown.width, shown.height,
                        QRectF(0, 0, shown.width / scale, shown.height / scale), true);
 
-    if (settings.autoLock == 1)
-        lockFrameOnCircle();
+    if (desktopStitcher().settings.autoLock == 1)
+        lockFrameOnCircle(desktopStitcher().settings);
     const int32_t dx = roundHalfEven(positioning.frameOffsetX / scale);
     const int32_t dy = roundHalfEven(positioning.frameOffsetY / scale);
 
@@ -248,7 +250,7 @@ public:
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier)
             return false;
-        const double scale = positioningDisplayScale();
+        const double scale = positioningDisplayScale(desktopStitcher().settings);
         positioning.frameOffsetX = roundHalfEven((mouse->position().x() - kHalfSquare) * scale);
         positioning.frameOffsetY = roundHalfEven((mouse->position().y() - kHalfSquare) * scale);
         static_cast<QWidget*>(watched)->update();
@@ -291,7 +293,7 @@ PlatformWindow* createPositioningDialog(PlatformWindow* owner)
     // What the dialog does when it is created.
     createPositioningTooltips(window);
     showAutoLock(window);
-    startPositioning();
+    startPositioning(desktopStitcher().settings);
     refreshZoomLabel(window);
     return window;
 }

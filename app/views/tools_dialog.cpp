@@ -176,7 +176,7 @@ void buildToolsControls(PlatformWindow* dialog)
     setControlText(dialog, ToolsId::horizontalValue, fixed3(desktopStitcher().project.horizontalDistance));
 
     // A stored index outside the list selects nothing and keeps the seam size.
-    selectItem(dialog, ToolsId::seamList, settings.seamIndex);
+    selectItem(dialog, ToolsId::seamList, desktopStitcher().settings.seamIndex);
     if (selectedItem(dialog, ToolsId::seamList) >= 0)
         desktopStitcher().project.seamSize = static_cast<float>(std::strtod(controlText(dialog, ToolsId::seamList).c_str(), nullptr));
     selectItem(dialog, ToolsId::clearLogicValue, 14);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+
+#include "output/exiv2_lock.h"
 
 namespace {
 
@@ -55,6 +58,26 @@ struct ListDeleter {
     void operator()(void* list) const { lf_free(list); }
 };
 
+// The lens database, read once for the whole process: reading it parses some
+// megabytes of XML (and switches LC_NUMERIC for the parse, process-wide), too
+// much for every set of a batch. Lookups share it under its lock; the lenses
+// they find point into it.
+struct LensDatabase {
+    LensDatabase() : db(lf_db_new())
+    {
+        if (db && lf_db_load(db.get()) != LF_NO_ERROR)
+            db.reset();
+    }
+    std::mutex lock;
+    std::unique_ptr<lfDatabase, DatabaseDeleter> db; // null when it cannot be read
+};
+
+LensDatabase& lensDatabase()
+{
+    static LensDatabase database;
+    return database;
+}
+
 // The ideal radius of the projection for unit focal length.
 double idealOfAngle(LensProjection projection, double theta)
 {
@@ -81,6 +104,7 @@ double largestAngle(LensProjection projection)
 
 bool readCameraData(const std::string& path, CameraData& camera)
 {
+    const std::lock_guard<std::mutex> hold(exiv2Lock());
     // The library would otherwise print its complaints about odd maker notes.
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     try {
@@ -106,16 +130,18 @@ bool lookUpLens(const CameraData& camera, LensRecord& record)
 {
     if (camera.lens.empty())
         return false;
-    std::unique_ptr<lfDatabase, DatabaseDeleter> db(lf_db_new());
-    if (!db || lf_db_load(db.get()) != LF_NO_ERROR)
+    LensDatabase& database = lensDatabase();
+    const std::lock_guard<std::mutex> hold(database.lock);
+    lfDatabase* const db = database.db.get();
+    if (!db)
         return false;
     const lfCamera* body = nullptr;
     std::unique_ptr<const lfCamera*, ListDeleter> bodies(
-        lf_db_find_cameras(db.get(), camera.make.c_str(), camera.model.c_str()));
+        lf_db_find_cameras(db, camera.make.c_str(), camera.model.c_str()));
     if (bodies && bodies.get()[0])
         body = bodies.get()[0];
     std::unique_ptr<const lfLens*, ListDeleter> lenses(
-        lf_db_find_lenses_hd(db.get(), body, nullptr, camera.lens.c_str(), 0));
+        lf_db_find_lenses_hd(db, body, nullptr, camera.lens.c_str(), 0));
     if (!lenses || !lenses.get()[0])
         return false;
     const lfLens* lens = lenses.get()[0];

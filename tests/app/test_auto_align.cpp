@@ -57,7 +57,7 @@ private slots:
         QVERIFY(!menuItemEnabled(mainWindow, MenuId::autoAlign));
         // The set as the set dialog loads it, the positioning ending at once
         // on the circle Auto Lock finds.
-        settings.autoLock = 1;
+        desktopStitcher().settings.autoLock = 1;
         desktopStitcher().uiHooks.runPositioningDialog = nullptr;
         fisheyePaths = set.pictures;
         positioning.positioningDone = 0;

@@ -119,7 +119,8 @@ private slots:
         QVERIFY(!menuItemChecked(mainWindow, MenuId::compileManual));
         QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
         // The checked viewer size is the settings' default size index.
-        QVERIFY(menuItemChecked(mainWindow, MenuId::viewerSizeIndexBase + defaultSettings.viewerSizeIndex));
+        const int defaultSize = desktopStitcher().defaultSettings.viewerSizeIndex;
+        QVERIFY(menuItemChecked(mainWindow, MenuId::viewerSizeIndexBase + defaultSize));
         for (int id : panoramaButtons)
             QVERIFY(!controlEnabled(mainWindow, id));
         QCOMPARE(QString::fromStdString(controlText(mainWindow, MainId::progressBar)), QString(" transform"));
@@ -135,27 +136,27 @@ private slots:
 
     void modeMenusFollowTheSettings()
     {
-        settings.orientation = 1;
-        settings.compileMode = 2;
-        settings.soundOff = 1;
+        desktopStitcher().settings.orientation = 1;
+        desktopStitcher().settings.compileMode = 2;
+        desktopStitcher().settings.soundOff = 1;
         openMainWindow();
         QVERIFY(menuItemChecked(mainWindow, MenuId::portrait) && !menuItemChecked(mainWindow, MenuId::landscape));
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual) && !menuItemChecked(mainWindow, MenuId::compileAutomatic));
         QVERIFY(menuItemChecked(mainWindow, MenuId::soundOff));
 
         menuItem(mainWindow, MenuId::compileAutomatic)->trigger();
-        QCOMPARE(settings.compileMode, 1);
+        QCOMPARE(desktopStitcher().settings.compileMode, 1);
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileAutomatic) && !menuItemChecked(mainWindow, MenuId::compileManual));
         menuItem(mainWindow, MenuId::landscape)->trigger();
-        QCOMPARE(settings.orientation, 2);
+        QCOMPARE(desktopStitcher().settings.orientation, 2);
         QVERIFY(menuItemChecked(mainWindow, MenuId::landscape) && !menuItemChecked(mainWindow, MenuId::portrait));
         // Triggering a checked item keeps the program's mark, not Qt's toggle.
         menuItem(mainWindow, MenuId::landscape)->trigger();
         QVERIFY(menuItemChecked(mainWindow, MenuId::landscape));
 
         // A value that is neither 1 nor 2 leaves both items of the pair unmarked.
-        settings.orientation = 0;
-        settings.soundOff = 5;
+        desktopStitcher().settings.orientation = 0;
+        desktopStitcher().settings.soundOff = 5;
         syncModeMenus();
         QVERIFY(!menuItemChecked(mainWindow, MenuId::portrait) && !menuItemChecked(mainWindow, MenuId::landscape));
         QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
@@ -165,10 +166,10 @@ private slots:
     {
         openMainWindow();
         press(QKeySequence("Ctrl+C"));
-        QCOMPARE(settings.soundOff, 1);
+        QCOMPARE(desktopStitcher().settings.soundOff, 1);
         QVERIFY(menuItemChecked(mainWindow, MenuId::soundOff));
         press(QKeySequence("Ctrl+C"));
-        QCOMPARE(settings.soundOff, 0);
+        QCOMPARE(desktopStitcher().settings.soundOff, 0);
 
         bool optionsShown = false;
         actOnNextWindow("optionsDialog", [&optionsShown](QWidget* dialog) {
@@ -202,7 +203,7 @@ private slots:
         desktopStitcher().project.busyFlag = true;
         menuItem(mainWindow, MenuId::soundOff)->trigger();
         press(QKeySequence("Ctrl+C"));
-        QCOMPARE(settings.soundOff, 0);
+        QCOMPARE(desktopStitcher().settings.soundOff, 0);
         QVERIFY(!menuItemChecked(mainWindow, MenuId::soundOff));
         mainWindow->close();
         QVERIFY(mainWindowOpen);

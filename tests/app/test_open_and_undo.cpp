@@ -103,6 +103,12 @@ private slots:
         junk.close();
         for (const char* member : {"junk0002.jpg", "junk0003.jpg"})
             QVERIFY(QFile::copy(sets.path() + "/second/hill0002.jpg", sets.path() + "/junk/" + member));
+        // A set whose first picture is five times as high as wide.
+        QVERIFY(QDir(sets.path()).mkpath("tall"));
+        const std::vector<uint32_t> tall(20 * 100, packPixel(90, 90, 90));
+        QVERIFY(JPEGMAIN((sets.path() + "/tall/tall0001.jpg").toUtf8().constData(), tall.data(), 20, 100, 32, 90) == 0);
+        for (const char* member : {"tall0002.jpg", "tall0003.jpg"})
+            QVERIFY(QFile::copy(sets.path() + "/second/hill0002.jpg", sets.path() + "/tall/" + member));
     }
     void init()
     {
@@ -174,6 +180,10 @@ private slots:
         QTest::addColumn<QString>("deletedAfterPreview");
         QTest::newRow("positioning closed") << "second" << true << "stays as it was" << "";
         QTest::newRow("unreadable first picture") << "junk" << false << "junk0001.jpg" << "";
+        QTest::newRow("first picture no fisheye frame")
+            << "tall" << false
+            << "cannot take the picture " + sets.path() + "/tall/tall0001.jpg: a picture of 20 x 100 pixels is no fisheye frame"
+            << "";
         QTest::newRow("member deleted after the preview")
             << "gone" << false << "cannot read the picture " + sets.path() + "/gone/gone0003.jpg: No such file"
             << "gone0003.jpg";

@@ -212,7 +212,7 @@ private slots:
         dialog->command(OptionsId::save, kClicked);
         QVERIFY(dialog->isVisible()); // "Save" keeps the dialog open
 
-        SettingsRecord expected = defaultSettings;
+        SettingsRecord expected = desktopStitcher().defaultSettings;
         expected.part3Offset = 100;
         expected.part2Offset = -8; // halves to even
         expected.storedRotation = -2.0f;
@@ -229,7 +229,7 @@ private slots:
         storeText(expected.loadFolder, "/photos/in/");
         storeText(expected.saveFolder, "/photos/out/");
         QCOMPARE(fileBytes(path("Velmora.INI")), recordBytes(expected));
-        QCOMPARE(recordBytes(settings), recordBytes(expected));
+        QCOMPARE(recordBytes(desktopStitcher().settings), recordBytes(expected));
         QCOMPARE(desktopStitcher().project.seamSize, 0.48f);
         QCOMPARE(QString::fromStdString(desktopStitcher().fisheyeFolder), QString("/photos/in/"));
         QVERIFY(menuItemChecked(mainWindow, MenuId::compileManual));
@@ -242,18 +242,32 @@ private slots:
         const QPointer<PlatformWindow> cancelled = dialog;
         dialog->command(OptionsId::cancel, kClicked);
         QTRY_VERIFY(cancelled.isNull());
-        QCOMPARE(recordBytes(settings), recordBytes(defaultSettings));
+        QCOMPARE(recordBytes(desktopStitcher().settings), recordBytes(desktopStitcher().defaultSettings));
 
         // The file fills a new dialog with what was saved.
         const QByteArray stored = fileBytes(path("Velmora.INI"));
-        settings = decodeSettings(reinterpret_cast<const uint8_t*>(stored.constData()));
+        desktopStitcher().settings = decodeSettings(reinterpret_cast<const uint8_t*>(stored.constData()));
         dialog = buildOptionsDialog(mainWindow);
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::rotation)), QString("-2.000"));
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::viewerSize)), QString("640x480"));
         QCOMPARE(QString::fromStdString(controlText(dialog, OptionsId::saveFolder)), QString("/photos/out/"));
         QVERIFY(controlChecked(dialog, OptionsId::autoLock));
         dialog->command(OptionsId::ok, kClicked);
-        QCOMPARE(recordBytes(settings), stored);
+        QCOMPARE(recordBytes(desktopStitcher().settings), stored);
+    }
+
+    // A settings file that cannot be written is named with the reason.
+    void aFailedSettingsSaveIsTold()
+    {
+        writeFile(path("plain"), "a file, not a folder");
+        desktopStitcher().settingsFolder = path("plain").toStdString();
+        PlatformWindow* dialog = buildOptionsDialog(mainWindow);
+        SeenMessageBox seen;
+        answerNextMessageBox(QMessageBox::Ok, &seen);
+        dialog->command(OptionsId::save, kClicked);
+        const QString start = "The settings could not be saved in " + path("plain") + "/Velmora.INI: ";
+        QVERIFY2(seen.text.startsWith(start) && seen.text.size() > start.size(), qPrintable(seen.text));
+        dialog->command(OptionsId::cancel, kClicked);
     }
 
     void blendChoiceIsKeptBesideTheSettingsRecord()
@@ -287,25 +301,25 @@ private slots:
     {
         desktopStitcher().project.part3X = 10 + 3; // N / 6 = 8 for N = 48
         desktopStitcher().project.part2X = 40 - 2;
-        storeText(settings.saveFolder, "/somewhere/else/");
-        settings.savedFocus = 0.5f;
+        storeText(desktopStitcher().settings.saveFolder, "/somewhere/else/");
+        desktopStitcher().settings.savedFocus = 0.5f;
         // A longer file keeps what lies after the record.
         writeFile(path("camera.INI"), QByteArray(700, 'x'));
         answerNextFileDialog(path("camera.INI"));
         saveUserSettings(mainWindow, folder.path().toStdString());
-        QCOMPARE(settings.part3Offset, 5);
-        QCOMPARE(settings.part2Offset, -2);
-        const QByteArray saved = recordBytes(settings);
+        QCOMPARE(desktopStitcher().settings.part3Offset, 5);
+        QCOMPARE(desktopStitcher().settings.part2Offset, -2);
+        const QByteArray saved = recordBytes(desktopStitcher().settings);
         const QByteArray file = fileBytes(path("camera.INI"));
         QCOMPARE(file.left(608), saved);
         QCOMPARE(file.mid(608), QByteArray(92, 'x'));
         QCOMPARE(cues, std::vector<std::string>{"sound11/mouse"});
 
         writeFile(path("exact.INI"), saved);
-        settings = defaultSettings;
+        desktopStitcher().settings = desktopStitcher().defaultSettings;
         answerNextFileDialog(path("exact.INI"));
         loadUserSettings(mainWindow, folder.path().toStdString());
-        QCOMPARE(recordBytes(settings), saved);
+        QCOMPARE(recordBytes(desktopStitcher().settings), saved);
     }
 
     void aUserSettingsFileOfTheWrongLengthIsRefused_data()
@@ -318,9 +332,9 @@ private slots:
     void aUserSettingsFileOfTheWrongLengthIsRefused()
     {
         QFETCH(int, length);
-        settings.seamIndex = 3;
-        storeText(settings.loadFolder, "/kept/");
-        const QByteArray before = recordBytes(settings);
+        desktopStitcher().settings.seamIndex = 3;
+        storeText(desktopStitcher().settings.loadFolder, "/kept/");
+        const QByteArray before = recordBytes(desktopStitcher().settings);
         const QByteArray content(length, '\x01');
         writeFile(path("wrong.INI"), content);
         SeenMessageBox seen;
@@ -329,7 +343,7 @@ private slots:
         loadUserSettings(mainWindow, folder.path().toStdString());
         QVERIFY2(seen.text.contains(path("wrong.INI")) && seen.text.contains(QString::number(length) + " bytes"),
                  qPrintable(seen.text));
-        QCOMPARE(recordBytes(settings), before);
+        QCOMPARE(recordBytes(desktopStitcher().settings), before);
         QCOMPARE(fileBytes(path("wrong.INI")), content);
         QVERIFY(cues.empty());
     }

@@ -88,7 +88,7 @@ private slots:
 
     void buildsEveryRowOfItsTable()
     {
-        settings.seamIndex = 2;
+        desktopStitcher().settings.seamIndex = 2;
         desktopStitcher().project.verticalDistance = 1.02f;
         desktopStitcher().project.colourLevels = {10, 20, 30};
         createMainWindow();
@@ -154,7 +154,7 @@ private slots:
 
     void aStoredSeamIndexOutsideTheListKeepsTheSeamSize()
     {
-        settings.seamIndex = 7;
+        desktopStitcher().settings.seamIndex = 7;
         createMainWindow();
         QCOMPARE(selectedItem(tools(1), ToolsId::seamList), -1);
         QCOMPARE(desktopStitcher().project.seamSize, 0.40f);

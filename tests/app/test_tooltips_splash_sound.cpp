@@ -156,7 +156,7 @@ private slots:
     {
         Spy spy;
         spyOnSounds(spy);
-        settings.soundOff = 1; // the splash loop plays all the same
+        desktopStitcher().settings.soundOff = 1; // the splash loop plays all the same
         QTimer poll;
         whenSplashShows(poll, [] {
             QCOMPARE(splashWindow->windowTitle(), QString("Korvane Velmora Stitcher"));

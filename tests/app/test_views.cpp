@@ -151,7 +151,7 @@ private slots:
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
             qobject_cast<QListWidget*>(dialog->control(setdlg::kList))->setCurrentRow(1);
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Cannot read junk0001.jpg"));
-            QCOMPARE(currentPicture.width, 0);
+            QCOMPARE(desktopStitcher().currentPicture.width, 0);
         });
     }
 
@@ -159,12 +159,12 @@ private slots:
     {
         QTemporaryDir folder;
         writePicture(folder.filePath("room0001.jpg"), 64, 48);
-        settings.orientation = kPortrait;
+        desktopStitcher().settings.orientation = kPortrait;
         withSetDialog(folder.path(), [](PlatformWindow* dialog) {
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 48x64"));
             selectItem(dialog, setdlg::kOrientation, 1);
             dialog->command(setdlg::kOrientation, kSelectionAccepted);
-            QCOMPARE(settings.orientation, int(kLandscape));
+            QCOMPARE(desktopStitcher().settings.orientation, int(kLandscape));
             dialog->command(setdlg::kOrientation, kSelectionChange);
             QCOMPARE(text(dialog, setdlg::kSizeLabel), QString("Size of Fisheye: 64x48"));
         });
@@ -173,8 +173,8 @@ private slots:
     void positioningDialogLocksMovesAndSteps()
     {
         namespace P = PositioningId;
-        settings.orientation = kLandscape;
-        settings.autoLock = 1;
+        desktopStitcher().settings.orientation = kLandscape;
+        desktopStitcher().settings.autoLock = 1;
         positioning.shownPicture.allocate(2048, 1536);
         positioning.circleCentreX = 1024;
         positioning.circleCentreY = 768;
@@ -200,7 +200,7 @@ private slots:
                 dialog->command(P::focusStep3, kClicked);
                 for (int i = 0; i < 3; ++i)
                     dialog->command(P::focusIncrease, kClicked);
-                seen.autoLockAfter = settings.autoLock;
+                seen.autoLockAfter = desktopStitcher().settings.autoLock;
                 seen.lockAfter = text(dialog, P::autoLockLabel);
                 seen.focusAfter = text(dialog, P::focusLabel);
                 const int x = positioning.frameOffsetX;
@@ -231,8 +231,8 @@ private slots:
     {
         // A 3:2 picture (1920 x 1280) with a white disc at the detected
         // circle's centre: the locked square's centre is drawn over it.
-        settings.orientation = kLandscape;
-        settings.autoLock = 1;
+        desktopStitcher().settings.orientation = kLandscape;
+        desktopStitcher().settings.autoLock = 1;
         positioning.shownPicture.allocate(1920, 1280);
         positioning.circleCentreX = 952;
         positioning.circleCentreY = 640;
@@ -246,7 +246,7 @@ private slots:
             if (!dialog)
                 return;
             const QImage picture = dialog->control(kPositioningPictureArea)->grab().toImage();
-            const double scale = positioningDisplayScale();
+            const double scale = positioningDisplayScale(desktopStitcher().settings);
             squareCentre = QPointF(roundHalfEven(positioning.frameOffsetX / scale) + 240,
                                    roundHalfEven(positioning.frameOffsetY / scale) + 240);
             // The disc's pixels are the only ones brighter than the grey cross-hair.

@@ -68,10 +68,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // One stitcher for the whole run, so that its buffers are reused.
+    static Stitcher stitcher;
     std::vector<uint8_t> record(kSettingsRecordSize, 0);
     const size_t recordBytes = std::min(size, kSettingsRecordSize);
     std::copy(data, data + recordBytes, record.begin());
-    settings = decodeSettings(record.data());
+    stitcher.settings = decodeSettings(record.data());
     data += recordBytes;
     size -= recordBytes;
 
@@ -97,20 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     positioning.positioningDone = 0;
-    // One stitcher for the whole run, so that its buffers are reused.
-    static Stitcher stitcher;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k)) {
-            releaseSetPictures();
+            releaseSetPictures(stitcher.setPictures);
             return 0;
         }
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
-    stitcher.project.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    stitcher.project.seamSize = kSeamSizes[usableSeamIndex(stitcher.settings)];
     runSetLoadedSequence(stitcher);
     const PanoramaProject& project = stitcher.project;
     std::vector<uint8_t> saved;
     if (!encodeJpeg(project.panorama.data(), project.panoramaWidth, project.panoramaHeight, 32,
-                    settingsJpegQuality(), saved))
+                    settingsJpegQuality(stitcher.settings), saved))
         __builtin_trap();
     return 0;
 }

@@ -62,22 +62,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // One stitcher for the whole run, so that its buffers are reused.
+    static Stitcher stitcher;
     std::vector<uint8_t> record(kSettingsRecordSize, 0);
     std::copy(data, data + std::min(size, kSettingsRecordSize), record.begin());
-    settings = decodeSettings(record.data());
+    stitcher.settings = decodeSettings(record.data());
 
     const std::string first = setFolder + "/disc0001.jpg";
     fisheyePaths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
     positioning.positioningDone = 0;
-    // One stitcher for the whole run, so that its buffers are reused.
-    static Stitcher stitcher;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k))
             return 0;
     constexpr float kSeamSizes[] = {0.30f, 0.40f, 0.45f, 0.48f};
-    stitcher.project.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    stitcher.project.seamSize = kSeamSizes[usableSeamIndex(stitcher.settings)];
     runSetLoadedSequence(stitcher);
     QuantTables tables;
-    makeQuantTables(settingsJpegQuality(), tables);
+    makeQuantTables(settingsJpegQuality(stitcher.settings), tables);
     return 0;
 }

@@ -64,7 +64,7 @@ bool stitchSynthTrial(Stitcher& stitcher, const SynthTrialSet& set)
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, set.pictures[static_cast<size_t>(k - 1)], k))
             return false;
-    currentPicture.release();
+    stitcher.currentPicture.release();
     if (positioning.unreadablePicture != 0)
         return false;
     project.seamSize = 0.40f;

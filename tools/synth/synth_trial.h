@@ -40,7 +40,7 @@ std::string renderSynthTrial(const SynthTrialSetup& setup, const std::string& fo
 // pixels and N divisible by 6.
 void placeTrueCircle(const SynthCamera& camera, SettingsRecord& record);
 
-// Loads the set with the live settings and runs the set-loaded sequence,
+// Loads the set with the stitcher's settings and runs the set-loaded sequence,
 // without dialogs. False when a picture could not be loaded.
 bool stitchSynthTrial(Stitcher& stitcher, const SynthTrialSet& set);
 

@@ -87,7 +87,7 @@ int runRigAlign(Stitcher& stitcher, const AlignRequest& request, int shots)
 
 // One flat object: frame and part values as the settings record keeps them,
 // the circle in pixels of picture 1 as shown, from its top-left corner.
-std::string alignmentJson(const SetAlignment& a)
+std::string alignmentJson(const SetAlignment& a, const SettingsRecord& settings)
 {
     const PartGeometry& g = a.geometry;
     char line[1024];
@@ -158,18 +158,18 @@ int runAlign(Stitcher& stitcher, const AlignRequest& request)
         if (!refusal.empty())
             return failWith(refusal);
     }
-    currentPicture.release();
+    stitcher.currentPicture.release();
 
     SetAlignment alignment;
     if (!alignSet(stitcher, &alignment))
         return failWith("cannot read the pictures of the set again to align them");
     if (!output.empty()) {
-        const auto record = encodeSettings(settings);
+        const auto record = encodeSettings(stitcher.settings);
         std::string reason;
         if (!writeFileAtomically(output, record.data(), record.size(), &reason))
             return failWith("cannot write " + output + ": " + reason);
     }
-    std::cout << alignmentJson(alignment) << "\n";
+    std::cout << alignmentJson(alignment, stitcher.settings) << "\n";
     return 0;
 }
 

@@ -70,18 +70,19 @@ void setVerbose(bool verbose)
 
 void tellVerbose(const std::string& message)
 {
+    // One write, so that lines of sets stitched side by side do not interleave.
     if (verboseRun)
-        std::cerr << "velmora-cli: " << message << "\n";
+        std::cerr << "velmora-cli: " + message + "\n";
 }
 
 std::string loadCliSettings(Stitcher& stitcher, const std::string& settingsFile)
 {
-    initDefaultSettings(defaultSettings);
-    settings = defaultSettings;
+    initDefaultSettings(stitcher.defaultSettings);
+    stitcher.settings = stitcher.defaultSettings;
     stitcher.settingsFolder = settingsFolderToUse();
     if (!settingsFile.empty()) {
         std::string reason;
-        if (!readSettingsRecord(settingsFile, settings, &reason))
+        if (!readSettingsRecord(settingsFile, stitcher.settings, &reason))
             return "cannot read the settings file " + settingsFile + ": " + reason;
         tellVerbose("settings from " + settingsFile);
     } else {
@@ -90,12 +91,12 @@ std::string loadCliSettings(Stitcher& stitcher, const std::string& settingsFile)
         std::error_code error;
         if (!std::filesystem::exists(path, error))
             tellVerbose("no settings file at " + path + "; the defaults apply");
-        else if (!readSettingsRecord(path, settings, &reason))
+        else if (!readSettingsRecord(path, stitcher.settings, &reason))
             std::cerr << "velmora-cli: " << path << " is ignored, the defaults apply: " << reason << "\n";
         else
             tellVerbose("settings from " + path);
     }
-    updateFisheyeFolder(settings, stitcher.fisheyeFolder);
+    updateFisheyeFolder(stitcher.settings, stitcher.fisheyeFolder);
     return std::string();
 }
 
@@ -153,11 +154,14 @@ std::string loadSetPicture(Stitcher& stitcher, int k)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     std::string refusal;
-    uiHooks.reportSetRefusal = [&refusal](const std::string& message) { refusal = message; };
+    uiHooks.setRefused = [&refusal](const SetRefusal& refused) {
+        const char* what = refused.cause == SetRefusalCause::unreadable ? "cannot read" : "cannot take";
+        refusal = std::string(what) + " the picture " + refused.picture + ": " + refused.reason;
+    };
     const bool loaded = loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k);
-    uiHooks.reportSetRefusal = nullptr;
+    uiHooks.setRefused = nullptr;
     if (loaded)
         return std::string();
-    releaseSetPictures();
+    releaseSetPictures(stitcher.setPictures);
     return refusal.empty() ? "the set was abandoned in the positioning step" : refusal;
 }

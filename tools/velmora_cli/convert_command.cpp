@@ -24,16 +24,16 @@ int runConvert(const ConvertRequest& request)
     const std::string& input = request.input;
     const std::string& output = request.output;
     std::string reason;
-    if (!loadPictureFile(input, &reason))
+    PixelBuffer picture;
+    if (!loadPictureFile(picture, input, &reason))
         return failWith("cannot read the picture " + input + ": " + reason);
 
     // A JPEG keeps the input's camera data and colour profile as they are.
     const bool written = fileEnding(output) == ".jpg"
-        ? writeJpegFile(output.c_str(), currentPicture.data(), currentPicture.width, currentPicture.height, 32,
-                        request.quality, &reason, JpegMetadata::none,
-                        readCarriedMetadata(input, currentPicture.width, currentPicture.height,
-                                            CarriedOrientation::keep))
-        : writeBmpFile(output, currentPicture.data(), currentPicture.width, currentPicture.height, &reason);
+        ? writeJpegFile(output.c_str(), picture.data(), picture.width, picture.height, 32, request.quality, &reason,
+                        JpegMetadata::none,
+                        readCarriedMetadata(input, picture.width, picture.height, CarriedOrientation::keep))
+        : writeBmpFile(output, picture.data(), picture.width, picture.height, &reason);
     if (!written)
         return failWith("cannot write " + output + ": " + reason);
     return kExitDone;

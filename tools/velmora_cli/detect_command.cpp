@@ -38,17 +38,19 @@ std::string circleJson(const CircleDetection& found, int32_t orientation)
     return line;
 }
 
-int runDetect(const DetectRequest& request)
+int runDetect(Stitcher& stitcher, const DetectRequest& request)
 {
-    Stitcher stitcher;
     const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    if (const int unread = detectFisheyeCircle(memoryRoom(), &found)) {
+    const int unread =
+        detectFisheyeCircle(stitcher.settings, stitcher.setPictures, stitcher.currentPicture, memoryRoom(), &found);
+    if (unread != 0) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
-        loadPictureFile(path, &reason);
+        PixelBuffer unreadable;
+        loadPictureFile(unreadable, path, &reason);
         return failWith("cannot read the picture " + path + ": " + reason);
     }
     if (found.edgesFound == 0)
@@ -57,7 +59,7 @@ int runDetect(const DetectRequest& request)
     if (found.acceptedTrials == 0)
         return failWith("no image circle found in the set " + request.firstFile +
                         ": the points found on its rim do not agree on one centre");
-    std::cout << circleJson(found, settings.orientation) << "\n";
+    std::cout << circleJson(found, stitcher.settings.orientation) << "\n";
     return kExitDone;
 }
 
@@ -69,5 +71,8 @@ CommandRun addDetectCommand(CLI::App& cli)
     const auto request = std::make_shared<DetectRequest>();
     command->add_option("FIRST_FILE", request->firstFile, "first picture of the set")->required();
     addSettingsOption(*command, request->settingsFile);
-    return [request] { return runDetect(*request); };
+    return [request] {
+        Stitcher stitcher;
+        return runDetect(stitcher, *request);
+    };
 }

@@ -73,18 +73,15 @@ private:
 void takeSeamSizeFromSettings(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    project.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    project.seamSize = kSeamSizes[usableSeamIndex(stitcher.settings)];
 }
 
 // Decodes a logo strip; "" or why it cannot be read.
 std::string readLogoFile(const std::string& path, PixelBuffer& logo)
 {
     std::string reason;
-    currentPicture.release();
-    if (!loadPictureFile(path, &reason))
+    if (!loadPictureFile(logo, path, &reason))
         return reason.empty() ? "not a picture" : reason;
-    logo = std::move(currentPicture);
-    currentPicture.release();
     return std::string();
 }
 
@@ -170,7 +167,7 @@ std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, co
         std::fprintf(stderr, "velmora-cli: the multi-band blend is made for three-part stitches; this set is "
                              "cross-faded\n");
     RigWarpOptions warp;
-    warp.seamSize = kSeamSizes[usableSeamIndex(settings)];
+    warp.seamSize = kSeamSizes[usableSeamIndex(stitcher.settings)];
     RigCapFill caps;
     warp.capFill = &caps;
     if (!clock.run("stitch (general warp)", [&] { return showRigPanorama(stitcher, set, found.geometry, warp, reason); }))
@@ -201,7 +198,7 @@ void threePartPanorama(Stitcher& stitcher, const StitchRequest& request, StepClo
         return;
 
     // Without windows nothing shows the decoded picture any more.
-    currentPicture.release();
+    stitcher.currentPicture.release();
 
     stitcher.project.blendMode = request.blend;
     clock.run("stitch (set-loaded sequence)", [&] {
@@ -232,7 +229,7 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
             return setError;
         paths.assign(fisheyePaths.begin(), fisheyePaths.end());
     }
-    request.camera.applyTo(settings);
+    request.camera.applyTo(stitcher.settings);
     const std::string outputError = outputRefusal(request, paths);
     if (!outputError.empty())
         return outputError;
@@ -286,8 +283,8 @@ std::string stitchSet(Stitcher& stitcher, const StitchRequest& request)
     try {
         return stitchSteps(stitcher, request, clock);
     } catch (const std::bad_alloc& failure) {
-        releaseSetPictures();
-        currentPicture.release();
+        releaseSetPictures(stitcher.setPictures);
+        stitcher.currentPicture.release();
         return outOfMemoryMessage(std::string("the step \"") + clock.current() + "\"", failure);
     }
 }

@@ -133,7 +133,8 @@ std::string buildRig(const SynthRequest& q, RigGeometry& rig)
 
 bool loadScene(const std::string& scenePath, SynthScene& scene)
 {
-    return scenePath.empty() || (loadPictureFile(scenePath) && synthSceneFromPicture(currentPicture, scene));
+    PixelBuffer picture;
+    return scenePath.empty() || (loadPictureFile(picture, scenePath) && synthSceneFromPicture(picture, scene));
 }
 
 int runSynthRig(SynthRequest& request)

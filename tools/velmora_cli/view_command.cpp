@@ -51,10 +51,8 @@ bool loadPanorama(const std::string& path, PixelBuffer& panorama, std::string& r
         if (!readBmpFile(path, picture, &reason))
             return false;
     } else {
-        if (!loadPictureFile(path, &reason))
+        if (!loadPictureFile(picture, path, &reason))
             return false;
-        picture = std::move(currentPicture);
-        currentPicture.release();
     }
     if (picture.width > kWidestViewerPanorama) {
         reason = "a panorama " + std::to_string(picture.width) + " pixels wide is wider than the viewer takes (" +
