@@ -266,8 +266,8 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
         if (!jpeg)
             return savePanoramaBmp(stitcher, request.output, &reason);
         // Nothing reads the parts after the save of a stitch run.
-        return savePanoramaJpeg(stitcher, request.output, quality != 0 ? quality : settingsJpegQuality(), &reason,
-                                PartsAfterSave::notRead);
+        const int used = quality != 0 ? quality : settingsJpegQuality(stitcher.settings);
+        return savePanoramaJpeg(stitcher, request.output, used, &reason, PartsAfterSave::notRead);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;
