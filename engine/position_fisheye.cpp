@@ -28,7 +28,13 @@ int positionWithoutDialog(SettingsRecord& settings, FisheyePositioning& position
 
 } // namespace
 
-bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureNumber*/)
+bool positionFisheye(Stitcher& stitcher, const std::string& path, int pictureNumber)
+{
+    PixelStore deadPicture;
+    return positionFisheye(stitcher, path, pictureNumber, deadPicture);
+}
+
+bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureNumber*/, PixelStore& deadPicture)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
@@ -60,10 +66,14 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
     std::string reason;
+    PixelBuffer before = std::move(currentPicture);
+    currentPicture.release();
     if (!loadSetPicture(stitcher.setPictures, currentPicture, trimmed, &reason)) {
+        currentPicture = std::move(before);
         callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unreadable, reason});
         return false;
     }
+    deadPicture.swap(before.pixels);
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
     if (positioning.positioningDone == 0) {

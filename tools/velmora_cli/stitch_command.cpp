@@ -265,8 +265,9 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
             return savePanoramaBmp(stitcher, request.output, &reason);
-        return quality != 0 ? savePanoramaJpeg(stitcher, request.output, quality, &reason)
-                            : savePanoramaJpeg(stitcher, request.output, &reason);
+        // Nothing reads the parts after the save of a stitch run.
+        const int used = quality != 0 ? quality : settingsJpegQuality(stitcher.settings);
+        return savePanoramaJpeg(stitcher, request.output, used, &reason, PartsAfterSave::notRead);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;
