@@ -20,6 +20,8 @@ constexpr int32_t kTileWidth = 64; // a multiple of 8
 constexpr int32_t kTileHeight = 8;
 constexpr int32_t kTileGroups = kTileWidth / 8 * kTileHeight;
 constexpr int kAllInside = 0xFF;
+// Pixels in a cache line.
+constexpr int32_t kLinePixels = 64 / sizeof(uint32_t);
 
 // Columns x0 .. x0 + width - 1 counted from the left, rows row0 .. row0 +
 // height - 1 counted from the bottom; width is a multiple of 8.
@@ -269,12 +271,25 @@ VIEWER_WIDE void blendTile(const ViewerFrame& frame, ViewerImage& image, const T
     for (int32_t r = 0; r < tile.height; ++r) {
         uint32_t* line = image.pixels.data() + static_cast<size_t>(tile.row0 + r) * image.width + tile.x0;
         for (int32_t c = 0; c < tile.width; c += 8, ++group) {
-            if (group < nextGroups)
-                for (int i = 0; i < 8; ++i) {
-                    const int32_t at = next->at[group * 8 + i];
-                    _mm_prefetch(reinterpret_cast<const char*>(frame.source + at), _MM_HINT_T0);
-                    _mm_prefetch(reinterpret_cast<const char*>(above + at), _MM_HINT_T0);
+            if (group < nextGroups) {
+                // Where a group's ends lie within a cache line's span of
+                // pixels (ahead and at moderate pitches) the lines of its
+                // ends cover the others; near the poles the samples spread
+                // along the row and each needs its own.
+                const int32_t* nextAt = next->at + group * 8;
+                const int32_t span = nextAt[7] - nextAt[0];
+                if (span > -kLinePixels && span < kLinePixels) {
+                    _mm_prefetch(reinterpret_cast<const char*>(frame.source + nextAt[0]), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(above + nextAt[0]), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(frame.source + nextAt[7] + 1), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(above + nextAt[7] + 1), _MM_HINT_T0);
+                } else {
+                    for (int i = 0; i < 8; ++i) {
+                        _mm_prefetch(reinterpret_cast<const char*>(frame.source + nextAt[i]), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(above + nextAt[i]), _MM_HINT_T0);
+                    }
                 }
+            }
             const int mask = samples.inside[group];
             if (mask == 0)
                 continue;
