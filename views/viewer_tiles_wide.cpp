@@ -32,7 +32,9 @@ struct Tile {
 
 // Where each pixel of a tile samples the panorama.
 struct TileSamples {
-    alignas(32) int32_t at[kTileGroups * 8];        // index of the lower left pixel, 0 when outside
+    // Index of the lower left pixel, 0 when outside; unsigned, so that it
+    // addresses memory without a sign extension.
+    alignas(32) uint32_t at[kTileGroups * 8];
     alignas(32) int32_t fractions[kTileGroups * 8]; // fx | fy << 16
     int32_t inside[kTileGroups];                    // a bit per pixel of a group: the ray hits the panorama
 };
@@ -49,7 +51,7 @@ struct TileScratch {
 // the processors measured.
 VIEWER_WIDE inline __m256i lookUp(const int32_t* table, __m256i index)
 {
-    alignas(32) int32_t at[8];
+    alignas(32) uint32_t at[8]; // indexes are never negative: no sign extension
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
                              table[at[6]], table[at[7]]);
@@ -203,7 +205,7 @@ VIEWER_WIDE void locateTile(const ViewerFrame& frame, const ViewerRotation& rota
 // The pixel at each of eight indexes and the next one in memory: the even
 // lanes of (first, second) hold pixels 0-3 and 4-7, their right neighbours
 // the odd lanes.
-VIEWER_WIDE inline void loadPairs(const uint32_t* source, const int32_t* at, __m256i& first, __m256i& second)
+VIEWER_WIDE inline void loadPairs(const uint32_t* source, const uint32_t* at, __m256i& first, __m256i& second)
 {
     uint64_t pair[8];
     for (int i = 0; i < 8; ++i)
@@ -276,8 +278,8 @@ VIEWER_WIDE void blendTile(const ViewerFrame& frame, ViewerImage& image, const T
                 // pixels (ahead and at moderate pitches) the lines of its
                 // ends cover the others; near the poles the samples spread
                 // along the row and each needs its own.
-                const int32_t* nextAt = next->at + group * 8;
-                const int32_t span = nextAt[7] - nextAt[0];
+                const uint32_t* nextAt = next->at + group * 8;
+                const int32_t span = static_cast<int32_t>(nextAt[7] - nextAt[0]);
                 if (span > -kLinePixels && span < kLinePixels) {
                     _mm_prefetch(reinterpret_cast<const char*>(frame.source + nextAt[0]), _MM_HINT_T0);
                     _mm_prefetch(reinterpret_cast<const char*>(above + nextAt[0]), _MM_HINT_T0);
@@ -293,7 +295,7 @@ VIEWER_WIDE void blendTile(const ViewerFrame& frame, ViewerImage& image, const T
             const int mask = samples.inside[group];
             if (mask == 0)
                 continue;
-            const int32_t* at = samples.at + group * 8;
+            const uint32_t* at = samples.at + group * 8;
             __m256i first, second, l, rr, l2, r2;
             loadPairs(frame.source, at, first, second);
             splitPairs(first, second, l, rr);
