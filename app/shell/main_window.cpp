@@ -130,7 +130,7 @@ void openFisheyeSet(const std::string& selectItem)
         raiseSetDialog();
         return;
     }
-    positioning.positioningDone = 0;
+    desktopStitcher().positioning.positioningDone = 0;
     dialogOpen.setDialog = true;
     processPendingMessages();
     mainWindow->repaint();

@@ -7,9 +7,9 @@
 #include "common/control_codes.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
 #include "app/views/tools_events.h"
 #include "app/views/tools_ids.h"
+#include "app/views/viewer_window.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -37,7 +37,7 @@ std::string format(const char* pattern, double value)
 }
 
 void hourglass() { callHook(viewHooks.showHourglass); }
-void click(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, stitcher.settings, "sound11", "mouse"); }
+void click(const Stitcher& stitcher) { playCue(stitcher, "sound11", "mouse"); }
 
 // A step that keeps the value a 32-bit float and adds in double precision.
 void addTo(float& value, double step) { value = static_cast<float>(value + step); }
@@ -85,7 +85,7 @@ template <typename Action>
 void viewCommand(const ToolsCommand& command, const Action& zentraAction)
 {
     if (command.dialog == kViewerTools)
-        callHook(viewHooks.viewerToolsButton, command.id);
+        viewerToolsButton(command.id);
     else if (command.dialog == kZentraTools)
         zentraAction();
 }
@@ -99,7 +99,7 @@ void zoomZentraBy(double change, int erase)
 void chooseWorkArea(Stitcher& stitcher, int area)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound17", "put");
+    playCue(stitcher, "sound17", "put");
     project.workArea = area;
     assemblePanorama(stitcher);
     callHook(viewHooks.showWorkArea);
@@ -136,8 +136,7 @@ void toggleClearLogic(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.clearLogicOn = !project.clearLogicOn;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, project.clearLogicOn ? "sound16" : "sound11",
-                 project.clearLogicOn ? "manual" : "mouse");
+    playCue(stitcher, project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
     hourglass();
     setToolsText(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
@@ -155,16 +154,16 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
         hourglass();
         project.seamSize = static_cast<float>(value);
         stitcher.settings.seamIndex = command.itemIndex;
-        callHook(viewHooks.selectToolsItem, ToolsId::seamList, command.itemIndex);
+        selectToolsItem(ToolsId::seamList, command.itemIndex);
         assemblePanorama(stitcher);
     } else if (command.id == ToolsId::clearLogicValue) {
         hourglass();
         project.clearLogicValue = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicValue, project.clearLogicValue - 1);
+        selectToolsItem(ToolsId::clearLogicValue, project.clearLogicValue - 1);
     } else {
         hourglass();
         project.clearLogicFill = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicFill, project.clearLogicFill);
+        selectToolsItem(ToolsId::clearLogicFill, project.clearLogicFill);
     }
 }
 
@@ -198,7 +197,7 @@ void resetColourLevel(Stitcher& stitcher, int channel)
 void saveTuning(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+    playCue(stitcher, "sound6", "ok");
     storePartOffsetsInSettings(stitcher);
     stitcher.settings.storedHorizontalDistance = project.horizontalDistance;
     stitcher.settings.storedVerticalDistance = project.verticalDistance;
@@ -209,7 +208,7 @@ void saveTuning(Stitcher& stitcher)
 void fixBrightnessLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+    playCue(stitcher, "sound6", "ok");
     hourglass();
     fixBrightness(stitcher);
     project.partBrightness = {127, 127, 127};
@@ -246,9 +245,9 @@ void showPartValues(Stitcher& stitcher, int dialog)
         x = std::to_string(project.part3X);
         y = std::to_string(project.part3Y);
     }
-    callHook(viewHooks.setDialogText, dialog, ToolsId::xPosValue, x);
-    callHook(viewHooks.setDialogText, dialog, ToolsId::yPosValue, y);
-    callHook(viewHooks.setDialogText, dialog, ToolsId::rotationValue, rotation);
+    setToolsTextIn(dialog, ToolsId::xPosValue, x);
+    setToolsTextIn(dialog, ToolsId::yPosValue, y);
+    setToolsTextIn(dialog, ToolsId::rotationValue, rotation);
 }
 
 void toolsScroll(Stitcher& stitcher, int id, int code, int position)
@@ -308,7 +307,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
     case ToolsId::moveLeft: viewCommand(command, [&] { movePart(stitcher, -stepSize, 0); }); break;
     case ToolsId::stopMotion:
         if (dialog == kViewerTools)
-            callHook(viewHooks.viewerToolsButton, command.id);
+            viewerToolsButton(command.id);
         break;
     case ToolsId::workArea1: chooseWorkArea(stitcher, kWorkAreaPart1); break;
     case ToolsId::workArea2: chooseWorkArea(stitcher, kWorkAreaPart2); break;
@@ -330,7 +329,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         project.stageCode = kStageNone;
         break;
     case ToolsId::stitch:
-        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+        playCue(stitcher, "sound6", "ok");
         startStitchCorrection(stitcher);
         restitch(stitcher);
         break;
@@ -350,7 +349,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         normaliseBrightness(stitcher, 0);
         break;
     case ToolsId::fixNormalisation:
-        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+        playCue(stitcher, "sound6", "ok");
         hourglass();
         normaliseBrightness(stitcher, 1);
         break;
