@@ -47,3 +47,10 @@ struct Stitcher {
     // tests clear this to check that the baseline form gives the same bytes.
     bool warpWideVectors = true;
 };
+
+// Plays a cue through the stitcher's player unless its settings' sound switch is off.
+inline void playCue(const Stitcher& stitcher, const std::string& type, const std::string& name,
+                    SoundMode mode = SoundMode::asynchronous)
+{
+    playSoundCue(stitcher.soundOutput, stitcher.settings, type, name, mode);
+}
