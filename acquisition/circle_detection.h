@@ -44,6 +44,10 @@ struct CircleDetection {
 // detection goes to found when it is given.
 int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
                         uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
+// The same after decodeSetPictures has run: setDecoded is its answer, and
+// when it is false the pictures are read one after the other.
+int detectFisheyeCircleAfterDecode(const SettingsRecord& settings, SetPictures& setPictures,
+                                   PixelBuffer& currentPicture, bool setDecoded, CircleDetection* found = nullptr);
 
 // The detection on three pictures in memory; width and height are those of
 // p1, and p2 and p3 take part as if copied into pictures of that size
