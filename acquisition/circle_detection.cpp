@@ -359,14 +359,15 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
 }
 
 int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
-                        uint64_t memoryForPictures, CircleDetection* found)
+                        FisheyePositioning& positioning, uint64_t memoryForPictures, CircleDetection* found)
 {
     const bool setDecoded = decodeSetPictures(setPictures, fisheyePaths, memoryForPictures);
-    return detectFisheyeCircleAfterDecode(settings, setPictures, currentPicture, setDecoded, found);
+    return detectFisheyeCircleAfterDecode(settings, setPictures, currentPicture, positioning, setDecoded, found);
 }
 
 int detectFisheyeCircleAfterDecode(const SettingsRecord& settings, SetPictures& setPictures,
-                                   PixelBuffer& currentPicture, bool setDecoded, CircleDetection* found)
+                                   PixelBuffer& currentPicture, FisheyePositioning& positioning, bool setDecoded,
+                                   CircleDetection* found)
 {
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:

@@ -25,11 +25,11 @@ constexpr int kFirstPicturePart = 0;
 // Without windows the dialog ends as it would without user action: at the
 // values it sets when it opens and, with Auto Lock on, at the square its
 // first paint centres on the detected circle.
-int positionWithoutDialog(SettingsRecord& settings)
+int positionWithoutDialog(SettingsRecord& settings, FisheyePositioning& positioning)
 {
-    startPositioning(settings);
+    startPositioning(settings, positioning);
     if (settings.autoLock == 1)
-        lockFrameOnCircle(settings);
+        lockFrameOnCircle(settings, positioning);
     return 1;
 }
 
@@ -78,6 +78,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     PixelBuffer& currentPicture = stitcher.currentPicture;
+    FisheyePositioning& positioning = stitcher.positioning;
     const std::string trimmed = trimBlanks(path);
 
     int32_t preparedWidth = 0, preparedHeight = 0;
@@ -99,8 +100,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             }
             const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
             forPictures = total - std::min(total, setBytes);
-            if (canPrepareWhileDecoding(stitcher))
-            {
+            if (canPrepareWhileDecoding(stitcher)) {
                 setDecoded = prepareWhileDecoding(stitcher, declaredWidth, declaredHeight, forPictures);
                 preparedWidth = declaredWidth;
                 preparedHeight = declaredHeight;
@@ -109,7 +109,8 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
         if (preparedHeight == 0)
             setDecoded = decodeSetPictures(stitcher.setPictures, fisheyePaths, forPictures);
         positioning.unreadablePicture =
-            detectFisheyeCircleAfterDecode(stitcher.settings, stitcher.setPictures, currentPicture, setDecoded);
+            detectFisheyeCircleAfterDecode(stitcher.settings, stitcher.setPictures, currentPicture, positioning,
+                                           setDecoded);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it, but in a run without
@@ -157,14 +158,14 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 
     int dialogResult = 1;
     if (positioning.positioningDone == 0) {
-        dialogResult =
-            uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog(stitcher.settings);
+        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog()
+                                                    : positionWithoutDialog(stitcher.settings, positioning);
         callHook(uiHooks.repaintWindows);
         callHook(uiHooks.updateZentraView);
         positioning.positioningDone = 1;
     }
 
-    cutFisheyeFrame(stitcher.settings, project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(stitcher.settings, positioning, project.fisheyeFrame, project.partWidth);
     // The slot keeps the decoded picture at its own size, so that a next
     // picture that does not decode is cut as this one.
     if (!portrait)

@@ -7,7 +7,6 @@
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
-#include "common/sound_cues.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
@@ -21,7 +20,7 @@ namespace {
 void playOkCueIf(const Stitcher& stitcher, bool written)
 {
     if (written)
-        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+        playCue(stitcher, "sound6", "ok");
 }
 
 LentMemory lentMemoryOf(PixelBuffer& buffer)

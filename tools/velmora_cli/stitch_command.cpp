@@ -190,7 +190,7 @@ std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, co
 // sequence.
 void threePartPanorama(Stitcher& stitcher, const StitchRequest& request, StepClock& clock, std::string& refusal)
 {
-    positioning.positioningDone = 0;
+    stitcher.positioning.positioningDone = 0;
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3 && refusal.empty(); ++k)
         refusal = clock.run(loadSteps[k - 1], [&stitcher, k] { return loadSetPicture(stitcher, k); });
