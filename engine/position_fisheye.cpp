@@ -9,7 +9,6 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/thread_pool.h"
 #include "engine/panorama_project.h"
@@ -48,8 +47,9 @@ bool canPrepareWhileDecoding(const Stitcher& stitcher)
 bool prepareWhileDecoding(Stitcher& stitcher, int32_t width, int32_t height, uint64_t memoryForPictures)
 {
     SetPictures& setPictures = stitcher.setPictures;
-    const auto decode = [&setPictures, memoryForPictures] {
-        return decodeSetPictures(setPictures, fisheyePaths, memoryForPictures);
+    const std::array<std::string, 3>& paths = stitcher.fisheyePaths;
+    const auto decode = [&setPictures, &paths, memoryForPictures] {
+        return decodeSetPictures(setPictures, paths, memoryForPictures);
     };
     std::future<bool> decoded;
     try {
@@ -107,10 +107,10 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             }
         }
         if (preparedHeight == 0)
-            setDecoded = decodeSetPictures(stitcher.setPictures, fisheyePaths, forPictures);
+            setDecoded = decodeSetPictures(stitcher.setPictures, stitcher.fisheyePaths, forPictures);
         positioning.unreadablePicture =
-            detectFisheyeCircleAfterDecode(stitcher.settings, stitcher.setPictures, currentPicture, positioning,
-                                           setDecoded);
+            detectFisheyeCircleAfterDecode(stitcher.settings, stitcher.fisheyePaths, stitcher.setPictures,
+                                           currentPicture, positioning, setDecoded);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it, but in a run without
