@@ -221,7 +221,7 @@ void rotationPreview(Stitcher& stitcher, int workArea, bool allParts)
             }
         }
     }
-    callHook(uiHooks.showPartValues);
+    callHook(uiHooks.partValuesChanged);
     assemblePanorama(stitcher);
     setProcessPriority(PriorityClass::normal);
 }

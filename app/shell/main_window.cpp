@@ -94,7 +94,7 @@ void restoreViews(const KeptViews& kept)
     if (PlatformWindow* viewerTools = windowSet.toolsDialogs[kViewerIndex])
         setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
     updateZentraScroll(true);
-    callHook(desktopStitcher().uiHooks.showPartValues);
+    callHook(desktopStitcher().uiHooks.partValuesChanged);
     refreshViews(desktopStitcher());
 }
 
