@@ -30,13 +30,32 @@ Eigen::Matrix3d bestRotation(const std::vector<Ray>& rays, const std::vector<int
     return svd.matrixV() * d * svd.matrixU().transpose();
 }
 
+bool explains(const Ray& ray, const Eigen::Matrix3d& r, double cosLimit)
+{
+    return ray.first.dot(r * ray.second) > cosLimit;
+}
+
 std::vector<int32_t> inliersOf(const std::vector<Ray>& rays, const Eigen::Matrix3d& r, double cosLimit)
 {
     std::vector<int32_t> in;
     for (size_t n = 0; n < rays.size(); ++n)
-        if (rays[n].first.dot(r * rays[n].second) > cosLimit)
+        if (explains(rays[n], r, cosLimit))
             in.push_back(static_cast<int32_t>(n));
     return in;
+}
+
+// Whether the rotation explains more than `count` rays; it stops looking
+// once the rays left could no longer make up the difference.
+bool explainsMoreThan(const std::vector<Ray>& rays, const Eigen::Matrix3d& r, double cosLimit, size_t count)
+{
+    if (rays.size() <= count)
+        return false;
+    const size_t mostMisses = rays.size() - count - 1;
+    size_t misses = 0;
+    for (const Ray& ray : rays)
+        if (!explains(ray, r, cosLimit) && ++misses > mostMisses)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -92,9 +111,11 @@ RigPairRotation fitPairRotation(const RigGeometry& g, const RigPairMatches& pair
         const int32_t b = static_cast<int32_t>(random() % rays.size());
         if (a == b || rays[size_t(a)].first.cross(rays[size_t(b)].first).norm() < 0.05)
             continue;
-        std::vector<int32_t> in = inliersOf(rays, bestRotation(rays, {a, b}), cosLimit);
-        if (in.size() > best.size())
-            best.swap(in);
+        // Only a rotation that explains more rays than the best so far needs
+        // its inliers listed.
+        const Eigen::Matrix3d rotation = bestRotation(rays, {a, b});
+        if (explainsMoreThan(rays, rotation, cosLimit, best.size()))
+            best = inliersOf(rays, rotation, cosLimit);
     }
     if (best.size() < 3)
         return result;
