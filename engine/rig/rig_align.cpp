@@ -1,6 +1,7 @@
 #include "engine/rig/rig_align.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "common/thread_pool.h"
@@ -213,7 +214,9 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
 
     // Each projection from its best lens: poses, field of view and centres.
     std::vector<RigBundleResult> adjusted(4);
-    std::vector<bool> usable(4, false);
+    // One byte per projection: the pieces write their flags side by side
+    // (std::vector<bool> would pack them into one shared word).
+    std::array<bool, 4> usable{};
     parallelFor(4, 1, [&](int64_t begin, int64_t end) {
         for (int64_t p = begin; p < end; ++p) {
             const LensTrial* t = bestOfProjection[size_t(p)];
