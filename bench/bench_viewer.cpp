@@ -3,7 +3,9 @@
 // at several pitches (straight up and down included): once for a view that
 // stands still (each frame finds the previous frame's panorama lines in the
 // cache as far as they fit) and once for a view turning by a key step per
-// frame, as while the user looks around.
+// frame, as while the user looks around. The still view at 640 x 480 is
+// also measured at several yaws for each pitch: at the poles the yaw turns
+// the image against the panorama's rows.
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +37,8 @@ const PixelBuffer& noisePanorama()
 // A key step: 15 units of 0.05 degrees per frame.
 constexpr float kTurnPerFrame = 0.75f;
 
-// Arguments: image width, height, pitch in degrees; turning: the yaw steps on every frame.
+// Arguments: image width, height, pitch and start yaw in degrees; turning:
+// the yaw steps on every frame.
 void renderFrames(benchmark::State& state, bool turning)
 {
     const PixelBuffer& panorama = noisePanorama();
@@ -45,7 +48,7 @@ void renderFrames(benchmark::State& state, bool turning)
     setViewerImageSize(image, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     allocateViewerImage(image);
     const auto pitch = static_cast<float>(state.range(2));
-    float yaw = -90.0f;
+    auto yaw = static_cast<float>(state.range(3));
     ViewerRotation rotation = buildViewerRotation(yaw, pitch, 65.0f, image.width);
     // Warm up: the tables, the image and the lines of the first view.
     drawViewerPixels(rotation, image, tables, panorama);
@@ -73,12 +76,13 @@ void BM_RenderViewerTurning(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RenderViewer)
-    ->ArgsProduct({{400}, {300}, {0, 45, -90, 90}})
-    ->ArgsProduct({{640}, {480}, {0, 30, 45, 60, -90, 90}})
+    ->ArgsProduct({{400}, {300}, {0, 45, -90, 90}, {-90}})
+    ->ArgsProduct({{640}, {480}, {30, 60}, {-90}})
+    ->ArgsProduct({{640}, {480}, {0, 45, -90, 90}, {-90, 0, 45, 180}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_RenderViewerTurning)
-    ->ArgsProduct({{400}, {300}, {0, 45, -90, 90}})
-    ->ArgsProduct({{640}, {480}, {0, 45, -90, 90}})
+    ->ArgsProduct({{400}, {300}, {0, 45, -90, 90}, {-90}})
+    ->ArgsProduct({{640}, {480}, {0, 45, -90, 90}, {-90}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

@@ -8,9 +8,7 @@
 #include <string>
 
 struct ViewHooks {
-    // Tools dialogs, by index 1 to 3 where one is meant.
-    std::function<void(int dialog, int id, const std::string& text)> setDialogText;
-    std::function<void(int id, int index)> selectToolsItem; // all three dialogs
+    // Repaint a Tools dialog, by its index 1 to 3.
     std::function<void(int dialog)> repaintToolsDialog;
     // The wait cursor for the rest of the command.
     std::function<void()> showHourglass;
@@ -23,9 +21,7 @@ struct ViewHooks {
     std::function<void()> showZentraView; // normal state and the focus
     std::function<void()> focusZentraView;
 
-    // [360] viewer: its Tools buttons (zoom, move, stop) as the viewer takes
-    // them; showing it in its normal state with the focus.
-    std::function<void(int id)> viewerToolsButton;
+    // [360] viewer: showing it in its normal state with the focus.
     std::function<void()> showViewer;
 
     // Main window: the check marks of the mode menus from the settings.

@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kTileWidth = 64; // a multiple of 8
 constexpr int32_t kTileHeight = 8;
 constexpr int32_t kTileGroups = kTileWidth / 8 * kTileHeight;
+constexpr int kAllInside = 0xFF;
 
 // Columns x0 .. x0 + width - 1 counted from the left, rows row0 .. row0 +
 // height - 1 counted from the bottom; width is a multiple of 8.
@@ -285,9 +286,14 @@ VIEWER_WIDE void blendTile(const ViewerFrame& frame, ViewerImage& image, const T
             splitPairs(first, second, l2, r2);
             const __m256i pixel = blendPixels(
                 l, rr, l2, r2, _mm256_load_si256(reinterpret_cast<const __m256i*>(samples.fractions + group * 8)));
+            auto* target = reinterpret_cast<__m256i*>(line + c);
+            // Most groups hit the panorama with every ray: they need not read the image.
+            if (mask == kAllInside) {
+                _mm256_storeu_si256(target, pixel);
+                continue;
+            }
             const __m256i inside =
                 _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(mask), bits), bits);
-            auto* target = reinterpret_cast<__m256i*>(line + c);
             _mm256_storeu_si256(target, _mm256_blendv_epi8(_mm256_loadu_si256(target), pixel, inside));
         }
     }

@@ -58,12 +58,10 @@ void showShotValues()
     if (!session.open())
         return;
     const ShotPose& pose = session.preview.shots[size_t(session.shot)].pose;
-    for (int dialog = kMainTools; dialog <= kViewerTools; ++dialog) {
-        callHook(viewHooks.setDialogText, dialog, ToolsId::xPosValue, number(pose.yaw));
-        callHook(viewHooks.setDialogText, dialog, ToolsId::yPosValue, number(pose.pitch));
-        callHook(viewHooks.setDialogText, dialog, ToolsId::rotationValue, number(pose.roll));
-        callHook(viewHooks.setDialogText, dialog, ToolsId::singleMulti, session.allShots ? "multi" : "single");
-    }
+    setToolsText(ToolsId::xPosValue, number(pose.yaw));
+    setToolsText(ToolsId::yPosValue, number(pose.pitch));
+    setToolsText(ToolsId::rotationValue, number(pose.roll));
+    setToolsText(ToolsId::singleMulti, session.allShots ? "multi" : "single");
     callHook(viewHooks.setZentraCaption, " Zentra shot " + std::to_string(session.shot + 1) + " of " +
                                              std::to_string(session.fixed.shots.size()));
 }

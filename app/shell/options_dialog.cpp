@@ -5,6 +5,7 @@
 #include "app/common/desktop_stitcher.h"
 #include "common/settings_record.h"
 #include "app/common/desktop_sound.h"
+#include "app/views/tools_events.h"
 #include "app/views/tools_ids.h"
 #include "engine/assembly.h"
 #include "engine/panorama_project.h"
@@ -17,7 +18,6 @@
 #include "shell/shell_state.h"
 #include "app/shell/main_window.h"
 #include "app/shell/options_ids.h"
-#include "views/view_hooks.h"
 #include "app/shell/gui_state.h"
 #include "engine/stitcher.h"
 
@@ -251,7 +251,7 @@ void readOptionsControls(PlatformWindow* dialog)
 
     settings.seamIndex = selectedItem(dialog, OptionsId::seam);
     takeSeamSize(dialog);
-    callHook(viewHooks.selectToolsItem, ToolsId::seamList, settings.seamIndex);
+    selectToolsItem(ToolsId::seamList, settings.seamIndex);
 
     settings.compileMode = selectedItem(dialog, OptionsId::compileMode) + 1;
     settings.orientation = selectedItem(dialog, OptionsId::fisheyeMode) + 1;

@@ -10,6 +10,7 @@
 #include "common/sound_cues.h"
 #include "app/views/tools_events.h"
 #include "app/views/tools_ids.h"
+#include "app/views/viewer_window.h"
 #include "engine/assembly.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
@@ -85,7 +86,7 @@ template <typename Action>
 void viewCommand(const ToolsCommand& command, const Action& zentraAction)
 {
     if (command.dialog == kViewerTools)
-        callHook(viewHooks.viewerToolsButton, command.id);
+        viewerToolsButton(command.id);
     else if (command.dialog == kZentraTools)
         zentraAction();
 }
@@ -155,16 +156,16 @@ void listCommand(Stitcher& stitcher, const ToolsCommand& command)
         hourglass();
         project.seamSize = static_cast<float>(value);
         stitcher.settings.seamIndex = command.itemIndex;
-        callHook(viewHooks.selectToolsItem, ToolsId::seamList, command.itemIndex);
+        selectToolsItem(ToolsId::seamList, command.itemIndex);
         assemblePanorama(stitcher);
     } else if (command.id == ToolsId::clearLogicValue) {
         hourglass();
         project.clearLogicValue = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicValue, project.clearLogicValue - 1);
+        selectToolsItem(ToolsId::clearLogicValue, project.clearLogicValue - 1);
     } else {
         hourglass();
         project.clearLogicFill = roundHalfEven(value);
-        callHook(viewHooks.selectToolsItem, ToolsId::clearLogicFill, project.clearLogicFill);
+        selectToolsItem(ToolsId::clearLogicFill, project.clearLogicFill);
     }
 }
 
@@ -246,9 +247,9 @@ void showPartValues(Stitcher& stitcher, int dialog)
         x = std::to_string(project.part3X);
         y = std::to_string(project.part3Y);
     }
-    callHook(viewHooks.setDialogText, dialog, ToolsId::xPosValue, x);
-    callHook(viewHooks.setDialogText, dialog, ToolsId::yPosValue, y);
-    callHook(viewHooks.setDialogText, dialog, ToolsId::rotationValue, rotation);
+    setToolsTextIn(dialog, ToolsId::xPosValue, x);
+    setToolsTextIn(dialog, ToolsId::yPosValue, y);
+    setToolsTextIn(dialog, ToolsId::rotationValue, rotation);
 }
 
 void toolsScroll(Stitcher& stitcher, int id, int code, int position)
@@ -308,7 +309,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
     case ToolsId::moveLeft: viewCommand(command, [&] { movePart(stitcher, -stepSize, 0); }); break;
     case ToolsId::stopMotion:
         if (dialog == kViewerTools)
-            callHook(viewHooks.viewerToolsButton, command.id);
+            viewerToolsButton(command.id);
         break;
     case ToolsId::workArea1: chooseWorkArea(stitcher, kWorkAreaPart1); break;
     case ToolsId::workArea2: chooseWorkArea(stitcher, kWorkAreaPart2); break;

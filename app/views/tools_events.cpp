@@ -49,6 +49,17 @@ void moveToolsSlider(int id, int position)
     forEachToolsDialog([&](PlatformWindow* dialog) { setSliderPosition(dialog, id, position); });
 }
 
+void selectToolsItem(int id, int index)
+{
+    forEachToolsDialog([&](PlatformWindow* dialog) { selectItem(dialog, id, index); });
+}
+
+void setToolsTextIn(int dialog, int id, const std::string& text)
+{
+    if (dialog >= kMainIndex && dialog <= kViewerIndex)
+        setControlText(windowSet.toolsDialogs[dialog], id, text);
+}
+
 void showChosenStep(int multiplier)
 {
     const struct {

@@ -11,6 +11,9 @@ struct UiHooks;
 // The same control of every Tools dialog.
 void setToolsText(int id, const std::string& text);
 void moveToolsSlider(int id, int position);
+void selectToolsItem(int id, int index);
+// A control of one Tools dialog, by its index 1 to 3 (kMainTools to kViewerTools).
+void setToolsTextIn(int dialog, int id, const std::string& text);
 // The step multiplier labels: the chosen one (1, 3 or 5) stands out.
 void showChosenStep(int multiplier);
 

@@ -30,14 +30,6 @@ PlatformWindow* toolsDialog(int dialog)
 
 void installToolsViewHooks()
 {
-    viewHooks.setDialogText = [](int dialog, int id, const std::string& text) {
-        setControlText(toolsDialog(dialog), id, text);
-    };
-    viewHooks.selectToolsItem = [](int id, int index) {
-        for (PlatformWindow* dialog : windowSet.toolsDialogs)
-            if (dialog)
-                selectItem(dialog, id, index);
-    };
     viewHooks.repaintToolsDialog = [](int dialog) {
         if (PlatformWindow* window = toolsDialog(dialog))
             window->repaint();
@@ -56,7 +48,6 @@ void installToolsViewHooks()
             zentra->setFocus();
         }
     };
-    viewHooks.viewerToolsButton = viewerToolsButton;
     viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
     desktopStitcher().uiHooks.showPartValues = [] { showPartValues(desktopStitcher(), kZentraTools); };
 }

@@ -284,12 +284,18 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
         return refined.rmsPixels < kRadialGain * than.rmsPixels && radiusGrows(refined.geometry.lens) &&
                allTied(start.shots.size(), *finalPairs, refined.kept);
     };
-    // b alone and all three side by side, each from the same geometry.
+    // b alone and all three side by side, each from the same geometry; beside
+    // them the centres from that geometry too, which is the start of the
+    // centres' trial whenever neither radial trial is kept.
     const RigRadialFreedom radialTrials[2] = {RigRadialFreedom::bOnly, RigRadialFreedom::all};
     std::vector<RigBundleResult> withRadial(2);
-    parallelFor(2, 1, [&](int64_t begin, int64_t end) {
+    RigBundleResult heldWithCentres;
+    parallelFor(3, 1, [&](int64_t begin, int64_t end) {
         for (int64_t n = begin; n < end; ++n)
-            withRadial[size_t(n)] = adjust(best, radialTrials[n], false);
+            if (n < 2)
+                withRadial[size_t(n)] = adjust(best, radialTrials[n], false);
+            else
+                heldWithCentres = adjust(best, RigRadialFreedom::held, true);
     });
     RigRadialFreedom radial = RigRadialFreedom::held;
     for (int n = 0; n < 2; ++n)
@@ -297,7 +303,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
             best = withRadial[size_t(n)];
             radial = radialTrials[n];
         }
-    const RigBundleResult withCentres = adjust(best, radial, true);
+    const RigBundleResult withCentres = radial == RigRadialFreedom::held ? heldWithCentres : adjust(best, radial, true);
     if (better(withCentres, best))
         best = withCentres;
 

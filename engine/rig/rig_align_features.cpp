@@ -34,6 +34,12 @@ constexpr double kContrastThreshold = 0.02;
 // many rows more on both sides.
 constexpr int32_t kBandRows = 240;
 constexpr int32_t kBandMargin = 48;
+// Rows of a view rendered in one piece, and features of one view matched in
+// one piece: small enough to spread over every worker.
+constexpr int32_t kRenderRows = 32;
+constexpr int32_t kQueriesPerPiece = 128;
+// SIFT's octave of the picture doubled, the first one it searches.
+constexpr int kDoubledOctave = -1;
 
 RigVector normalise(RigVector v)
 {
@@ -100,15 +106,14 @@ std::vector<OverlapView> overlapViews(const RigGeometry& g, int32_t i, int32_t j
     return {makeView(side, half, pixelsPerRadian), makeView({-side.x, -side.y, -side.z}, half, pixelsPerRadian)};
 }
 
-// The view as shot k shows it, and where detection may look.
-void renderView(const RigGreyPicture& grey, const LensModel& lens, const RigShot& shot, const OverlapView& view,
-                cv::Mat& image, cv::Mat& mask)
+// Rows [first, end) of the view as shot k shows it, and where detection may
+// look; image and mask come zeroed, view.height x view.width.
+void renderRows(const RigGreyPicture& grey, const LensModel& lens, const RigShot& shot, const OverlapView& view,
+                int32_t first, int32_t end, cv::Mat& image, cv::Mat& mask)
 {
-    image = cv::Mat::zeros(view.height, view.width, CV_8UC1);
-    mask = cv::Mat::zeros(view.height, view.width, CV_8UC1);
     const RigRotation toCamera = cameraToWorld(shot.pose).transposed();
     const double rim2 = std::pow(shot.circle.radius * kRimMargin, 2);
-    for (int32_t v = 0; v < view.height; ++v) {
+    for (int32_t v = first; v < end; ++v) {
         uint8_t* row = image.ptr<uint8_t>(v);
         uint8_t* inside = mask.ptr<uint8_t>(v);
         for (int32_t u = 0; u < view.width; ++u) {
@@ -130,6 +135,8 @@ struct ViewFeatures {
     cv::Mat descriptors;
 };
 
+int octaveOf(const cv::KeyPoint& k) { return static_cast<int8_t>(k.octave & 255); }
+
 // Keypoints of rows [first, end) of a view, found on those rows and a margin
 // around them so that the detector sees what lies beyond, in a fixed order so
 // that the matches never depend on how the detector shared its work.
@@ -138,20 +145,39 @@ ViewFeatures detectBand(const cv::Mat& image, const cv::Mat& mask, int32_t first
     const int32_t top = std::max(0, first - kBandMargin), bottom = std::min(image.rows, end + kBandMargin);
     const cv::Mat bandImage = image.rowRange(top, bottom), bandMask = mask.rowRange(top, bottom);
     cv::Ptr<cv::SIFT> sift = cv::SIFT::create(mostFeatures, 3, kContrastThreshold);
-    std::vector<cv::KeyPoint> found;
-    sift->detect(bandImage, found, bandMask);
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](const cv::KeyPoint& k) { return k.pt.y + top < first || k.pt.y + top >= end; }),
-                found.end());
+    // The descriptors come from the detection's own scale pyramid. Computed
+    // afresh for the kept keypoints, SIFT builds that pyramid again from
+    // their lowest octave: the same one whenever a kept keypoint lies in the
+    // doubled octave, where the detection starts; otherwise they are
+    // computed afresh as before.
+    std::vector<cv::KeyPoint> detected;
+    cv::Mat described;
+    sift->detectAndCompute(bandImage, bandMask, detected, described);
+    std::vector<int32_t> order;
+    for (size_t n = 0; n < detected.size(); ++n)
+        if (detected[n].pt.y + top >= first && detected[n].pt.y + top < end)
+            order.push_back(int32_t(n));
     // Keypoints equal in all of these are the same keypoint.
-    std::sort(found.begin(), found.end(), [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
+    std::sort(order.begin(), order.end(), [&](int32_t i, int32_t j) {
+        const cv::KeyPoint &a = detected[size_t(i)], &b = detected[size_t(j)];
         return std::tie(a.pt.y, a.pt.x, a.size, a.angle, a.response, a.octave) <
                std::tie(b.pt.y, b.pt.x, b.size, b.angle, b.response, b.octave);
     });
     ViewFeatures f;
-    if (found.empty())
+    if (order.empty())
         return f;
-    sift->compute(bandImage, found, f.descriptors);
+    std::vector<cv::KeyPoint> found;
+    for (int32_t n : order)
+        found.push_back(detected[size_t(n)]);
+    const bool samePyramid = std::any_of(found.begin(), found.end(),
+                                         [](const cv::KeyPoint& k) { return octaveOf(k) == kDoubledOctave; });
+    if (samePyramid) {
+        f.descriptors.create(static_cast<int>(order.size()), described.cols, described.type());
+        for (size_t n = 0; n < order.size(); ++n)
+            described.row(order[n]).copyTo(f.descriptors.row(static_cast<int>(n)));
+    } else {
+        sift->compute(bandImage, found, f.descriptors);
+    }
     for (cv::KeyPoint& k : found)
         k.pt.y += static_cast<float>(top);
     f.keypoints = found;
@@ -243,22 +269,32 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
                 jobs.push_back({i, j, view});
         }
 
-    // Both views of every overlap are rendered side by side, then searched
-    // in bands of rows, so that the work spreads over more threads than
-    // there are views; then each overlap's features are matched.
-    std::vector<RenderedView> views(2 * jobs.size());
-    parallelFor(static_cast<int64_t>(views.size()), 1, [&](int64_t begin, int64_t end) {
-        for (int64_t n = begin; n < end; ++n) {
-            const PairJob& job = jobs[size_t(n / 2)];
-            const int32_t k = n % 2 ? job.second : job.first;
-            renderView(greys[size_t(k)], g.lens, g.shots[size_t(k)], job.view, views[size_t(n)].image,
-                       views[size_t(n)].mask);
-        }
-    });
+    // Both views of every overlap are rendered side by side in pieces of
+    // rows, then searched in bands of rows, so that the work spreads over
+    // more threads than there are views; then each overlap's features are
+    // matched, a piece of the first view's features at a time.
     struct Band {
         size_t view;
         int32_t first, end;
     };
+    std::vector<RenderedView> views(2 * jobs.size());
+    std::vector<Band> renderPieces;
+    for (size_t n = 0; n < views.size(); ++n) {
+        const OverlapView& view = jobs[n / 2].view;
+        views[n].image = cv::Mat::zeros(view.height, view.width, CV_8UC1);
+        views[n].mask = cv::Mat::zeros(view.height, view.width, CV_8UC1);
+        for (int32_t first = 0; first < view.height; first += kRenderRows)
+            renderPieces.push_back({n, first, std::min(view.height, first + kRenderRows)});
+    }
+    parallelFor(static_cast<int64_t>(renderPieces.size()), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n) {
+            const Band& piece = renderPieces[size_t(n)];
+            const PairJob& job = jobs[piece.view / 2];
+            const int32_t k = piece.view % 2 ? job.second : job.first;
+            renderRows(greys[size_t(k)], g.lens, g.shots[size_t(k)], job.view, piece.first, piece.end,
+                       views[piece.view].image, views[piece.view].mask);
+        }
+    });
     std::vector<Band> bands;
     for (size_t n = 0; n < views.size(); ++n) {
         const int32_t rows = views[n].image.rows;
@@ -283,24 +319,38 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
         if (!part.descriptors.empty())
             f.descriptors.push_back(part.descriptors);
     }
-    std::vector<std::vector<RigMatch>> found(jobs.size());
-    parallelFor(static_cast<int64_t>(jobs.size()), 1, [&](int64_t begin, int64_t end) {
+    // Each feature of the first view finds its two nearest in the second on
+    // its own, so pieces of the first view's features match alike.
+    struct QueryPiece {
+        size_t job;
+        int32_t first, end;
+    };
+    std::vector<QueryPiece> queryPieces;
+    for (size_t n = 0; n < jobs.size(); ++n) {
+        const int32_t queries = static_cast<int32_t>(features[2 * n].keypoints.size());
+        if (queries < 2 || features[2 * n + 1].keypoints.size() < 2)
+            continue;
+        for (int32_t first = 0; first < queries; first += kQueriesPerPiece)
+            queryPieces.push_back({n, first, std::min(queries, first + kQueriesPerPiece)});
+    }
+    std::vector<std::vector<RigMatch>> found(queryPieces.size());
+    parallelFor(static_cast<int64_t>(queryPieces.size()), 1, [&](int64_t begin, int64_t end) {
         for (int64_t n = begin; n < end; ++n) {
-            const PairJob& job = jobs[size_t(n)];
+            const QueryPiece& piece = queryPieces[size_t(n)];
+            const PairJob& job = jobs[piece.job];
             const RigShot& s1 = g.shots[size_t(job.first)];
             const RigShot& s2 = g.shots[size_t(job.second)];
-            const ViewFeatures& f1 = features[size_t(2 * n)];
-            const ViewFeatures& f2 = features[size_t(2 * n + 1)];
-            if (f1.keypoints.size() < 2 || f2.keypoints.size() < 2)
-                continue;
+            const ViewFeatures& f1 = features[2 * piece.job];
+            const ViewFeatures& f2 = features[2 * piece.job + 1];
             std::vector<std::vector<cv::DMatch>> knn;
-            cv::BFMatcher(cv::NORM_L2).knnMatch(f1.descriptors, f2.descriptors, knn, 2);
+            cv::BFMatcher(cv::NORM_L2).knnMatch(f1.descriptors.rowRange(piece.first, piece.end), f2.descriptors, knn,
+                                                2);
             const RigRotation toCamera1 = cameraToWorld(s1.pose).transposed();
             const RigRotation toCamera2 = cameraToWorld(s2.pose).transposed();
             for (const auto& pair : knn) {
                 if (pair.size() < 2 || pair[0].distance >= kRatioTest * pair[1].distance)
                     continue;
-                const cv::Point2f p1 = f1.keypoints[size_t(pair[0].queryIdx)].pt;
+                const cv::Point2f p1 = f1.keypoints[size_t(piece.first + pair[0].queryIdx)].pt;
                 const cv::Point2f p2 = f2.keypoints[size_t(pair[0].trainIdx)].pt;
                 RigMatch m;
                 // OpenCV puts pixel centres on the integers.
@@ -312,10 +362,12 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
     });
 
     std::vector<RigPairMatches> pairs;
+    size_t piece = 0;
     for (size_t n = 0; n < jobs.size(); ++n) {
         if (pairs.empty() || pairs.back().first != jobs[n].first || pairs.back().second != jobs[n].second)
             pairs.push_back({jobs[n].first, jobs[n].second, {}});
-        pairs.back().matches.insert(pairs.back().matches.end(), found[n].begin(), found[n].end());
+        for (; piece < queryPieces.size() && queryPieces[piece].job == n; ++piece)
+            pairs.back().matches.insert(pairs.back().matches.end(), found[piece].begin(), found[piece].end());
     }
     return pairs;
 }

@@ -79,10 +79,6 @@ private:
             seen.calls.push_back("zoom");
             update(erase);
         };
-        viewHooks.viewerToolsButton = [this, button = viewHooks.viewerToolsButton](int id) {
-            seen.calls.push_back("viewer " + std::to_string(id));
-            button(id);
-        };
         viewHooks.showWorkArea = [this, show = viewHooks.showWorkArea] {
             seen.calls.push_back("work area");
             show();
@@ -136,19 +132,24 @@ private slots:
         QTest::addColumn<int>("multi");
         QTest::addColumn<int>("id");
         QTest::addColumn<QList<int>>("change"); // part2X, part2Y, part3X, part3Y
-        QTest::addColumn<QString>("viewer");    // what the viewer was told, "" for nothing
+        QTest::addColumn<int>("viewer");        // the viewer's repeated command afterwards
         const int right = ToolsId::moveRight, left = ToolsId::moveLeft, up = ToolsId::moveUp, down = ToolsId::moveDown;
-        QTest::newRow("part 2 right") << 2 << int(kWorkAreaPart2) << 0 << right << QList<int>{5, 0, 0, 0} << "";
-        QTest::newRow("part 2 right, multi") << 2 << int(kWorkAreaPart2) << 1 << right << QList<int>{5, 0, 5, 0} << "";
-        QTest::newRow("part 3 left, multi") << 2 << int(kWorkAreaPart3) << 1 << left << QList<int>{-5, 0, -5, 0} << "";
-        QTest::newRow("part 3 up") << 2 << int(kWorkAreaPart3) << 0 << up << QList<int>{0, 0, 0, 5} << "";
-        QTest::newRow("part 2 down, multi") << 2 << int(kWorkAreaPart2) << 1 << down << QList<int>{0, -5, 0, 0} << "";
-        QTest::newRow("part 1: nothing") << 2 << int(kWorkAreaPart1) << 1 << right << QList<int>{0, 0, 0, 0} << "";
-        QTest::newRow("main dialog: nothing") << 1 << int(kWorkAreaPart2) << 0 << right << QList<int>{0, 0, 0, 0} << "";
+        const int none = kAutoNone;
+        QTest::newRow("part 2 right") << 2 << int(kWorkAreaPart2) << 0 << right << QList<int>{5, 0, 0, 0} << none;
+        QTest::newRow("part 2 right, multi") << 2 << int(kWorkAreaPart2) << 1 << right << QList<int>{5, 0, 5, 0} << none;
+        QTest::newRow("part 3 left, multi") << 2 << int(kWorkAreaPart3) << 1 << left << QList<int>{-5, 0, -5, 0} << none;
+        QTest::newRow("part 3 up") << 2 << int(kWorkAreaPart3) << 0 << up << QList<int>{0, 0, 0, 5} << none;
+        QTest::newRow("part 2 down, multi") << 2 << int(kWorkAreaPart2) << 1 << down << QList<int>{0, -5, 0, 0} << none;
+        QTest::newRow("part 1: nothing") << 2 << int(kWorkAreaPart1) << 1 << right << QList<int>{0, 0, 0, 0} << none;
+        QTest::newRow("main dialog: nothing") << 1 << int(kWorkAreaPart2) << 0 << right << QList<int>{0, 0, 0, 0} << none;
         QTest::newRow("viewer: turns right") << 3 << int(kWorkAreaPart2) << 0 << right << QList<int>{0, 0, 0, 0}
-                                             << "viewer 416";
+                                             << int(kKeyRight);
         QTest::newRow("viewer: looks up") << 3 << int(kWorkAreaPart3) << 0 << up << QList<int>{0, 0, 0, 0}
-                                          << "viewer 413";
+                                          << int(kKeyUp);
+        QTest::newRow("viewer: looks down") << 3 << int(kWorkAreaPart3) << 0 << down << QList<int>{0, 0, 0, 0}
+                                            << int(kKeyDown);
+        QTest::newRow("viewer: turns left") << 3 << int(kWorkAreaPart3) << 0 << left << QList<int>{0, 0, 0, 0}
+                                            << int(kKeyLeft);
     }
     void offsetsMoveOnlyFromTheZentraDialog()
     {
@@ -157,7 +158,7 @@ private slots:
         QFETCH(int, multi);
         QFETCH(int, id);
         QFETCH(QList<int>, change);
-        QFETCH(QString, viewer);
+        QFETCH(int, viewer);
         desktopStitcher().project.workArea = area;
         desktopStitcher().project.multiMode = multi != 0;
         const QList<int> before = {desktopStitcher().project.part2X, desktopStitcher().project.part2Y, desktopStitcher().project.part3X, desktopStitcher().project.part3Y};
@@ -166,10 +167,7 @@ private slots:
         const QList<int> after = {desktopStitcher().project.part2X, desktopStitcher().project.part2Y, desktopStitcher().project.part3X, desktopStitcher().project.part3Y};
         for (int i = 0; i < 4; ++i)
             QCOMPARE(after[i] - before[i], change[i]);
-        QStringList told;
-        for (const std::string& call : seen.calls)
-            told << QString::fromStdString(call);
-        QCOMPARE(told.join(","), viewer);
+        QCOMPARE(viewerState.autoCommand, viewer);
         // A move is shown at once: the panorama is assembled again and the views refreshed.
         const bool moved = change != QList<int>{0, 0, 0, 0};
         QCOMPARE(desktopStitcher().project.panorama.pixels != panorama, moved);
@@ -203,10 +201,13 @@ private slots:
         click(3, ToolsId::stopMotion);
         QCOMPARE(viewerState.autoCommand, 0);
         QCOMPARE(viewerState.isMoving + viewerState.zoomingIn + viewerState.zoomingOut, 0);
-        QCOMPARE(seen.calls, (std::vector<std::string>{"viewer 412", "viewer 411", "viewer 417"}));
-        seen.calls.clear();
+        // The stop buttons of the other dialogs leave the viewer alone.
+        viewerState.autoCommand = kKeyLeft;
+        viewerState.isMoving = 1;
         click(2, ToolsId::stopMotion);
         click(1, ToolsId::stopMotion);
+        QCOMPARE(viewerState.autoCommand, int(kKeyLeft));
+        QCOMPARE(viewerState.isMoving, 1);
         QVERIFY(seen.calls.empty());
 
         // "size" fits the panorama's width to the Zentra view, from any dialog.
