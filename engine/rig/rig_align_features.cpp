@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <tuple>
 
 #include <opencv2/core.hpp>
@@ -251,7 +252,9 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
                                              double marginDegrees)
 {
     // OpenCV's own threads stay idle: all work runs on the pool's threads.
-    cv::setNumThreads(0);
+    // The count is OpenCV's process-wide state, set once for every set.
+    static std::once_flag openCvThreadsOff;
+    std::call_once(openCvThreadsOff, [] { cv::setNumThreads(0); });
     const int32_t shots = static_cast<int32_t>(g.shots.size());
     double workRadius = 0;
     for (int32_t k = 0; k < shots; ++k)
