@@ -1,5 +1,6 @@
-// velmora-cli batch --jobs: how many sets run at once, that no more do, and
-// that the sets' processes end with the batch however it ends.
+// velmora-cli batch --jobs: how many sets run at once, that no more do, that
+// sets side by side give the bytes of one set after another, and that the
+// sets end with the batch however it ends.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -194,6 +195,41 @@ TEST_F(BatchJobsTest, RunsNoMoreSetsAtOnceThanTheCoresTake)
     for (const char* prefix : {"a", "b", "c", "d"}) {
         const std::string name = std::string(prefix) + "room0001.jpg";
         EXPECT_EQ(readBytes((out("paired") / name).string()), readBytes((out("single") / name).string())) << name;
+    }
+}
+
+// Distinct sets (two picture sizes, five exposures) with a damaged one in the
+// middle, stitched three at a time: each panorama has the bytes the batch
+// gives one set at a time, on both ways through the engine, and the damaged
+// set fails alone, named in the report.
+TEST(BatchSideBySide, GivesTheBytesOfOneSetAtATime)
+{
+    ScratchFolder folder;
+    const char* const sets[] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string command = std::string("synth --size ") + (i % 2 ? "800x600" : "640x480") +
+                                    " --supersampling 1 --no-truth --out in --name " + sets[i] +
+                                    "0001.jpg --exposure 0." + std::to_string(2 * i);
+        ASSERT_EQ(runCli(folder.path(), command).status, 0) << command;
+    }
+    writeBytes(folder.file("in/c0002.jpg"), {0xFF, 0xD8, 0x12, 0x34});
+
+    for (const std::string way : {"", " --align"}) {
+        const CommandResult oneByOne = runCli(folder.path(), "batch in -o one --overwrite --jobs 1" + way);
+        const CommandResult sideBySide = runCli(folder.path(), "batch in -o three --overwrite --jobs 3" + way);
+        for (const CommandResult* batch : {&oneByOne, &sideBySide}) {
+            EXPECT_EQ(batch->status, 1) << way << batch->errors;
+            EXPECT_NE(batch->output.find("batch: 4 stitched, 1 failed, 0 skipped, "), std::string::npos)
+                << way << batch->output;
+            EXPECT_NE(batch->errors.find("velmora-cli: c0001.jpg: "), std::string::npos) << way << batch->errors;
+        }
+        for (const char* set : {"a", "b", "d", "e"}) {
+            const std::string name = std::string(set) + "0001.jpg";
+            const std::vector<uint8_t> expected = readBytes(folder.file("one/" + name));
+            EXPECT_FALSE(expected.empty()) << way << name;
+            EXPECT_TRUE(readBytes(folder.file("three/" + name)) == expected) << way << name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "three/c0001.jpg")) << way;
     }
 }
 

@@ -33,6 +33,7 @@
 #include "engine/stitcher.h"
 #include "tools/velmora_cli/batch_jobs.h"
 #include "tools/velmora_cli/batch_progress_line.h"
+#include "tools/velmora_cli/batch_threads.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
@@ -43,6 +44,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets run on threads of this process, or in child processes of their own.
+constexpr bool kSetsOnThreads = false;
 
 struct BatchOptions {
     std::string folder;
@@ -170,8 +174,23 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// Back to the state at program start with a fresh stitcher, but with the
-// engine's big buffers kept for the next set: one of the same size reuses them.
+// What velmora-cli stitch does for the set of a job.
+StitchRequest setRequest(const SetJob& job, const BatchOptions& options)
+{
+    StitchRequest request;
+    request.firstFile = job.first.string();
+    request.output = job.output.string();
+    request.settingsFile = options.settingsFile;
+    request.camera = options.camera;
+    request.align = options.align;
+    request.shots = options.shots;
+    request.blend = options.blend;
+    request.stepLines = false;
+    return request;
+}
+
+// A fresh stitcher, but with the engine's big buffers kept for the next set:
+// one of the same size reuses them.
 void resetKeepingBuffers(Stitcher& stitcher)
 {
     const auto buffersOf = [](PanoramaProject& p) {
@@ -184,7 +203,6 @@ void resetKeepingBuffers(Stitcher& stitcher)
     const auto next = buffersOf(fresh.project);
     for (size_t i = 0; i < kept.size(); ++i)
         *next[i] = std::move(*kept[i]);
-    resetEngineState();
     stitcher = std::move(fresh);
 }
 
@@ -429,29 +447,20 @@ int runBatch(const BatchOptions& options)
         progress.setDone(stitched + failed);
     };
     progress.setDone(0);
-    if (atOnce == 1) {
-        Stitcher stitcher;
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            StitchRequest request;
-            request.firstFile = jobs[i].first.string();
-            request.output = jobs[i].output.string();
-            request.settingsFile = options.settingsFile;
-            request.camera = options.camera;
-            request.align = options.align;
-            request.shots = options.shots;
-            request.blend = options.blend;
-            request.stepLines = false;
-            std::string message;
-            try {
-                resetKeepingBuffers(stitcher);
-                message = stitchSet(stitcher, request);
-            } catch (const std::bad_alloc& failure) {
-                message = outOfMemoryMessage("starting the set", failure);
-            } catch (const std::exception& e) {
-                message = std::string("stopped: ") + e.what();
-            }
-            done(i, message);
-        }
+    if (atOnce == 1 || kSetsOnThreads) {
+        // One stitcher per thread: a set of the size of the thread's last one
+        // reuses its buffers.
+        std::vector<std::unique_ptr<Stitcher>> stitchers(static_cast<size_t>(atOnce));
+        const auto stitchJob = [&](size_t job, size_t slot) {
+            if (!stitchers[slot])
+                stitchers[slot] = std::make_unique<Stitcher>();
+            Stitcher& stitcher = *stitchers[slot];
+            resetKeepingBuffers(stitcher);
+            if (atOnce == 1)
+                resetEngineState();
+            return stitchSet(stitcher, setRequest(jobs[job], options));
+        };
+        runOnThreads(jobs.size(), atOnce, stitchJob, done);
     } else {
         stitchInChildren(jobs, options, atOnce, done);
     }
