@@ -359,7 +359,7 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
 }
 
 int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
-                        uint64_t memoryForPictures, CircleDetection* found)
+                        FisheyePositioning& positioning, uint64_t memoryForPictures, CircleDetection* found)
 {
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:

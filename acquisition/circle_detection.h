@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/current_picture.h"
+#include "acquisition/fisheye_positioning.h"
 #include "common/pixel_buffer.h"
 
 struct SettingsRecord;
@@ -43,7 +44,8 @@ struct CircleDetection {
 // setPictures only when memoryForPictures holds all three. The whole
 // detection goes to found when it is given.
 int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
-                        uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
+                        FisheyePositioning& positioning, uint64_t memoryForPictures = memoryRoom(),
+                        CircleDetection* found = nullptr);
 
 // The detection on three pictures in memory; width and height are those of
 // p1, and p2 and p3 take part as if copied into pictures of that size

@@ -4,9 +4,7 @@
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 
-FisheyePositioning positioning;
-
-void startPositioning(SettingsRecord& settings)
+void startPositioning(SettingsRecord& settings, FisheyePositioning& positioning)
 {
     positioning.frameOffsetX = usableSavedOffsetX(settings);
     positioning.frameOffsetY = usableSavedOffsetY(settings);
@@ -17,16 +15,16 @@ void startPositioning(SettingsRecord& settings)
     }
 }
 
-float positioningDisplayScale(const SettingsRecord& settings)
+float positioningDisplayScale(const SettingsRecord& settings, const FisheyePositioning& positioning)
 {
     const PixelBuffer& shown = positioning.shownPicture;
     const double side = settings.orientation == 1 ? shown.width : shown.height;
     return static_cast<float>(side / 480);
 }
 
-void lockFrameOnCircle(const SettingsRecord& settings)
+void lockFrameOnCircle(const SettingsRecord& settings, FisheyePositioning& positioning)
 {
-    const double scale = positioningDisplayScale(settings);
+    const double scale = positioningDisplayScale(settings, positioning);
     if (!(scale > 0))
         return;
     const double shownHeight = positioning.shownPicture.height;

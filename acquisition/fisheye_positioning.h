@@ -37,17 +37,15 @@ struct FisheyePositioning {
     BitmapInfoHeader displayHeader;
 };
 
-extern FisheyePositioning positioning;
-
 // What the positioning dialog sets when it opens: the saved offsets and focus
 // of the settings; with Auto Lock on, the detected focus, which also becomes
 // the saved focus of the settings.
-void startPositioning(SettingsRecord& settings);
+void startPositioning(SettingsRecord& settings, FisheyePositioning& positioning);
 
 // Picture pixels per screen pixel of the dialog's picture area: the shown
 // picture's height / 480 in landscape, its width / 480 in portrait.
-float positioningDisplayScale(const SettingsRecord& settings);
+float positioningDisplayScale(const SettingsRecord& settings, const FisheyePositioning& positioning);
 
 // Auto Lock: moves the square onto the detected circle, in whole screen
 // pixels of the dialog's picture area. Does nothing without a shown picture.
-void lockFrameOnCircle(const SettingsRecord& settings);
+void lockFrameOnCircle(const SettingsRecord& settings, FisheyePositioning& positioning);

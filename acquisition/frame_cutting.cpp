@@ -35,7 +35,8 @@ PixelBuffer turnQuarterLeft(const PixelBuffer& picture)
     return turned;
 }
 
-void cutFisheyeFrame(const SettingsRecord& settings, PixelBuffer& frame, int32_t partWidth)
+void cutFisheyeFrame(const SettingsRecord& settings, const FisheyePositioning& positioning, PixelBuffer& frame,
+                     int32_t partWidth)
 {
     const PixelBuffer& shown = positioning.shownPicture;
     const int32_t n = std::max(partWidth, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Turning a portrait picture upright and cutting the square fisheye frame.
 
+#include "acquisition/fisheye_positioning.h"
 #include "common/pixel_buffer.h"
 
 struct SettingsRecord;
@@ -11,8 +12,9 @@ struct SettingsRecord;
 PixelBuffer turnQuarterLeft(const PixelBuffer& picture);
 
 // Fills frame (N x N, N = partWidth) from positioning's shown
-// picture at the frame offsets. Frame pixel (i, j) takes source column
+// picture at its frame offsets. Frame pixel (i, j) takes source column
 // frameOffsetX + i and source row j - frameOffsetY (landscape) or
 // Hs - N + j - frameOffsetY (portrait), all from 1 and rows from the bottom;
 // where that lies outside the shown picture the frame is black.
-void cutFisheyeFrame(const SettingsRecord& settings, PixelBuffer& frame, int32_t partWidth);
+void cutFisheyeFrame(const SettingsRecord& settings, const FisheyePositioning& positioning, PixelBuffer& frame,
+                     int32_t partWidth);

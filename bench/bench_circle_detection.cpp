@@ -83,8 +83,9 @@ void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
     const SettingsRecord settings;
     SetPictures setPictures;
     PixelBuffer currentPicture;
+    FisheyePositioning positioning;
     for (auto _ : state) {
-        detectFisheyeCircle(settings, setPictures, currentPicture);
+        detectFisheyeCircle(settings, setPictures, currentPicture, positioning);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

@@ -46,6 +46,21 @@ void PixelBuffer::touchPages()
     });
 }
 
+void PixelBuffer::touchPages(PixelStore dead)
+{
+    const size_t count = pixels.size();
+    if (count == 0 || dead.capacity() < count || !zeroedBytesFresh(pixels.data(), count * sizeof(uint32_t))) {
+        touchPages();
+        return;
+    }
+    // Within its capacity: the store stays where it is, and the pages past
+    // the buffer's pixels go back.
+    dead.resize(count);
+    releaseZeroedTail(dead.data(), count * sizeof(uint32_t), dead.capacity() * sizeof(uint32_t));
+    pixels.swap(dead);
+    clear();
+}
+
 void copyPixelBuffer(PixelBuffer& to, const PixelBuffer& from)
 {
     to.width = from.width;

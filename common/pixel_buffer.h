@@ -51,6 +51,12 @@ struct PixelBuffer {
     // pages, for a buffer that is about to be written: loops that split rows
     // finely would otherwise all wait on the same page's first touch.
     void touchPages();
+    // touchPages for a buffer that reads zero, which takes the pages of a
+    // store nothing reads any more instead of fresh ones when its own are
+    // still fresh and the other holds its pixels: clearing pages that are
+    // real already costs far less than the kernel's making new ones. The
+    // buffer reads zero afterwards; a store it does not take is given back.
+    void touchPages(PixelStore dead);
 
     uint32_t* data() { return pixels.data(); }
     const uint32_t* data() const { return pixels.data(); }

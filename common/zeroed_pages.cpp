@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 // Under AddressSanitizer every store goes through calloc, so that reads and
 // writes past a store's end are still reported.
@@ -77,4 +78,26 @@ void releaseZeroedBytes(void* store, size_t bytes)
         munmap(store, mappedLength(bytes));
     else
         std::free(store);
+}
+
+bool zeroedBytesFresh(const void* store, size_t bytes)
+{
+    if (!store || !isMapped(bytes))
+        return false;
+    unsigned char resident = 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0 || mincore(const_cast<void*>(store), size_t(page), &resident) != 0)
+        return false;
+    return (resident & 1) == 0;
+}
+
+void releaseZeroedTail(void* store, size_t kept, size_t bytes)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    if (!store || !isMapped(bytes) || page <= 0 || kept >= bytes)
+        return;
+    const size_t from = (kept + size_t(page) - 1) / size_t(page) * size_t(page);
+    const size_t end = mappedLength(bytes);
+    if (from < end)
+        madvise(static_cast<char*>(store) + from, end - from, MADV_DONTNEED);
 }

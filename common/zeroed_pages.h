@@ -17,6 +17,14 @@
 void* allocateZeroedBytes(size_t bytes);
 // Gives back what allocateZeroedBytes(bytes) returned.
 void releaseZeroedBytes(void* store, size_t bytes);
+// Gives the pages of a store of `bytes` from allocateZeroedBytes back to the
+// kernel past its first `kept` bytes, keeping the mapping: they read zero
+// again and cost no memory until they are written.
+void releaseZeroedTail(void* store, size_t kept, size_t bytes);
+// Whether what allocateZeroedBytes(bytes) returned is still fresh: mapped
+// from the kernel with its first page not yet made real. A store from calloc
+// counts as real.
+bool zeroedBytesFresh(const void* store, size_t bytes);
 
 // A vector with this allocator leaves the elements resize() adds as the store
 // has them, which is zero for fresh storage; filling constructors and assign

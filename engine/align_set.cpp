@@ -79,6 +79,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
 
     // The detected circle (whole pixels, rows from the bottom), then its rim
     // measured to a fraction of a pixel.
+    const FisheyePositioning& positioning = stitcher.positioning;
     double cx = positioning.circleCentreX + 0.5, cy = positioning.circleCentreY + 0.5;
     double diameter = positioning.detectedFocus * n;
     CircleRim rim;
@@ -136,6 +137,7 @@ void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
     const double n = project.partWidth;
 
     // Where the positioning dialog and the settings record keep the values.
+    FisheyePositioning& positioning = stitcher.positioning;
     positioning.frameOffsetX = settings.savedOffsetX = g.frameOffsetX;
     positioning.frameOffsetY = settings.savedOffsetY = g.frameOffsetY;
     positioning.workingFocus = settings.savedFocus = g.focus;

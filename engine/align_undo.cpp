@@ -44,9 +44,9 @@ void keepStateBeforeAlignment(Stitcher& stitcher)
                      project.partBrightness,
                      project.stageCode,
                      project.previousStage,
-                     positioning.frameOffsetX,
-                     positioning.frameOffsetY,
-                     positioning.workingFocus,
+                     stitcher.positioning.frameOffsetX,
+                     stitcher.positioning.frameOffsetY,
+                     stitcher.positioning.workingFocus,
                      stitcher.settings};
 }
 
@@ -72,6 +72,7 @@ bool undoAlignment(Stitcher& stitcher)
     project.part3X = k.part3X, project.part3Y = k.part3Y;
     project.partBrightness = k.partBrightness;
     project.stageCode = k.stageCode, project.previousStage = k.previousStage;
+    FisheyePositioning& positioning = stitcher.positioning;
     positioning.frameOffsetX = k.frameOffsetX, positioning.frameOffsetY = k.frameOffsetY;
     positioning.workingFocus = k.workingFocus;
     // Only the values the alignment writes; the rest of the record may have

@@ -97,6 +97,6 @@ void assemblePanorama(Stitcher& stitcher)
     layPart3(stitcher);
     layPart2(stitcher);
     blendSeams(stitcher);
-    callHook(uiHooks.showPartValues);
+    callHook(uiHooks.partValuesChanged);
     setProcessPriority(PriorityClass::normal);
 }

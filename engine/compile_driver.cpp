@@ -100,7 +100,7 @@ bool isPartArea(int workArea)
     return workArea >= kWorkAreaPart1 && workArea <= kWorkAreaPart3;
 }
 
-void playAutoCue(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, stitcher.settings, "sound3", "auto"); }
+void playAutoCue(const Stitcher& stitcher) { playCue(stitcher, "sound3", "auto"); }
 
 StitchValues currentStitchValues(Stitcher& stitcher)
 {
@@ -221,7 +221,7 @@ void rotationPreview(Stitcher& stitcher, int workArea, bool allParts)
             }
         }
     }
-    callHook(uiHooks.showPartValues);
+    callHook(uiHooks.partValuesChanged);
     assemblePanorama(stitcher);
     setProcessPriority(PriorityClass::normal);
 }
@@ -352,7 +352,7 @@ void runSetLoadedSequence(Stitcher& stitcher)
     project.angleSpan = kTwoPi;
     project.committedStitch = currentStitchValues(stitcher);
     if (stitcher.settings.autoStitchOn == 1) {
-        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound3", "auto", SoundMode::synchronous);
+        playCue(stitcher, "sound3", "auto", SoundMode::synchronous);
         if (uiHooks.viewsCreated || !fixCanStandInForPreview(project)) {
             restitch(stitcher); // its preview has just assembled the panorama
             refreshViews(stitcher);

@@ -12,7 +12,7 @@
 KeptPanorama keepPanorama(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    return {project, positioning, fisheyePaths};
+    return {project, stitcher.positioning, fisheyePaths};
 }
 
 void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
@@ -20,7 +20,7 @@ void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     project = std::move(kept.project);
-    positioning = std::move(kept.positioning);
+    stitcher.positioning = std::move(kept.positioning);
     fisheyePaths = std::move(kept.paths);
     project.busyFlag = false;
     callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);

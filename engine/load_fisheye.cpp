@@ -1,5 +1,7 @@
 #include "engine/load_fisheye.h"
 
+#include <utility>
+
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "engine/busy_step.h"
@@ -26,7 +28,10 @@ bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictur
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     callHook(uiHooks.repaintWindows);
-    if (!positionFisheye(stitcher, trimBlanks(path), pictureNumber)) {
+    // The picture before this one is dead once this one is decoded: this
+    // part's source takes its pages instead of fresh ones.
+    PixelStore deadPicture;
+    if (!positionFisheye(stitcher, trimBlanks(path), pictureNumber, deadPicture)) {
         project.setLoadAccepted = false;
         return false;
     }
@@ -39,7 +44,7 @@ bool loadFisheyeIntoPart(Stitcher& stitcher, const std::string& path, int pictur
     const BusyStep busy(stitcher, EngineStage::loading);
 
     const int part = partForPicture(pictureNumber);
-    project.partSource[part].touchPages();
+    project.partSource[part].touchPages(std::move(deadPicture));
     project.partImage[part].touchPages();
     WarpJob job = wholeBufferJob(project.partSource[part], project.fisheyeFrame);
     job.mode = kWarpLoadScale;

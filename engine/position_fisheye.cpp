@@ -18,21 +18,28 @@ namespace {
 // Without windows the dialog ends as it would without user action: at the
 // values it sets when it opens and, with Auto Lock on, at the square its
 // first paint centres on the detected circle.
-int positionWithoutDialog(SettingsRecord& settings)
+int positionWithoutDialog(SettingsRecord& settings, FisheyePositioning& positioning)
 {
-    startPositioning(settings);
+    startPositioning(settings, positioning);
     if (settings.autoLock == 1)
-        lockFrameOnCircle(settings);
+        lockFrameOnCircle(settings, positioning);
     return 1;
 }
 
 } // namespace
 
-bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureNumber*/)
+bool positionFisheye(Stitcher& stitcher, const std::string& path, int pictureNumber)
+{
+    PixelStore deadPicture;
+    return positionFisheye(stitcher, path, pictureNumber, deadPicture);
+}
+
+bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureNumber*/, PixelStore& deadPicture)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     PanoramaProject& project = stitcher.project;
     PixelBuffer& currentPicture = stitcher.currentPicture;
+    FisheyePositioning& positioning = stitcher.positioning;
     const std::string trimmed = trimBlanks(path);
 
     if (positioning.positioningDone == 0) {
@@ -54,15 +61,19 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             forPictures = total - std::min(total, setBytes);
         }
         positioning.unreadablePicture =
-            detectFisheyeCircle(stitcher.settings, stitcher.setPictures, currentPicture, forPictures);
+            detectFisheyeCircle(stitcher.settings, stitcher.setPictures, currentPicture, positioning, forPictures);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.
     std::string reason;
+    PixelBuffer before = std::move(currentPicture);
+    currentPicture.release();
     if (!loadSetPicture(stitcher.setPictures, currentPicture, trimmed, &reason)) {
+        currentPicture = std::move(before);
         callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unreadable, reason});
         return false;
     }
+    deadPicture.swap(before.pixels);
     const int32_t w = currentPicture.width, h = currentPicture.height;
 
     if (positioning.positioningDone == 0) {
@@ -95,14 +106,14 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
 
     int dialogResult = 1;
     if (positioning.positioningDone == 0) {
-        dialogResult =
-            uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog() : positionWithoutDialog(stitcher.settings);
+        dialogResult = uiHooks.runPositioningDialog ? uiHooks.runPositioningDialog()
+                                                    : positionWithoutDialog(stitcher.settings, positioning);
         callHook(uiHooks.repaintWindows);
         callHook(uiHooks.updateZentraView);
         positioning.positioningDone = 1;
     }
 
-    cutFisheyeFrame(stitcher.settings, project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(stitcher.settings, positioning, project.fisheyeFrame, project.partWidth);
     // The slot keeps the decoded picture at its own size, so that a next
     // picture that does not decode is cut as this one.
     if (!portrait)

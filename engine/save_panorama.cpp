@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
-#include "common/sound_cues.h"
 #include "engine/busy_step.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
@@ -20,7 +20,12 @@ namespace {
 void playOkCueIf(const Stitcher& stitcher, bool written)
 {
     if (written)
-        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+        playCue(stitcher, "sound6", "ok");
+}
+
+LentMemory lentMemoryOf(PixelBuffer& buffer)
+{
+    return LentMemory{buffer.data(), buffer.pixels.size() * sizeof(uint32_t)};
 }
 
 } // namespace
@@ -37,7 +42,18 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, std::stri
 
 bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason)
 {
+    return savePanoramaJpeg(stitcher, fileName, quality, reason, PartsAfterSave::read);
+}
+
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason,
+                      PartsAfterSave parts)
+{
     PanoramaProject& project = stitcher.project;
+    std::vector<LentMemory> lent{lentMemoryOf(project.fisheyeFrame)};
+    if (parts == PartsAfterSave::notRead)
+        for (PixelBuffer* buffer : {&project.partSource[0], &project.partSource[1], &project.partSource[2],
+                                    &project.partImage[0], &project.partImage[1], &project.partImage[2]})
+            lent.push_back(lentMemoryOf(*buffer));
     const BusyStep busy(stitcher);
     // The camera data of the set's first picture go with the panorama.
     const CarriedMetadata carried =
@@ -46,7 +62,7 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
                                                       CarriedOrientation::normal);
     const bool written = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                        project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
-                                       carried);
+                                       carried, lent);
     playOkCueIf(stitcher, written);
     return written;
 }

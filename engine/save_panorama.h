@@ -13,6 +13,13 @@ struct Stitcher;
 // name is then kept), with the reason when one is asked for.
 bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, std::string* reason = nullptr);
 bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason = nullptr);
+// Whether anything reads the part buffers after the save. The encoder works
+// its coefficients in buffers nothing reads again instead of fresh pages:
+// always the fisheye frame, which every load cuts anew, and the part buffers
+// of a stitch that ends with its save.
+enum class PartsAfterSave { read, notRead };
+bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quality, std::string* reason,
+                      PartsAfterSave parts);
 
 // The JPEG quality the settings ask for.
 int settingsJpegQuality(const SettingsRecord& settings);

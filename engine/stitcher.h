@@ -1,13 +1,15 @@
 #pragma once
 // The state of one panorama in the making: the project with its buffers, the
-// decoded pictures of its set, the nadir logo, the kept alignment, the hooks
-// to the windows that show it, the sound player, the settings in use with the
-// folders the program works in, and the warp's vector switch. Every engine
-// step takes the stitcher it works on, so several panoramas can be made at
-// once: the desktop program keeps one, velmora-cli makes one per set. A
-// default-constructed stitcher is the engine's state at program start.
+// decoded pictures of its set and their positioning, the nadir logo, the kept
+// alignment, the hooks to the windows that show it, the sound player, the
+// settings in use with the folders the program works in, and the warp's
+// vector switch. Every engine step takes the stitcher it works on, so several
+// panoramas can be made at once: the desktop program keeps one, velmora-cli
+// makes one per set. A default-constructed stitcher is the engine's state at
+// program start.
 
 #include "acquisition/current_picture.h"
+#include "acquisition/fisheye_positioning.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/align_undo.h"
@@ -22,6 +24,8 @@ struct Stitcher {
     PixelBuffer currentPicture;
     // The set's pictures decoded side by side before the detection.
     SetPictures setPictures;
+    // The detected circle and the square frame of the set being loaded.
+    FisheyePositioning positioning;
     NadirLogoPicture nadirLogoPicture;
     NadirStrip nadirStrip;
     AlignmentUndo alignmentUndo;
@@ -38,3 +42,10 @@ struct Stitcher {
     // tests clear this to check that the baseline form gives the same bytes.
     bool warpWideVectors = true;
 };
+
+// Plays a cue through the stitcher's player unless its settings' sound switch is off.
+inline void playCue(const Stitcher& stitcher, const std::string& type, const std::string& name,
+                    SoundMode mode = SoundMode::asynchronous)
+{
+    playSoundCue(stitcher.soundOutput, stitcher.settings, type, name, mode);
+}

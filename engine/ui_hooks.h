@@ -51,8 +51,9 @@ struct UiHooks {
     std::function<void(const std::array<int32_t, 3>& levels)> colourLevelsChanged;
     // A new panorama: the zoom and the step multiplier show their start values.
     std::function<void()> viewControlsReset;
-    // The part values (offsets, rotation, brightness) on the Zentra view's Tools dialog.
-    std::function<void()> showPartValues;
+    // The work area's part may have moved or turned: the windows show its
+    // offsets and rotation.
+    std::function<void()> partValuesChanged;
 
     // The [360] viewer: its copy of the panorama size and start values, and
     // its lookup tables for a new panorama width.

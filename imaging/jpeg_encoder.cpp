@@ -60,15 +60,23 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
                 int32_t quality, JpegMetadata metadata, const CarriedMetadata& carried,
                 std::vector<uint8_t>& file, size_t chunkBlocks)
 {
+    CoefficientStore store;
+    return encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, carried, {}, file, store, chunkBlocks);
+}
+
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, const CarriedMetadata& carried,
+                const std::vector<LentMemory>& lent, std::vector<uint8_t>& file, CoefficientStore& store,
+                size_t chunkBlocks)
+{
     if (pixels == nullptr || width < 1 || height < 1 || width > kMaxJpegSide || height > kMaxJpegSide ||
         (bitsPerPixel != 32 && bitsPerPixel != 24))
         return false;
 
     QuantTables tables;
     makeQuantTables(quality, tables);
-    CoefficientStore store;
     SymbolCounts counts;
-    transformPicture(pixels, width, height, bitsPerPixel, tables, store, counts, chunkBlocks);
+    transformPicture(pixels, width, height, bitsPerPixel, tables, store, counts, chunkBlocks, lent);
     HuffmanTable dc[2], ac[2];
     for (int t = 0; t < 2; ++t) {
         buildHuffmanTable(counts.dc[t], dc[t]);
@@ -146,7 +154,7 @@ bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, 
 
 bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
                    int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
-                   const CarriedMetadata& carried)
+                   const CarriedMetadata& carried, const std::vector<LentMemory>& lent)
 {
     auto refuse = [reason](const std::string& text) {
         if (reason)
@@ -160,8 +168,11 @@ bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, 
                       " pixels is too large for JPEG readers (at most " + std::to_string(kMaxJpegSide) +
                       " pixels a side)");
     try {
+        // The coefficients' own pages are given back after the file is
+        // written, not before: unmapping them would hold the write up.
+        CoefficientStore store;
         std::vector<uint8_t> file;
-        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, carried, file))
+        if (!encodeJpeg(pixels, width, height, bitsPerPixel, quality, metadata, carried, lent, file, store))
             return refuse("no picture to write");
         return writeFileAtomically(fileName, file.data(), file.size(), reason);
     } catch (const std::bad_alloc& failure) {

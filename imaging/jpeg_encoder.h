@@ -43,6 +43,17 @@ struct CarriedMetadata {
 
     bool empty() const { return exifSegment.empty() && otherSegments.empty() && xmpDescriptions.empty(); }
 };
+
+// Memory a caller lends the encoder for its coefficients, so that a save
+// need not make a hundred megabytes of fresh pages real: a store the caller
+// does not read again, left in any state. One that holds a whole component
+// (two bytes a pixel of the picture padded to whole blocks) is used for one
+// component; a smaller one is not used.
+struct LentMemory {
+    void* bytes = nullptr;
+    size_t size = 0;
+};
+
 bool writeJpegFile(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height,
                    int32_t bitsPerPixel, int32_t quality, std::string* reason, JpegMetadata metadata,
-                   const CarriedMetadata& carried);
+                   const CarriedMetadata& carried, const std::vector<LentMemory>& lent = {});

@@ -54,10 +54,16 @@ constexpr size_t kSmallestScanChunk = 2; // two MCUs code to at least 12 bits
 // The quantised coefficients of each component (Y, Cb, Cr): its blocks in
 // raster order, 64 coefficients in zigzag order each, and the chunks they are
 // worked in.
-// Gives a component's coefficients of `bytes` back.
+// Gives a component's coefficients of `bytes` back; lent memory stays the
+// lender's.
 struct CoefficientRelease {
     size_t bytes = 0;
-    void operator()(int16_t* p) const { releaseZeroedBytes(p, bytes); }
+    bool lent = false;
+    void operator()(int16_t* p) const
+    {
+        if (!lent)
+            releaseZeroedBytes(p, bytes);
+    }
 };
 
 struct CoefficientStore {
@@ -75,11 +81,12 @@ struct CoefficientStore {
 // unused, or 24 bits per pixel with rows padded to 4 bytes) to Y, Cb, Cr,
 // pads it with black to whole blocks, transforms and quantises every block
 // and counts the symbols the scan will code, in chunks of chunkBlocks blocks
-// (at least kSmallestScanChunk) on the worker threads. The caller checks the
-// sizes.
+// (at least kSmallestScanChunk) on the worker threads. A component goes into
+// lent memory that holds it, each piece lent used once, else into a store of
+// its own. The caller checks the sizes.
 void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                       const QuantTables& tables, CoefficientStore& store, SymbolCounts& counts,
-                      size_t chunkBlocks = kScanChunkBlocks);
+                      size_t chunkBlocks = kScanChunkBlocks, const std::vector<LentMemory>& lent = {});
 
 struct HuffmanTable {
     uint8_t bits[17];     // bits[l]: number of codes of length l, 1 to 16
@@ -114,3 +121,9 @@ bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t b
 bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                 int32_t quality, JpegMetadata metadata, const CarriedMetadata& carried,
                 std::vector<uint8_t>& file, size_t chunkBlocks = kScanChunkBlocks);
+// And with memory lent for the coefficients; the store they were worked in
+// is handed out, so that the caller chooses when its pages are given back.
+bool encodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
+                int32_t quality, JpegMetadata metadata, const CarriedMetadata& carried,
+                const std::vector<LentMemory>& lent, std::vector<uint8_t>& file, CoefficientStore& store,
+                size_t chunkBlocks = kScanChunkBlocks);

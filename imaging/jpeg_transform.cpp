@@ -183,6 +183,12 @@ int16_t* allocateStore(size_t count)
     return static_cast<int16_t*>(store);
 }
 
+bool holdsComponent(const LentMemory& memory, size_t componentBytes)
+{
+    return memory.bytes != nullptr && memory.size >= componentBytes &&
+           reinterpret_cast<uintptr_t>(memory.bytes) % alignof(int16_t) == 0;
+}
+
 // The eight pixel rows of one block row, counted from the top, as 32-bit
 // pixels: rows of the picture itself, a black row below it, or 24-bit rows
 // widened into scratch.
@@ -273,14 +279,26 @@ void transformChunk(BlockRowSource source, const TransposedReciprocals reciproca
 
 void transformPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                       const QuantTables& tables, CoefficientStore& store, SymbolCounts& counts,
-                      size_t chunkBlocks)
+                      size_t chunkBlocks, const std::vector<LentMemory>& lent)
 {
     store.blocksWide = (width + 7) / 8;
     store.blocksHigh = (height + 7) / 8;
     const size_t blocks = store.blockCount();
-    for (auto& component : store.component)
-        component = std::unique_ptr<int16_t[], CoefficientStore::Release>(
-            allocateStore(blocks * 64), CoefficientStore::Release{blocks * 64 * sizeof(int16_t)});
+    const size_t componentBytes = blocks * 64 * sizeof(int16_t);
+    std::vector<bool> taken(lent.size(), false);
+    for (auto& component : store.component) {
+        size_t piece = 0;
+        while (piece < lent.size() && (taken[piece] || !holdsComponent(lent[piece], componentBytes)))
+            ++piece;
+        if (piece < lent.size()) {
+            taken[piece] = true;
+            component = std::unique_ptr<int16_t[], CoefficientStore::Release>(
+                static_cast<int16_t*>(lent[piece].bytes), CoefficientStore::Release{componentBytes, true});
+        } else {
+            component = std::unique_ptr<int16_t[], CoefficientStore::Release>(
+                allocateStore(blocks * 64), CoefficientStore::Release{componentBytes, false});
+        }
+    }
 
     // Chunks of equal length but for one block, each at least chunkBlocks long.
     chunkBlocks = std::max(chunkBlocks, kSmallestScanChunk);

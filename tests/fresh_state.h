@@ -18,6 +18,7 @@ protected:
     PanoramaProject& project = stitcher.project;
     PixelBuffer& currentPicture = stitcher.currentPicture;
     SetPictures& setPictures = stitcher.setPictures;
+    FisheyePositioning& positioning = stitcher.positioning;
     NadirLogoPicture& nadirLogoPicture = stitcher.nadirLogoPicture;
     NadirStrip& nadirStrip = stitcher.nadirStrip;
     UiHooks& uiHooks = stitcher.uiHooks;

@@ -99,7 +99,7 @@ TEST_F(AssemblyTest, AssemblyLaysPart2OverPart3AndEndsWithTheHooks)
     fillPart(2, grey(30));
     std::vector<std::string> calls;
     uiHooks.refreshViews = [&] { calls.push_back("refresh"); };
-    uiHooks.showPartValues = [&] { calls.push_back("values"); };
+    uiHooks.partValuesChanged = [&] { calls.push_back("values"); };
     fillPanorama(kSentinel);
     assemblePanorama(stitcher);
     // Column part2X starts seam 3-2, on part 3's side, and its last column

@@ -80,7 +80,7 @@ TEST_F(PositioningTest, CutFisheyeFrame)
         project.fisheyeFrame.allocate(4, 4);
         positioning.frameOffsetX = c.offsetX;
         positioning.frameOffsetY = c.offsetY;
-        cutFisheyeFrame(settings, project.fisheyeFrame, project.partWidth);
+        cutFisheyeFrame(settings, positioning, project.fisheyeFrame, project.partWidth);
         const PixelBuffer& frame = project.fisheyeFrame;
         EXPECT_EQ(frame.at(1, 1), c.bottomLeft);
         EXPECT_EQ(frame.at(4, 1), c.bottomRight);
@@ -91,7 +91,7 @@ TEST_F(PositioningTest, CutFisheyeFrame)
     settings.orientation = 2;
     positioning.frameOffsetX = INT32_MAX;
     positioning.frameOffsetY = INT32_MIN;
-    cutFisheyeFrame(settings, project.fisheyeFrame, project.partWidth);
+    cutFisheyeFrame(settings, positioning, project.fisheyeFrame, project.partWidth);
     for (uint32_t pixel : project.fisheyeFrame.pixels)
         EXPECT_EQ(pixel, 0u);
 }
@@ -104,8 +104,8 @@ TEST_F(PositioningTest, AutoLockCentresTheSquareOnTheCircle)
     positioning.shownPicture.allocate(2048, 1536);
     positioning.circleCentreX = 1024;
     positioning.circleCentreY = 768;
-    EXPECT_FLOAT_EQ(positioningDisplayScale(settings), 3.2f);
-    lockFrameOnCircle(settings);
+    EXPECT_FLOAT_EQ(positioningDisplayScale(settings, positioning), 3.2f);
+    lockFrameOnCircle(settings, positioning);
     EXPECT_EQ(positioning.frameOffsetX, 256);
     EXPECT_EQ(positioning.frameOffsetY, 0);
 
@@ -114,7 +114,7 @@ TEST_F(PositioningTest, AutoLockCentresTheSquareOnTheCircle)
     positioning.shownPicture.allocate(1536, 2048);
     positioning.circleCentreX = 835;
     positioning.circleCentreY = 1000;
-    lockFrameOnCircle(settings);
+    lockFrameOnCircle(settings, positioning);
     // dx = round(835 / 3.2 - 240) = 21. The scale is the single-precision
     // 3.2, a little above 3.2, so 1048 / 3.2 - 240 = 87.49999... and dy = 87.
     EXPECT_EQ(positioning.frameOffsetX, 67);  // round(3.2 x 21)
@@ -122,7 +122,7 @@ TEST_F(PositioningTest, AutoLockCentresTheSquareOnTheCircle)
 
     // Nothing shown: the offsets stay.
     positioning.shownPicture.release();
-    lockFrameOnCircle(settings);
+    lockFrameOnCircle(settings, positioning);
     EXPECT_EQ(positioning.frameOffsetX, 67);
 }
 
@@ -138,6 +138,7 @@ TEST_F(PositioningTest, HeadlessPositioningTakesTheDialogsDefaults)
         for (const int32_t autoLock : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << "orientation " << orientation << ", autoLock " << autoLock);
             resetEngineState();
+            stitcher = Stitcher{};
             fisheyePaths = {folder.file("fish0001.jpg"), folder.file("fish0002.jpg"), folder.file("fish0003.jpg")};
             settings.orientation = orientation;
             settings.autoLock = autoLock;

@@ -653,6 +653,53 @@ TEST(JpegFile, ChunksJoinToTheBytesOfOneScan)
     setWorkerThreadCount(previousThreads);
 }
 
+// Memory lent for the coefficients holds whatever it held before; the file
+// is the one fresh stores give. A piece is used for one component when it
+// holds a whole one (blocks x 64 coefficients of two bytes) and is aligned
+// for them, and otherwise left untouched.
+TEST(JpegFile, LentMemoryGivesTheSameBytes)
+{
+    const Picture p = naturalPicture(203, 77);
+    const size_t component = size_t((203 + 7) / 8) * size_t((77 + 7) / 8) * 64 * sizeof(int16_t);
+    const std::vector<uint8_t> fresh = encode(p, 90);
+    struct Case {
+        const char* name;
+        std::vector<size_t> sizes; // one piece each
+        size_t misalign;           // bytes the pieces start past an aligned start
+        int used;                  // pieces the encoder writes
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0},
+        {"one of a component", {component}, 0, 1},
+        {"three of a component", {component, component, component}, 0, 3},
+        {"more than three, larger", {component + 99, component * 2, component, component}, 0, 3},
+        {"a byte short", {component - 1, component}, 0, 1},
+        {"odd start", {component, component}, 1, 0},
+    };
+    constexpr uint8_t kOld = 0xA5;
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> pieces;
+        std::vector<LentMemory> lent;
+        for (size_t size : c.sizes) {
+            pieces.emplace_back(size + c.misalign + 8, kOld);
+            lent.push_back({pieces.back().data() + c.misalign, size});
+        }
+        CoefficientStore store;
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(encodeJpeg(p.pixels.data(), p.width, p.height, 32, 90, JpegMetadata::none, CarriedMetadata{},
+                               lent, file, store));
+        EXPECT_TRUE(file == fresh) << c.name;
+        int used = 0;
+        for (const auto& piece : pieces)
+            used += std::any_of(piece.begin(), piece.end(), [](uint8_t b) { return b != kOld; });
+        EXPECT_EQ(used, c.used) << c.name;
+        for (const auto& piece : pieces) // never past the component's end
+            EXPECT_TRUE(std::all_of(piece.begin() + std::min(c.misalign + component, piece.size()), piece.end(),
+                                    [](uint8_t b) { return b == kOld; }))
+                << c.name;
+    }
+}
+
 TEST(JpegFile, TwentyFourBitInputMatchesThirtyTwo)
 {
     const Picture p = naturalPicture(13, 9);

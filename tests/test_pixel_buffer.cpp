@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -87,5 +88,51 @@ TEST_F(PixelBufferTest, TouchingPagesAndCopyingKeepEveryPixel)
             EXPECT_EQ(copy.spareRows, s.spare);
             EXPECT_EQ(copy.pixels, expected);
         }
+    }
+}
+
+// A buffer about to be written takes a dead store's pages when its own are
+// still fresh and the dead store holds its pixels; it reads zero afterwards
+// whichever store it ends with, and a real store of its own is kept.
+TEST_F(PixelBufferTest, TouchingPagesTakesADeadStoreOnlyInPlaceOfFreshOnes)
+{
+    constexpr Shape kMapped{700, 500, 3};
+    const size_t count = size_t(kMapped.width) * size_t(kMapped.height + kMapped.spare);
+    {
+        PixelBuffer probe;
+        probe.allocate(kMapped.width, kMapped.height, kMapped.spare);
+        if (!zeroedBytesFresh(probe.data(), count * sizeof(uint32_t)))
+            GTEST_SKIP() << "stores come from calloc in this build";
+    }
+    struct Case {
+        const char* name;
+        size_t deadPixels;
+        bool ownReal; // the buffer's own pages were written before
+        bool taken;
+    };
+    const Case cases[] = {
+        {"larger dead store", count + count / 3, false, true},
+        {"dead store of the same size", count, false, true},
+        {"dead store a pixel short", count - 1, false, false},
+        {"own pages real already", count * 2, true, false},
+        {"no dead store", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelBuffer buffer;
+        buffer.allocate(kMapped.width, kMapped.height, kMapped.spare);
+        if (c.ownReal)
+            buffer.touchPages();
+        PixelBuffer dead;
+        dead.allocate(int32_t(c.deadPixels), 1);
+        fillPattern(dead);
+        const uint32_t* deadStart = dead.data();
+        const uint32_t* ownStart = buffer.data();
+        buffer.touchPages(std::move(dead.pixels));
+        EXPECT_EQ(buffer.data() == deadStart && c.deadPixels > 0, c.taken);
+        EXPECT_EQ(buffer.data() == ownStart, !c.taken);
+        ASSERT_EQ(buffer.pixels.size(), count);
+        EXPECT_TRUE(allZero(buffer));
+        EXPECT_FALSE(zeroedBytesFresh(buffer.data(), count * sizeof(uint32_t)));
     }
 }

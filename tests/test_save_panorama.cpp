@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -91,4 +92,36 @@ TEST_F(SavePanoramaTest, OkCueOnlyForAWrittenFileAndTheReasonOfAFailure)
         EXPECT_TRUE(jpeg ? savePanoramaJpeg(stitcher, written) : savePanoramaBmp(stitcher, written));
         EXPECT_EQ(cues, std::vector<std::string>{"sound6/ok"});
     }
+}
+
+// A save works its coefficients in the fisheye frame, and in the part buffers
+// only when nothing reads them afterwards: the file is the same either way,
+// and a save of a stitch that goes on leaves its parts as they were.
+TEST_F(SavePanoramaTest, PartsAreScratchOnlyWhenNothingReadsThemAfterTheSave)
+{
+    preparePanorama(stitcher, 16, 16);
+    for (size_t i = 0; i < project.panorama.pixels.size(); ++i)
+        project.panorama.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    const auto fillParts = [&] {
+        for (int p = 0; p < 3; ++p) {
+            std::fill(project.partSource[p].pixels.begin(), project.partSource[p].pixels.end(), 0x10101u * (p + 1));
+            std::fill(project.partImage[p].pixels.begin(), project.partImage[p].pixels.end(), 0x20202u * (p + 1));
+        }
+    };
+    const auto partsUntouched = [&] {
+        bool same = true;
+        for (int p = 0; p < 3; ++p)
+            for (size_t i = 0; i < project.partSource[p].pixels.size(); ++i)
+                same = same && project.partSource[p].pixels[i] == 0x10101u * (p + 1) &&
+                       project.partImage[p].pixels[i] == 0x20202u * (p + 1);
+        return same;
+    };
+    ScratchFolder folder;
+    const std::string kept = folder.file("kept.jpg"), ended = folder.file("ended.jpg");
+    fillParts();
+    ASSERT_TRUE(savePanoramaJpeg(stitcher, kept, 90, nullptr, PartsAfterSave::read));
+    EXPECT_TRUE(partsUntouched());
+    ASSERT_TRUE(savePanoramaJpeg(stitcher, ended, 90, nullptr, PartsAfterSave::notRead));
+    EXPECT_FALSE(partsUntouched());
+    EXPECT_EQ(readBytes(kept), readBytes(ended));
 }

@@ -20,6 +20,8 @@ constexpr int32_t kTileWidth = 64; // a multiple of 8
 constexpr int32_t kTileHeight = 8;
 constexpr int32_t kTileGroups = kTileWidth / 8 * kTileHeight;
 constexpr int kAllInside = 0xFF;
+// Pixels in a cache line.
+constexpr int32_t kLinePixels = 64 / sizeof(uint32_t);
 
 // Columns x0 .. x0 + width - 1 counted from the left, rows row0 .. row0 +
 // height - 1 counted from the bottom; width is a multiple of 8.
@@ -30,7 +32,9 @@ struct Tile {
 
 // Where each pixel of a tile samples the panorama.
 struct TileSamples {
-    alignas(32) int32_t at[kTileGroups * 8];        // index of the lower left pixel, 0 when outside
+    // Index of the lower left pixel, 0 when outside; unsigned, so that it
+    // addresses memory without a sign extension.
+    alignas(32) uint32_t at[kTileGroups * 8];
     alignas(32) int32_t fractions[kTileGroups * 8]; // fx | fy << 16
     int32_t inside[kTileGroups];                    // a bit per pixel of a group: the ray hits the panorama
 };
@@ -47,7 +51,7 @@ struct TileScratch {
 // the processors measured.
 VIEWER_WIDE inline __m256i lookUp(const int32_t* table, __m256i index)
 {
-    alignas(32) int32_t at[8];
+    alignas(32) uint32_t at[8]; // indexes are never negative: no sign extension
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
                              table[at[6]], table[at[7]]);
@@ -201,7 +205,7 @@ VIEWER_WIDE void locateTile(const ViewerFrame& frame, const ViewerRotation& rota
 // The pixel at each of eight indexes and the next one in memory: the even
 // lanes of (first, second) hold pixels 0-3 and 4-7, their right neighbours
 // the odd lanes.
-VIEWER_WIDE inline void loadPairs(const uint32_t* source, const int32_t* at, __m256i& first, __m256i& second)
+VIEWER_WIDE inline void loadPairs(const uint32_t* source, const uint32_t* at, __m256i& first, __m256i& second)
 {
     uint64_t pair[8];
     for (int i = 0; i < 8; ++i)
@@ -269,16 +273,29 @@ VIEWER_WIDE void blendTile(const ViewerFrame& frame, ViewerImage& image, const T
     for (int32_t r = 0; r < tile.height; ++r) {
         uint32_t* line = image.pixels.data() + static_cast<size_t>(tile.row0 + r) * image.width + tile.x0;
         for (int32_t c = 0; c < tile.width; c += 8, ++group) {
-            if (group < nextGroups)
-                for (int i = 0; i < 8; ++i) {
-                    const int32_t at = next->at[group * 8 + i];
-                    _mm_prefetch(reinterpret_cast<const char*>(frame.source + at), _MM_HINT_T0);
-                    _mm_prefetch(reinterpret_cast<const char*>(above + at), _MM_HINT_T0);
+            if (group < nextGroups) {
+                // Where a group's ends lie within a cache line's span of
+                // pixels (ahead and at moderate pitches) the lines of its
+                // ends cover the others; near the poles the samples spread
+                // along the row and each needs its own.
+                const uint32_t* nextAt = next->at + group * 8;
+                const int32_t span = static_cast<int32_t>(nextAt[7] - nextAt[0]);
+                if (span > -kLinePixels && span < kLinePixels) {
+                    _mm_prefetch(reinterpret_cast<const char*>(frame.source + nextAt[0]), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(above + nextAt[0]), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(frame.source + nextAt[7] + 1), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(above + nextAt[7] + 1), _MM_HINT_T0);
+                } else {
+                    for (int i = 0; i < 8; ++i) {
+                        _mm_prefetch(reinterpret_cast<const char*>(frame.source + nextAt[i]), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(above + nextAt[i]), _MM_HINT_T0);
+                    }
                 }
+            }
             const int mask = samples.inside[group];
             if (mask == 0)
                 continue;
-            const int32_t* at = samples.at + group * 8;
+            const uint32_t* at = samples.at + group * 8;
             __m256i first, second, l, rr, l2, r2;
             loadPairs(frame.source, at, first, second);
             splitPairs(first, second, l, rr);

@@ -10,6 +10,5 @@
 inline void playDesktopCue(const std::string& type, const std::string& name,
                            SoundMode mode = SoundMode::asynchronous)
 {
-    Stitcher& stitcher = desktopStitcher();
-    playSoundCue(stitcher.soundOutput, stitcher.settings, type, name, mode);
+    playCue(desktopStitcher(), type, name, mode);
 }

@@ -94,7 +94,7 @@ void restoreViews(const KeptViews& kept)
     if (PlatformWindow* viewerTools = windowSet.toolsDialogs[kViewerIndex])
         setControlText(viewerTools, ToolsId::zoomValue, kept.viewerZoom);
     updateZentraScroll(true);
-    callHook(desktopStitcher().uiHooks.showPartValues);
+    callHook(desktopStitcher().uiHooks.partValuesChanged);
     refreshViews(desktopStitcher());
 }
 
@@ -130,7 +130,7 @@ void openFisheyeSet(const std::string& selectItem)
         raiseSetDialog();
         return;
     }
-    positioning.positioningDone = 0;
+    desktopStitcher().positioning.positioningDone = 0;
     dialogOpen.setDialog = true;
     processPendingMessages();
     mainWindow->repaint();

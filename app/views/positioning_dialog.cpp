@@ -104,7 +104,7 @@ std::string fishText(const char* caption, int32_t value)
 
 void refreshZoomLabel(PlatformWindow* window)
 {
-    setControlText(window, P::focusLabel, focusText(positioning.workingFocus));
+    setControlText(window, P::focusLabel, focusText(desktopStitcher().positioning.workingFocus));
 }
 
 void showAutoLock(PlatformWindow* window)
@@ -121,7 +121,7 @@ void releaseAutoLock(PlatformWindow* window)
         return;
     settings.autoLock = 0;
     showAutoLock(window);
-    positioning.workingFocus = settings.savedFocus;
+    desktopStitcher().positioning.workingFocus = settings.savedFocus;
     refreshZoomLabel(window);
 }
 
@@ -133,6 +133,7 @@ void repaintArea(PlatformWindow* window)
 
 void stepFocus(PlatformWindow* window, int direction)
 {
+    FisheyePositioning& positioning = desktopStitcher().positioning;
     positioning.workingFocus =
         static_cast<float>(positioning.workingFocus + direction * positioning.focusStepMultiplier * kFocusStep);
     desktopStitcher().settings.savedFocus = positioning.workingFocus;
@@ -143,6 +144,7 @@ void stepFocus(PlatformWindow* window, int direction)
 
 void moveFrame(PlatformWindow* window, int dx, int dy)
 {
+    FisheyePositioning& positioning = desktopStitcher().positioning;
     positioning.frameOffsetX += dx;
     positioning.frameOffsetY += dy;
     refreshZoomLabel(window);
@@ -152,6 +154,7 @@ void moveFrame(PlatformWindow* window, int dx, int dy)
 
 void positioningCommand(PlatformWindow* window, int id)
 {
+    FisheyePositioning& positioning = desktopStitcher().positioning;
     SettingsRecord& settings = desktopStitcher().settings;
     switch (id) {
     case P::runStitching:
@@ -196,10 +199,11 @@ void positioningCommand(PlatformWindow* window, int id)
 
 void paintPositioning(PlatformWindow* window, QPainter& painter)
 {
+    FisheyePositioning& positioning = desktopStitcher().positioning;
     const PixelBuffer& shown = positioning.shownPicture;
     const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     painter.fillRect(QRect(0, 0, l.pictureW, l.pictureH), Qt::black);
-    const double scale = positioningDisplayScale(desktopStitcher().settings);
+    const double scale = positioningDisplayScale(desktopStitcher().settings, positioning);
     if (!(scale > 0))
         return;
     // The picture at the square's scale on both axes, so that the square and
@@ -210,7 +214,7 @@ void paintPositioning(PlatformWindow* window, QPainter& painter)
                        QRectF(0, 0, shown.width / scale, shown.height / scale), true);
 
     if (desktopStitcher().settings.autoLock == 1)
-        lockFrameOnCircle(desktopStitcher().settings);
+        lockFrameOnCircle(desktopStitcher().settings, positioning);
     const int32_t dx = roundHalfEven(positioning.frameOffsetX / scale);
     const int32_t dy = roundHalfEven(positioning.frameOffsetY / scale);
 
@@ -250,7 +254,8 @@ public:
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier)
             return false;
-        const double scale = positioningDisplayScale(desktopStitcher().settings);
+        FisheyePositioning& positioning = desktopStitcher().positioning;
+        const double scale = positioningDisplayScale(desktopStitcher().settings, positioning);
         positioning.frameOffsetX = roundHalfEven((mouse->position().x() - kHalfSquare) * scale);
         positioning.frameOffsetY = roundHalfEven((mouse->position().y() - kHalfSquare) * scale);
         static_cast<QWidget*>(watched)->update();
@@ -260,6 +265,7 @@ public:
 
 PlatformWindow* createPositioningDialog(PlatformWindow* owner)
 {
+    FisheyePositioning& positioning = desktopStitcher().positioning;
     const Layout& l = portrait() ? kPortraitLayout : kLandscapeLayout;
     WindowLayout layout;
     layout.caption = " Correct positions of \"fisheyes\"";
@@ -293,7 +299,7 @@ PlatformWindow* createPositioningDialog(PlatformWindow* owner)
     // What the dialog does when it is created.
     createPositioningTooltips(window);
     showAutoLock(window);
-    startPositioning(desktopStitcher().settings);
+    startPositioning(desktopStitcher().settings, positioning);
     refreshZoomLabel(window);
     return window;
 }

@@ -12,7 +12,8 @@ constexpr int kPositioningPictureArea = 3201;
 constexpr int kPositioningCancelled = -1;
 constexpr int kPositioningRun = 1;
 
-// Shows the dialog over owner for positioning.shownPicture, waits for it to
+// Shows the dialog over owner for the desktop stitcher's
+// positioning.shownPicture, waits for it to
 // end and returns kPositioningCancelled (close box) or kPositioningRun.
 int runPositioningDialog(PlatformWindow* owner);
 // The dialog while it is open (tests).

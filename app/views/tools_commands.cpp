@@ -7,7 +7,6 @@
 #include "common/control_codes.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
-#include "common/sound_cues.h"
 #include "app/views/tools_events.h"
 #include "app/views/tools_ids.h"
 #include "app/views/viewer_window.h"
@@ -38,7 +37,7 @@ std::string format(const char* pattern, double value)
 }
 
 void hourglass() { callHook(viewHooks.showHourglass); }
-void click(const Stitcher& stitcher) { playSoundCue(stitcher.soundOutput, stitcher.settings, "sound11", "mouse"); }
+void click(const Stitcher& stitcher) { playCue(stitcher, "sound11", "mouse"); }
 
 // A step that keeps the value a 32-bit float and adds in double precision.
 void addTo(float& value, double step) { value = static_cast<float>(value + step); }
@@ -100,7 +99,7 @@ void zoomZentraBy(double change, int erase)
 void chooseWorkArea(Stitcher& stitcher, int area)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound17", "put");
+    playCue(stitcher, "sound17", "put");
     project.workArea = area;
     assemblePanorama(stitcher);
     callHook(viewHooks.showWorkArea);
@@ -137,8 +136,7 @@ void toggleClearLogic(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
     project.clearLogicOn = !project.clearLogicOn;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, project.clearLogicOn ? "sound16" : "sound11",
-                 project.clearLogicOn ? "manual" : "mouse");
+    playCue(stitcher, project.clearLogicOn ? "sound16" : "sound11", project.clearLogicOn ? "manual" : "mouse");
     hourglass();
     setToolsText(ToolsId::clearLogic, project.clearLogicOn ? "ON" : "OFF");
     callHook(viewHooks.repaintToolsDialog, kZentraTools);
@@ -199,7 +197,7 @@ void resetColourLevel(Stitcher& stitcher, int channel)
 void saveTuning(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+    playCue(stitcher, "sound6", "ok");
     storePartOffsetsInSettings(stitcher);
     stitcher.settings.storedHorizontalDistance = project.horizontalDistance;
     stitcher.settings.storedVerticalDistance = project.verticalDistance;
@@ -210,7 +208,7 @@ void saveTuning(Stitcher& stitcher)
 void fixBrightnessLevels(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+    playCue(stitcher, "sound6", "ok");
     hourglass();
     fixBrightness(stitcher);
     project.partBrightness = {127, 127, 127};
@@ -331,7 +329,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         project.stageCode = kStageNone;
         break;
     case ToolsId::stitch:
-        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+        playCue(stitcher, "sound6", "ok");
         startStitchCorrection(stitcher);
         restitch(stitcher);
         break;
@@ -351,7 +349,7 @@ void toolsCommand(Stitcher& stitcher, const ToolsCommand& command)
         normaliseBrightness(stitcher, 0);
         break;
     case ToolsId::fixNormalisation:
-        playSoundCue(stitcher.soundOutput, stitcher.settings, "sound6", "ok");
+        playCue(stitcher, "sound6", "ok");
         hourglass();
         normaliseBrightness(stitcher, 1);
         break;

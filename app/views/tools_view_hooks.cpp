@@ -49,5 +49,5 @@ void installToolsViewHooks()
         }
     };
     viewHooks.showViewer = [] { showAndFocus(kViewerIndex); };
-    desktopStitcher().uiHooks.showPartValues = [] { showPartValues(desktopStitcher(), kZentraTools); };
+    desktopStitcher().uiHooks.partValuesChanged = [] { showPartValues(desktopStitcher(), kZentraTools); };
 }

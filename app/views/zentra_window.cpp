@@ -130,7 +130,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         if (desktopStitcher().project.busyFlag != 1)
-            callHook(desktopStitcher().uiHooks.showPartValues);
+            callHook(desktopStitcher().uiHooks.partValuesChanged);
         QWidget::focusInEvent(event);
     }
 

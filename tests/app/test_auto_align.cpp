@@ -60,7 +60,7 @@ private slots:
         desktopStitcher().settings.autoLock = 1;
         desktopStitcher().uiHooks.runPositioningDialog = nullptr;
         fisheyePaths = set.pictures;
-        positioning.positioningDone = 0;
+        desktopStitcher().positioning.positioningDone = 0;
         for (int k = 1; k <= 3; ++k)
             QVERIFY(loadFisheyeIntoPart(desktopStitcher(), set.pictures[k - 1], k));
         createViews();

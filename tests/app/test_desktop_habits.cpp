@@ -53,18 +53,18 @@ private slots:
         });
         QCOMPARE(openFisheyeSetDialog(SetDialogOwner{}), 1);
 
-        positioning.shownPicture.allocate(640, 480);
+        desktopStitcher().positioning.shownPicture.allocate(640, 480);
         QTimer::singleShot(0, [] {
             if (PlatformWindow* dialog = positioningDialog())
                 QTest::keyClick(dialog, Qt::Key_Escape);
         });
         QCOMPARE(runPositioningDialog(nullptr), kPositioningCancelled);
-        positioning.shownPicture.release();
+        desktopStitcher().positioning.shownPicture.release();
     }
 
     void thePositioningClockRunsWithoutInput()
     {
-        positioning.shownPicture.allocate(640, 480);
+        desktopStitcher().positioning.shownPicture.allocate(640, 480);
         QString first, later;
         QTimer::singleShot(0, [&first] { first = QString::fromStdString(controlText(positioningDialog(), PositioningId::clock)); });
         QTimer::singleShot(2100, [&later] {
@@ -72,7 +72,7 @@ private slots:
             positioningDialog()->close();
         });
         runPositioningDialog(nullptr);
-        positioning.shownPicture.release();
+        desktopStitcher().positioning.shownPicture.release();
         QCOMPARE(first.size(), 8); // hh:mm:ss
         QVERIFY2(later != first, qPrintable(first + " then " + later));
     }

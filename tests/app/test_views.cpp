@@ -172,6 +172,7 @@ private slots:
 
     void positioningDialogLocksMovesAndSteps()
     {
+        FisheyePositioning& positioning = desktopStitcher().positioning;
         namespace P = PositioningId;
         desktopStitcher().settings.orientation = kLandscape;
         desktopStitcher().settings.autoLock = 1;
@@ -185,7 +186,7 @@ private slots:
             QString lock, focus, xLabel, lockAfter, focusAfter;
             int x = 0, y = 0, autoLockAfter = -1, movedX = 0, movedY = 0;
         } seen;
-        QTimer::singleShot(0, [&seen] {
+        QTimer::singleShot(0, [&seen, &positioning] {
             PlatformWindow* dialog = positioningDialog();
             if (!dialog)
                 return;
@@ -229,6 +230,7 @@ private slots:
 
     void positioningPictureLiesUnderTheLockedSquare()
     {
+        FisheyePositioning& positioning = desktopStitcher().positioning;
         // A 3:2 picture (1920 x 1280) with a white disc at the detected
         // circle's centre: the locked square's centre is drawn over it.
         desktopStitcher().settings.orientation = kLandscape;
@@ -246,7 +248,7 @@ private slots:
             if (!dialog)
                 return;
             const QImage picture = dialog->control(kPositioningPictureArea)->grab().toImage();
-            const double scale = positioningDisplayScale(desktopStitcher().settings);
+            const double scale = positioningDisplayScale(desktopStitcher().settings, positioning);
             squareCentre = QPointF(roundHalfEven(positioning.frameOffsetX / scale) + 240,
                                    roundHalfEven(positioning.frameOffsetY / scale) + 240);
             // The disc's pixels are the only ones brighter than the grey cross-hair.
@@ -271,6 +273,7 @@ private slots:
 
     void positioningDialogCloseBoxCancels()
     {
+        FisheyePositioning& positioning = desktopStitcher().positioning;
         positioning.shownPicture.allocate(640, 480);
         QTimer::singleShot(0, [] {
             if (PlatformWindow* dialog = positioningDialog())

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    positioning.positioningDone = 0;
+    stitcher.positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k)) {
             releaseSetPictures(stitcher.setPictures);

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string first = setFolder + "/disc0001.jpg";
     fisheyePaths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
-    positioning.positioningDone = 0;
+    stitcher.positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, fisheyePaths[size_t(k - 1)], k))
             return 0;

@@ -60,12 +60,12 @@ bool stitchSynthTrial(Stitcher& stitcher, const SynthTrialSet& set)
 {
     PanoramaProject& project = stitcher.project;
     fisheyePaths = set.pictures;
-    positioning.positioningDone = 0;
+    stitcher.positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, set.pictures[static_cast<size_t>(k - 1)], k))
             return false;
     stitcher.currentPicture.release();
-    if (positioning.unreadablePicture != 0)
+    if (stitcher.positioning.unreadablePicture != 0)
         return false;
     project.seamSize = 0.40f;
     runSetLoadedSequence(stitcher);

@@ -152,7 +152,7 @@ int runAlign(Stitcher& stitcher, const AlignRequest& request)
             return failWith("cannot write " + output + ": " + refusal);
     }
 
-    positioning.positioningDone = 0;
+    stitcher.positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k) {
         const std::string refusal = loadSetPicture(stitcher, k);
         if (!refusal.empty())

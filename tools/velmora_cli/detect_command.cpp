@@ -44,8 +44,8 @@ int runDetect(Stitcher& stitcher, const DetectRequest& request)
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    const int unread =
-        detectFisheyeCircle(stitcher.settings, stitcher.setPictures, stitcher.currentPicture, memoryRoom(), &found);
+    const int unread = detectFisheyeCircle(stitcher.settings, stitcher.setPictures, stitcher.currentPicture,
+                                           stitcher.positioning, memoryRoom(), &found);
     if (unread != 0) {
         const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;

@@ -190,7 +190,7 @@ std::string generalPanorama(Stitcher& stitcher, const StitchRequest& request, co
 // sequence.
 void threePartPanorama(Stitcher& stitcher, const StitchRequest& request, StepClock& clock, std::string& refusal)
 {
-    positioning.positioningDone = 0;
+    stitcher.positioning.positioningDone = 0;
     const char* const loadSteps[3] = {"detect, cut, load picture 1", "load picture 2", "load picture 3"};
     for (int k = 1; k <= 3 && refusal.empty(); ++k)
         refusal = clock.run(loadSteps[k - 1], [&stitcher, k] { return loadSetPicture(stitcher, k); });
@@ -265,8 +265,9 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
     const bool saved = clock.run(jpeg ? "save JPEG" : "save BMP", [&] {
         if (!jpeg)
             return savePanoramaBmp(stitcher, request.output, &reason);
-        return quality != 0 ? savePanoramaJpeg(stitcher, request.output, quality, &reason)
-                            : savePanoramaJpeg(stitcher, request.output, &reason);
+        // Nothing reads the parts after the save of a stitch run.
+        const int used = quality != 0 ? quality : settingsJpegQuality(stitcher.settings);
+        return savePanoramaJpeg(stitcher, request.output, used, &reason, PartsAfterSave::notRead);
     });
     if (!saved)
         return "cannot write " + request.output + ": " + reason;
