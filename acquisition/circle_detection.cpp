@@ -358,8 +358,9 @@ CircleDetection findFisheyeCircle(const PixelBuffer& p1, const PixelBuffer& p2, 
     return circleFromTrialRows(set, orientation);
 }
 
-int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
-                        FisheyePositioning& positioning, uint64_t memoryForPictures, CircleDetection* found)
+int detectFisheyeCircle(const SettingsRecord& settings, const std::array<std::string, 3>& fisheyePaths,
+                        SetPictures& setPictures, PixelBuffer& currentPicture, FisheyePositioning& positioning,
+                        uint64_t memoryForPictures, CircleDetection* found)
 {
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:

@@ -36,16 +36,16 @@ struct CircleDetection {
     float detectedFocus = 1.0f;
 };
 
-// Reads the three fisheyePaths and sets the detection results of
+// Reads the three pictures of fisheyePaths and sets the detection results of
 // positioning, in the orientation of the settings. A picture that does not
 // decode takes part as the picture the decoded-picture slot (currentPicture)
 // then holds. Returns 0 when all three pictures were read, else the number
 // (1 to 3) of the first that was not. The three are decoded side by side into
 // setPictures only when memoryForPictures holds all three. The whole
 // detection goes to found when it is given.
-int detectFisheyeCircle(const SettingsRecord& settings, SetPictures& setPictures, PixelBuffer& currentPicture,
-                        FisheyePositioning& positioning, uint64_t memoryForPictures = memoryRoom(),
-                        CircleDetection* found = nullptr);
+int detectFisheyeCircle(const SettingsRecord& settings, const std::array<std::string, 3>& fisheyePaths,
+                        SetPictures& setPictures, PixelBuffer& currentPicture, FisheyePositioning& positioning,
+                        uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
 
 // The detection on three pictures in memory; width and height are those of
 // p1, and p2 and p3 take part as if copied into pictures of that size

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "common/thread_pool.h"
+
 namespace {
 
 constexpr int kRays = 720;
@@ -14,6 +16,7 @@ constexpr double kWideRange = 0.12;
 constexpr double kNarrowRange = 0.03;
 constexpr double kMinInsideLevel = 24; // 8-bit levels; darker rim parts tell nothing
 constexpr int kMinEdgePoints = 60;
+constexpr int kRaysPerPiece = 16;
 
 // Brightest channel sum / 3 of the three pictures, bilinear, at a position in
 // the pixel-centre convention of CircleRim; -1 outside the pictures.
@@ -26,8 +29,12 @@ double brightestAt(const std::array<const PixelBuffer*, 3>& pictures, double x, 
         return -1;
     const double fx = px - x0, fy = py - y0;
     double best = 0;
-    for (const PixelBuffer* picture : pictures) {
-        if (picture->width != first.width || picture->height != first.height)
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const PixelBuffer* picture = pictures[k];
+        // A picture given twice (one picture standing for the set) adds
+        // nothing to the maximum.
+        if (picture->width != first.width || picture->height != first.height ||
+            std::find(pictures.begin(), pictures.begin() + k, picture) != pictures.begin() + k)
             continue;
         auto level = [&](int cx, int cy) {
             const uint32_t p = picture->pixels[static_cast<size_t>(cy) * picture->width + cx];
@@ -69,54 +76,71 @@ bool fitCircle(const std::vector<EdgePoint>& points, double& cx, double& cy, dou
     return true;
 }
 
+// The edge point on one ray within range x radius of the guess: where the
+// level falls to half the level just inside the outermost lit sample. False
+// where the ray leaves the pictures or finds no clear edge.
+bool edgeOnRay(const std::array<const PixelBuffer*, 3>& pictures, double centreX, double centreY, double radius,
+               double range, int ray, std::vector<double>& profile, EdgePoint& point)
+{
+    const int samples = static_cast<int>(profile.size());
+    const double angle = 2 * M_PI * ray / kRays;
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    const double first = radius * (1 - range);
+    for (int i = 0; i < samples; ++i) {
+        const double r = first + i * kRayStep;
+        profile[static_cast<size_t>(i)] = brightestAt(pictures, centreX + r * dx, centreY + r * dy);
+        if (profile[static_cast<size_t>(i)] < 0)
+            return false; // the circle leaves the picture here
+    }
+    // The outermost lit sample, then half the level just inside it.
+    int lit = -1;
+    for (int i = samples - 1; i >= 0 && lit < 0; --i)
+        if (profile[static_cast<size_t>(i)] > kMinInsideLevel / 2)
+            lit = i;
+    const int insideFrom = lit - static_cast<int>(5 / kRayStep), insideTo = lit - static_cast<int>(3 / kRayStep);
+    if (insideFrom < 0 || lit >= samples - 1)
+        return false;
+    double level = 0;
+    for (int i = insideFrom; i <= insideTo; ++i)
+        level += profile[static_cast<size_t>(i)];
+    level /= insideTo - insideFrom + 1;
+    if (level < kMinInsideLevel)
+        return false;
+    const double half = level / 2;
+    int i = samples - 1;
+    while (i > insideTo && profile[static_cast<size_t>(i)] < half)
+        --i;
+    if (i == samples - 1 || i <= insideTo)
+        return false;
+    const double a = profile[static_cast<size_t>(i)], b = profile[static_cast<size_t>(i + 1)];
+    const double r = first + (i + (a - half) / (a - b)) * kRayStep;
+    point = {centreX + r * dx, centreY + r * dy};
+    return true;
+}
+
 } // namespace
 
 // One pass: edge points along rays within range x radius of the guess, and
-// the circle through them.
+// the circle through them. The rays are followed on the workers, and their
+// points kept in the order of the rays.
 bool fitOnce(const std::array<const PixelBuffer*, 3>& pictures, double centreX, double centreY, double radius,
              double range, CircleRim& rim)
 {
     if (!(radius > 10))
         return false;
     const int samples = static_cast<int>(2 * range * radius / kRayStep) + 1;
+    std::vector<EdgePoint> onRay(kRays);
+    std::vector<char> found(kRays, 0);
+    parallelFor(kRays, kRaysPerPiece, [&](int64_t begin, int64_t end) {
+        std::vector<double> profile(static_cast<size_t>(samples));
+        for (int64_t ray = begin; ray < end; ++ray)
+            found[static_cast<size_t>(ray)] = edgeOnRay(pictures, centreX, centreY, radius, range, static_cast<int>(ray),
+                                                        profile, onRay[static_cast<size_t>(ray)]);
+    });
     std::vector<EdgePoint> points;
-    std::vector<double> profile(static_cast<size_t>(samples));
-    for (int ray = 0; ray < kRays; ++ray) {
-        const double angle = 2 * M_PI * ray / kRays;
-        const double dx = std::cos(angle), dy = std::sin(angle);
-        const double first = radius * (1 - range);
-        bool inside = true;
-        for (int i = 0; i < samples && inside; ++i) {
-            const double r = first + i * kRayStep;
-            profile[static_cast<size_t>(i)] = brightestAt(pictures, centreX + r * dx, centreY + r * dy);
-            inside = profile[static_cast<size_t>(i)] >= 0;
-        }
-        if (!inside)
-            continue; // the circle leaves the picture here
-        // The outermost lit sample, then half the level just inside it.
-        int lit = -1;
-        for (int i = samples - 1; i >= 0 && lit < 0; --i)
-            if (profile[static_cast<size_t>(i)] > kMinInsideLevel / 2)
-                lit = i;
-        const int insideFrom = lit - static_cast<int>(5 / kRayStep), insideTo = lit - static_cast<int>(3 / kRayStep);
-        if (insideFrom < 0 || lit >= samples - 1)
-            continue;
-        double level = 0;
-        for (int i = insideFrom; i <= insideTo; ++i)
-            level += profile[static_cast<size_t>(i)];
-        level /= insideTo - insideFrom + 1;
-        if (level < kMinInsideLevel)
-            continue;
-        const double half = level / 2;
-        int i = samples - 1;
-        while (i > insideTo && profile[static_cast<size_t>(i)] < half)
-            --i;
-        if (i == samples - 1 || i <= insideTo)
-            continue;
-        const double a = profile[static_cast<size_t>(i)], b = profile[static_cast<size_t>(i + 1)];
-        const double r = first + (i + (a - half) / (a - b)) * kRayStep;
-        points.push_back({centreX + r * dx, centreY + r * dy});
-    }
+    for (int ray = 0; ray < kRays; ++ray)
+        if (found[static_cast<size_t>(ray)])
+            points.push_back(onRay[static_cast<size_t>(ray)]);
 
     // Fit, drop the points far off the circle (scene edges mistaken for the
     // rim), fit again.

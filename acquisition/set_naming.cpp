@@ -6,7 +6,6 @@
 #include <set>
 #include <system_error>
 
-std::array<std::string, 3> fisheyePaths;
 
 namespace {
 

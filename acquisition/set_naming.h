@@ -1,14 +1,11 @@
 #pragma once
 // A fisheye set is three pictures whose names differ by a running number. The
-// set being loaded, the rule that proposes members 2 and 3 from member 1, and
-// the filter that decides which files the set list shows.
+// rule that proposes members 2 and 3 from member 1, and the filter that
+// decides which files the set list shows.
 
 #include <array>
 #include <string>
 #include <vector>
-
-// Full paths of pictures 1, 2 and 3 of the set being loaded.
-extern std::array<std::string, 3> fisheyePaths;
 
 // Member 1 + step (step 1 or 2) of the set that firstPath starts: the path
 // without its last 8 characters, the number the four characters before the

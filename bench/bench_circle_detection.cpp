@@ -14,7 +14,6 @@
 #include "acquisition/circle_detection.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 
 namespace {
@@ -42,6 +41,7 @@ PixelBuffer drawPicture(unsigned seed)
 
 struct BenchSet {
     std::filesystem::path folder;
+    std::array<std::string, 3> fisheyePaths;
     std::array<PixelBuffer, 3> pictures;
     BenchSet()
     {
@@ -79,13 +79,13 @@ BenchSet& benchSet()
 
 void BM_DetectFisheyeCircleFromFiles(benchmark::State& state)
 {
-    benchSet();
+    const BenchSet& set = benchSet();
     const SettingsRecord settings;
     SetPictures setPictures;
     PixelBuffer currentPicture;
     FisheyePositioning positioning;
     for (auto _ : state) {
-        detectFisheyeCircle(settings, setPictures, currentPicture, positioning);
+        detectFisheyeCircle(settings, set.fisheyePaths, setPictures, currentPicture, positioning);
         benchmark::DoNotOptimize(positioning.circleCentreX);
     }
     state.counters["centreX"] = positioning.circleCentreX;

@@ -9,7 +9,6 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "acquisition/set_naming.h"
 #include "common/rounding.h"
 #include "common/settings_record.h"
 #include "engine/align_levels.h"
@@ -38,12 +37,13 @@ bool rotationMovesPixels(float degrees, int32_t n)
 }
 
 // Each picture passes through the slot, which is left empty.
-bool readShownPictures(const SettingsRecord& settings, PixelBuffer& currentPicture,
-                       std::array<PixelBuffer, 3>& pictures)
+bool readShownPictures(Stitcher& stitcher, std::array<PixelBuffer, 3>& pictures)
 {
+    const SettingsRecord& settings = stitcher.settings;
+    PixelBuffer& currentPicture = stitcher.currentPicture;
     for (size_t k = 0; k < 3; ++k) {
         currentPicture.release();
-        if (!loadPictureFile(currentPicture, trimBlanks(fisheyePaths[k])) || currentPicture.width <= 0)
+        if (!loadPictureFile(currentPicture, trimBlanks(stitcher.fisheyePaths[k])) || currentPicture.width <= 0)
             return false;
         pictures[k] = settings.orientation == 1 ? turnQuarterLeft(currentPicture) : std::move(currentPicture);
         currentPicture.release();
@@ -73,7 +73,7 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment)
     if (n <= 0)
         return false;
     std::array<PixelBuffer, 3> pictures;
-    if (!readShownPictures(stitcher.settings, stitcher.currentPicture, pictures))
+    if (!readShownPictures(stitcher, pictures))
         return false;
     const PixelBuffer& first = pictures[0];
 
@@ -153,7 +153,7 @@ void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment)
     for (int k = 1; k <= 3; ++k) {
         const WarpPhotometry correction =
             loadStepPhotometry(alignment.photometry, k - 1, g, alignment.circle, alignment.pictureHeight);
-        loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k,
+        loadFisheyeIntoPart(stitcher, stitcher.fisheyePaths[static_cast<size_t>(k - 1)], k,
                             alignment.photometryFitted ? &correction : nullptr);
     }
     stitcher.currentPicture.release();

@@ -34,9 +34,10 @@ struct SetAlignment {
     double photometrySeconds = 0;    // sampling the overlaps and fitting the model
 };
 
-// Chooses the alignment of the set in fisheyePaths from its pictures, starting
-// at the detected circle; the panorama must have been prepared for the set.
-// False when no set is loaded or a picture cannot be read or differs in size.
+// Chooses the alignment of the stitcher's set (its fisheyePaths) from its
+// pictures, starting at the detected circle; the panorama must have been
+// prepared for the set. False when no set is loaded or a picture cannot be
+// read or differs in size.
 bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment);
 
 // Rebuilds the parts with an alignment through the engine's own steps (cut,

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "acquisition/set_naming.h"
 #include "engine/brightness.h"
 #include "engine/compile_driver.h"
 #include "engine/nadir_logo.h"
@@ -12,7 +11,7 @@
 KeptPanorama keepPanorama(Stitcher& stitcher)
 {
     PanoramaProject& project = stitcher.project;
-    return {project, stitcher.positioning, fisheyePaths};
+    return {project, stitcher.positioning, stitcher.fisheyePaths};
 }
 
 void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
@@ -21,7 +20,7 @@ void restorePanorama(Stitcher& stitcher, KeptPanorama&& kept)
     PanoramaProject& project = stitcher.project;
     project = std::move(kept.project);
     stitcher.positioning = std::move(kept.positioning);
-    fisheyePaths = std::move(kept.paths);
+    stitcher.fisheyePaths = std::move(kept.paths);
     project.busyFlag = false;
     callHook(uiHooks.rebuildViewerTables, project.panoramaWidth);
     reportCorrections(stitcher);

@@ -61,7 +61,8 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             forPictures = total - std::min(total, setBytes);
         }
         positioning.unreadablePicture =
-            detectFisheyeCircle(stitcher.settings, stitcher.setPictures, currentPicture, positioning, forPictures);
+            detectFisheyeCircle(stitcher.settings, stitcher.fisheyePaths, stitcher.setPictures, currentPicture,
+                                positioning, forPictures);
     }
     // A picture that does not decode, or whose panorama cannot be made, ends
     // the set before any buffer is sized from it.

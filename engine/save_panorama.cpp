@@ -4,7 +4,6 @@
 #include <cctype>
 #include <vector>
 
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/settings_values.h"
 #include "engine/busy_step.h"
@@ -57,9 +56,10 @@ bool savePanoramaJpeg(Stitcher& stitcher, const std::string& fileName, int quali
     const BusyStep busy(stitcher);
     // The camera data of the set's first picture go with the panorama.
     const CarriedMetadata carried =
-        fisheyePaths[0].empty() ? CarriedMetadata{}
-                                : readCarriedMetadata(fisheyePaths[0], project.panoramaWidth, project.panoramaHeight,
-                                                      CarriedOrientation::normal);
+        stitcher.fisheyePaths[0].empty()
+            ? CarriedMetadata{}
+            : readCarriedMetadata(stitcher.fisheyePaths[0], project.panoramaWidth, project.panoramaHeight,
+                                  CarriedOrientation::normal);
     const bool written = writeJpegFile(fileName.c_str(), project.panorama.data(), project.panoramaWidth,
                                        project.panoramaHeight, 32, quality, reason, JpegMetadata::photoSphere,
                                        carried, lent);

@@ -8,6 +8,9 @@
 // makes one per set. A default-constructed stitcher is the engine's state at
 // program start.
 
+#include <array>
+#include <string>
+
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "common/settings_record.h"
@@ -24,6 +27,8 @@ struct Stitcher {
     PixelBuffer currentPicture;
     // The set's pictures decoded side by side before the detection.
     SetPictures setPictures;
+    // Full paths of pictures 1, 2 and 3 of the set being loaded.
+    std::array<std::string, 3> fisheyePaths;
     // The detected circle and the square frame of the set being loaded.
     FisheyePositioning positioning;
     NadirLogoPicture nadirLogoPicture;

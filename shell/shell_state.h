@@ -29,5 +29,5 @@ extern DisplayMode savedDisplay;
 extern bool seamLinesOn;
 
 // Puts the globals above and the splash animation back to their values at
-// program start (the engine's are resetEngineState's).
+// program start (the engine's state is a fresh Stitcher).
 void resetShellState();

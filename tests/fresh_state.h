@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_state.h"
 #include "engine/stitcher.h"
 #include "shell/shell_state.h"
 
 class FreshStateTest : public ::testing::Test {
 protected:
-    FreshStateTest() { resetAll(); }
-    ~FreshStateTest() override { resetAll(); }
+    FreshStateTest() { resetShellState(); }
+    ~FreshStateTest() override { resetShellState(); }
 
     Stitcher stitcher;
     PanoramaProject& project = stitcher.project;
@@ -25,11 +24,5 @@ protected:
     SoundOutput& soundOutput = stitcher.soundOutput;
     SettingsRecord& settings = stitcher.settings;
     SettingsRecord& defaultSettings = stitcher.defaultSettings;
-
-private:
-    static void resetAll()
-    {
-        resetEngineState();
-        resetShellState();
-    }
+    std::array<std::string, 3>& fisheyePaths = stitcher.fisheyePaths;
 };

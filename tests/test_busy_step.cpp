@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
 #include "engine/busy_step.h"

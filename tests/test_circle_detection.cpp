@@ -7,7 +7,6 @@
 #include "acquisition/circle_detection.h"
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "tests/fisheye_drawing.h"
 #include "tests/test_support.h"
@@ -246,8 +245,9 @@ TEST(CircleDetection, DetectsTheSetOfFisheyePaths)
     SetPictures setPictures;
     PixelBuffer currentPicture;
     FisheyePositioning positioning;
-    fisheyePaths = {folder.file("pano0001.jpg"), folder.file("pano0002.jpg"), folder.file("pano0003.jpg")};
-    EXPECT_EQ(detectFisheyeCircle(settings, setPictures, currentPicture, positioning), 0);
+    std::array<std::string, 3> fisheyePaths = {folder.file("pano0001.jpg"), folder.file("pano0002.jpg"),
+                                               folder.file("pano0003.jpg")};
+    EXPECT_EQ(detectFisheyeCircle(settings, fisheyePaths, setPictures, currentPicture, positioning), 0);
     EXPECT_NEAR(positioning.circleCentreX, circle.height - 1 - circle.centreY, kCentreTolerance);
     EXPECT_NEAR(positioning.circleCentreY, circle.centreX, kCentreTolerance);
     EXPECT_GT(positioning.detectedFocus, 1.0f);
@@ -256,7 +256,7 @@ TEST(CircleDetection, DetectsTheSetOfFisheyePaths)
     // Picture 2 does not decode: it takes part as the picture left in the slot, picture 1.
     writeBytes(folder.file("bad.jpg"), {0xFF, 0xD8, 0x00, 0x01});
     fisheyePaths[1] = folder.file("bad.jpg");
-    EXPECT_EQ(detectFisheyeCircle(settings, setPictures, currentPicture, positioning), 2);
+    EXPECT_EQ(detectFisheyeCircle(settings, fisheyePaths, setPictures, currentPicture, positioning), 2);
     loadPictureFile(currentPicture, folder.file("pano0001.jpg"));
     const PixelBuffer first = currentPicture;
     loadPictureFile(currentPicture, folder.file("pano0003.jpg"));

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/fisheye_positioning.h"
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
@@ -164,4 +163,46 @@ TEST_F(EndToEndTest, StitchedSetMatchesItsGroundTruth)
     EXPECT_GT(alone.psnr(), 30.5);
     EXPECT_GT(seams.psnr(), 31.5);
     EXPECT_GT(seams.psnr(), alone.psnr() - 1.0); // no seam shows
+}
+
+// Two stitchers that load their sets picture by picture in turn end with the
+// panoramas each makes alone: the pictures, paths, positioning and settings
+// of one set do not leak into the other.
+TEST_F(EndToEndTest, StitchersLoadingInTurnKeepTheirOwnSets)
+{
+    ScratchFolder otherFolder;
+    const std::array<std::string, 3> other = renderDefaultCutSet(otherFolder.path().string(), 480, 288, 1, 90, nullptr);
+    ASSERT_FALSE(other[0].empty());
+    const std::array<std::string, 3>* sets[2] = {&pictures, &other};
+    const auto start = [&](Stitcher& s, int which) {
+        initDefaultSettings(s.settings);
+        s.settings.autoLock = which; // the second set's square is locked on its detected circle
+        s.fisheyePaths = *sets[which];
+    };
+    const auto load = [](Stitcher& s, int k) { return loadFisheyeIntoPart(s, s.fisheyePaths[size_t(k - 1)], k); };
+    const auto finish = [](Stitcher& s) {
+        s.project.seamSize = 0.40f;
+        runSetLoadedSequence(s);
+    };
+
+    Stitcher alone[2], inTurn[2];
+    for (int which = 0; which < 2; ++which) {
+        start(alone[which], which);
+        for (int k = 1; k <= 3; ++k)
+            ASSERT_TRUE(load(alone[which], k)) << which << " " << k;
+        finish(alone[which]);
+        start(inTurn[which], which);
+    }
+    for (int k = 1; k <= 3; ++k)
+        for (Stitcher& s : inTurn)
+            ASSERT_TRUE(load(s, k)) << k;
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        finish(inTurn[which]);
+        EXPECT_EQ(inTurn[which].project.partWidth, which == 0 ? kN : 288);
+        EXPECT_EQ(inTurn[which].positioning.frameOffsetX, alone[which].positioning.frameOffsetX);
+        EXPECT_EQ(inTurn[which].positioning.frameOffsetY, alone[which].positioning.frameOffsetY);
+        EXPECT_EQ(inTurn[which].settings.savedFocus, alone[which].settings.savedFocus);
+        EXPECT_TRUE(inTurn[which].project.panorama.pixels == alone[which].project.panorama.pixels);
+    }
 }

@@ -6,7 +6,6 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
 #include "acquisition/frame_cutting.h"
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/panorama_project.h"
 #include "engine/position_fisheye.h"
@@ -137,7 +136,6 @@ TEST_F(PositioningTest, HeadlessPositioningTakesTheDialogsDefaults)
     for (const int32_t orientation : {2, 1})
         for (const int32_t autoLock : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << "orientation " << orientation << ", autoLock " << autoLock);
-            resetEngineState();
             stitcher = Stitcher{};
             fisheyePaths = {folder.file("fish0001.jpg"), folder.file("fish0002.jpg"), folder.file("fish0003.jpg")};
             settings.orientation = orientation;

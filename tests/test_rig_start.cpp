@@ -7,6 +7,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "common/thread_pool.h"
 #include "engine/rig/rig_start.h"
 #include "tests/fisheye_drawing.h"
 #include "tests/test_support.h"
@@ -48,6 +49,35 @@ TEST(RigStart, MeasuresEachCircleAndSpreadsTheHeadings)
     EXPECT_DOUBLE_EQ(start.lens.fieldOfView, 180.0 * 20 / 19);
 }
 
+// The circles are measured side by side, and each rim along rays on the
+// workers: the values do not depend on how many there are.
+TEST(RigStart, SameCirclesForEveryThreadCount)
+{
+    const DrawnCircle circles[] = {{800, 500, 400.37, 250.62, 461.0},
+                                   {820, 520, 411.81, 262.25, 470.4},
+                                   {800, 500, 398.5, 247.1, 459.6}};
+    std::vector<PixelBuffer> pictures;
+    for (int k = 0; k < 3; ++k)
+        pictures.push_back(drawFisheye(circles[k], k));
+    const std::vector<const PixelBuffer*> pointers{&pictures[0], &pictures[1], &pictures[2]};
+    const int previous = workerThreadCount();
+    std::vector<RigGeometry> found;
+    for (int threads : {1, 2, 5}) {
+        setWorkerThreadCount(threads);
+        RigGeometry start;
+        std::string reason;
+        ASSERT_TRUE(startRigGeometry(pointers, {}, start, reason)) << reason;
+        found.push_back(start);
+    }
+    setWorkerThreadCount(previous);
+    for (size_t n = 1; n < found.size(); ++n)
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(found[n].shots[k].circle.centreX, found[0].shots[k].circle.centreX) << n << " " << k;
+            EXPECT_EQ(found[n].shots[k].circle.centreY, found[0].shots[k].circle.centreY) << n << " " << k;
+            EXPECT_EQ(found[n].shots[k].circle.radius, found[0].shots[k].circle.radius) << n << " " << k;
+        }
+}
+
 TEST(RigStart, RefusesAPictureWithoutCircle)
 {
     PixelBuffer circle = drawFisheye({800, 500, 400, 250, 460}, 0);
@@ -56,6 +86,9 @@ TEST(RigStart, RefusesAPictureWithoutCircle)
     RigGeometry start;
     std::string reason;
     EXPECT_FALSE(startRigGeometry({&circle, &black}, {}, start, reason));
+    EXPECT_NE(reason.find("picture 2"), std::string::npos) << reason;
+    // Of several such pictures, the first is named.
+    EXPECT_FALSE(startRigGeometry({&circle, &black, &circle, &black}, {}, start, reason));
     EXPECT_NE(reason.find("picture 2"), std::string::npos) << reason;
 }
 

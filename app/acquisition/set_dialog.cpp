@@ -315,6 +315,7 @@ int loadSelectedSet(PlatformWindow* window, const SetDialogOwner& owner)
         for (int k = 0; k < 3; ++k)
             paths[k] = pathInFolder(desktopStitcher().fisheyeFolder, trimBlanks(controlText(window, kMember1 + k)));
     }
+    std::array<std::string, 3>& fisheyePaths = desktopStitcher().fisheyePaths;
     for (int k = 0; k < 3; ++k)
         fisheyePaths[k] = actualFilePath(paths[k]);
 

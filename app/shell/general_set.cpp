@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "acquisition/set_naming.h"
 #include "app/common/desktop_stitcher.h"
 #include "common/control_codes.h"
 #include "common/settings_record.h"
@@ -203,7 +202,8 @@ bool autoAlignGeneralSet(std::string& reason)
     const bool fromThreeParts = !session.open() || !desktopStitcher().project.generalSet;
     RigSession aligned;
     if (fromThreeParts) {
-        const std::vector<std::string> paths(fisheyePaths.begin(), fisheyePaths.end());
+        const std::array<std::string, 3>& shown = desktopStitcher().fisheyePaths;
+        const std::vector<std::string> paths(shown.begin(), shown.end());
         if (!openRigSession(desktopStitcher(), aligned, paths, reason)) {
             desktopStitcher().project.busyFlag = false;
             return false;

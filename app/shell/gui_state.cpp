@@ -2,7 +2,6 @@
 
 #include "acquisition/set_naming.h"
 #include "app/common/desktop_stitcher.h"
-#include "engine/engine_state.h"
 #include "shell/shell_state.h"
 #include "app/shell/general_set.h"
 #include "app/shell/gui_hooks.h"
@@ -15,7 +14,6 @@
 
 void resetGuiState()
 {
-    resetEngineState();
     desktopStitcher() = Stitcher{};
     resetShellState();
     tooltipsEnabled = true;

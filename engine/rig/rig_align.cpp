@@ -1,7 +1,6 @@
 #include "engine/rig/rig_align.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "common/thread_pool.h"
@@ -213,12 +212,19 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     }
 
     // Each projection from its best lens: poses, field of view and centres.
+    // The four adjustments leave most workers idle: those reduce the pictures
+    // for the fine matching meanwhile.
     std::vector<RigBundleResult> adjusted(4);
-    // One byte per projection: the pieces write their flags side by side
-    // (std::vector<bool> would pack them into one shared word).
-    std::array<bool, 4> usable{};
-    parallelFor(4, 1, [&](int64_t begin, int64_t end) {
+    std::vector<char> usable(4, 0); // one byte each: the four are written side by side
+    std::vector<RigGreyPicture> fine = rigGreyPictureSizes(pictures, start, kFineRadius);
+    const std::vector<RigRowPiece> fineRows = rigReducedRowPieces(fine);
+    parallelFor(4 + static_cast<int64_t>(fineRows.size()), 1, [&](int64_t begin, int64_t end) {
         for (int64_t p = begin; p < end; ++p) {
+            if (p >= 4) {
+                const RigRowPiece& rows = fineRows[size_t(p - 4)];
+                reduceRigRows(*pictures[rows.picture], fine[rows.picture], rows.first, rows.end);
+                continue;
+            }
             const LensTrial* t = bestOfProjection[size_t(p)];
             RigGeometry g = start;
             g.lens = t ? t->lens : start.lens;
@@ -253,7 +259,6 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     RigBundleResult best = adjusted[size_t(chosen)];
     // Matched again at the geometry found: each overlap's two views now show
     // the scene nearly alike, so more features match, and more sharply.
-    const std::vector<RigGreyPicture> fine = reduceRigPictures(pictures, start, kFineRadius);
     factor = largestFactor(fine);
     std::vector<RigPairMatches> pairsFound = matchRigOverlaps(fine, best.geometry, kFineMarginDegrees);
     std::vector<std::vector<int32_t>> use(pairsFound.size());

@@ -38,6 +38,7 @@ constexpr int32_t kBandMargin = 48;
 // Rows of a view rendered in one piece, and features of one view matched in
 // one piece: small enough to spread over every worker.
 constexpr int32_t kRenderRows = 32;
+constexpr int32_t kReducedRowsPerPiece = 16;
 constexpr int32_t kQueriesPerPiece = 128;
 // SIFT's octave of the picture doubled, the first one it searches.
 constexpr int kDoubledOctave = -1;
@@ -211,8 +212,8 @@ double RigGreyPicture::sample(double px, double py) const
     return top * (1 - fy) + bottom * fy;
 }
 
-std::vector<RigGreyPicture> reduceRigPictures(const std::vector<const PixelBuffer*>& pictures,
-                                              const RigGeometry& geometry, double targetRadius)
+std::vector<RigGreyPicture> rigGreyPictureSizes(const std::vector<const PixelBuffer*>& pictures,
+                                                const RigGeometry& geometry, double targetRadius)
 {
     std::vector<RigGreyPicture> greys(pictures.size());
     for (size_t k = 0; k < pictures.size(); ++k) {
@@ -222,29 +223,54 @@ std::vector<RigGreyPicture> reduceRigPictures(const std::vector<const PixelBuffe
         g.width = std::max(1, p.width / g.factor);
         g.height = std::max(1, p.height / g.factor);
         g.grey.assign(size_t(g.width) * g.height, 0);
-        const int32_t f = g.factor;
-        parallelFor(g.height, 16, [&](int64_t begin, int64_t end) {
-            std::vector<uint32_t> sums(size_t(g.width));
-            for (int64_t j = begin; j < end; ++j) {
-                std::fill(sums.begin(), sums.end(), 0u);
-                for (int32_t dy = 0; dy < f; ++dy) {
-                    const int32_t rowFromTop = int32_t(j) * f + dy;
-                    if (rowFromTop >= p.height)
-                        break;
-                    const uint32_t* row = &p.pixels[size_t(p.height - 1 - rowFromTop) * p.width];
-                    for (int32_t i = 0; i < g.width; ++i)
-                        for (int32_t dx = 0; dx < f; ++dx) {
-                            const uint32_t v = row[i * f + dx];
-                            sums[size_t(i)] += pixelRed(v) * 77u + pixelGreen(v) * 150u + pixelBlue(v) * 29u;
-                        }
-                }
-                uint8_t* out = &g.grey[size_t(j) * g.width];
-                const uint32_t divisor = 256u * uint32_t(f) * uint32_t(f);
-                for (int32_t i = 0; i < g.width; ++i)
-                    out[i] = static_cast<uint8_t>((sums[size_t(i)] + divisor / 2) / divisor);
-            }
-        });
     }
+    return greys;
+}
+
+void reduceRigRows(const PixelBuffer& p, RigGreyPicture& g, int32_t first, int32_t end)
+{
+    const int32_t f = g.factor;
+    std::vector<uint32_t> sums(size_t(g.width));
+    for (int32_t j = first; j < end; ++j) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int32_t dy = 0; dy < f; ++dy) {
+            const int32_t rowFromTop = j * f + dy;
+            if (rowFromTop >= p.height)
+                break;
+            const uint32_t* row = &p.pixels[size_t(p.height - 1 - rowFromTop) * p.width];
+            for (int32_t i = 0; i < g.width; ++i)
+                for (int32_t dx = 0; dx < f; ++dx) {
+                    const uint32_t v = row[i * f + dx];
+                    sums[size_t(i)] += pixelRed(v) * 77u + pixelGreen(v) * 150u + pixelBlue(v) * 29u;
+                }
+        }
+        uint8_t* out = &g.grey[size_t(j) * g.width];
+        const uint32_t divisor = 256u * uint32_t(f) * uint32_t(f);
+        for (int32_t i = 0; i < g.width; ++i)
+            out[i] = static_cast<uint8_t>((sums[size_t(i)] + divisor / 2) / divisor);
+    }
+}
+
+std::vector<RigRowPiece> rigReducedRowPieces(const std::vector<RigGreyPicture>& greys)
+{
+    std::vector<RigRowPiece> pieces;
+    for (size_t k = 0; k < greys.size(); ++k)
+        for (int32_t first = 0; first < greys[k].height; first += kReducedRowsPerPiece)
+            pieces.push_back({k, first, std::min(greys[k].height, first + kReducedRowsPerPiece)});
+    return pieces;
+}
+
+std::vector<RigGreyPicture> reduceRigPictures(const std::vector<const PixelBuffer*>& pictures,
+                                              const RigGeometry& geometry, double targetRadius)
+{
+    std::vector<RigGreyPicture> greys = rigGreyPictureSizes(pictures, geometry, targetRadius);
+    const std::vector<RigRowPiece> pieces = rigReducedRowPieces(greys);
+    parallelFor(static_cast<int64_t>(pieces.size()), 1, [&](int64_t begin, int64_t end) {
+        for (int64_t n = begin; n < end; ++n) {
+            const RigRowPiece& piece = pieces[size_t(n)];
+            reduceRigRows(*pictures[piece.picture], greys[piece.picture], piece.first, piece.end);
+        }
+    });
     return greys;
 }
 

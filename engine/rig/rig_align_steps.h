@@ -26,6 +26,18 @@ struct RigGreyPicture {
 std::vector<RigGreyPicture> reduceRigPictures(const std::vector<const PixelBuffer*>& pictures,
                                               const RigGeometry& geometry, double targetRadius);
 
+// The same in steps, for callers that run the rows beside other work: the
+// reduced pictures' sizes and factors (grey all 0), the pieces of rows to
+// fill, and the filling of one piece (rows counted from the top).
+struct RigRowPiece {
+    size_t picture = 0;
+    int32_t first = 0, end = 0;
+};
+std::vector<RigGreyPicture> rigGreyPictureSizes(const std::vector<const PixelBuffer*>& pictures,
+                                                const RigGeometry& geometry, double targetRadius);
+std::vector<RigRowPiece> rigReducedRowPieces(const std::vector<RigGreyPicture>& greys);
+void reduceRigRows(const PixelBuffer& picture, RigGreyPicture& grey, int32_t first, int32_t end);
+
 // One feature seen in two shots: positions on the full-size pictures.
 struct RigMatch {
     double x1 = 0, y1 = 0; // in shot first

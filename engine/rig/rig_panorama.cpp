@@ -1,6 +1,5 @@
 #include "engine/rig/rig_panorama.h"
 
-#include "acquisition/set_naming.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
 
@@ -17,6 +16,7 @@ bool showRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeomet
     stitcher.project.generalSet = true;
     // The set's first pictures stand for it where the engine names its files:
     // the save carries the first one's camera data.
+    std::array<std::string, 3>& fisheyePaths = stitcher.fisheyePaths;
     for (size_t k = 0; k < fisheyePaths.size(); ++k)
         fisheyePaths[k] = k < set.paths.size() ? set.paths[k] : std::string();
     return true;

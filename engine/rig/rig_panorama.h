@@ -12,9 +12,9 @@
 struct Stitcher;
 
 // Prepares the engine for the set's N (rigPanoramaHeight) and warps the set
-// into its panorama; the set's first three paths become fisheyePaths. False,
-// with the reason, when the warp refuses the inputs; the engine is then left
-// as it was.
+// into its panorama; the set's first three paths become the stitcher's
+// fisheyePaths. False, with the reason, when the warp refuses the inputs; the
+// engine is then left as it was.
 bool showRigPanorama(Stitcher& stitcher, const RigPictures& set, const RigGeometry& geometry,
                      const RigWarpOptions& options, std::string& reason);
 

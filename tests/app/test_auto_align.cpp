@@ -59,7 +59,7 @@ private slots:
         // on the circle Auto Lock finds.
         desktopStitcher().settings.autoLock = 1;
         desktopStitcher().uiHooks.runPositioningDialog = nullptr;
-        fisheyePaths = set.pictures;
+        desktopStitcher().fisheyePaths = set.pictures;
         desktopStitcher().positioning.positioningDone = 0;
         for (int k = 1; k <= 3; ++k)
             QVERIFY(loadFisheyeIntoPart(desktopStitcher(), set.pictures[k - 1], k));

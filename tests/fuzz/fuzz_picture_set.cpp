@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= recordBytes;
 
     const std::string first = setFolder + "/mix0001.jpg";
+    std::array<std::string, 3>& fisheyePaths = stitcher.fisheyePaths;
     fisheyePaths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
     for (size_t k = 0; k < 3; ++k) {
         std::vector<uint8_t> file;

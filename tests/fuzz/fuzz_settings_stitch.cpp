@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stitcher.settings = decodeSettings(record.data());
 
     const std::string first = setFolder + "/disc0001.jpg";
+    std::array<std::string, 3>& fisheyePaths = stitcher.fisheyePaths;
     fisheyePaths = {first, setMemberPath(first, 1), setMemberPath(first, 2)};
     stitcher.positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)

@@ -5,7 +5,6 @@
 
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
-#include "acquisition/set_naming.h"
 #include "engine/compile_driver.h"
 #include "engine/load_fisheye.h"
 #include "engine/panorama_project.h"
@@ -59,7 +58,7 @@ void placeTrueCircle(const SynthCamera& camera, SettingsRecord& record)
 bool stitchSynthTrial(Stitcher& stitcher, const SynthTrialSet& set)
 {
     PanoramaProject& project = stitcher.project;
-    fisheyePaths = set.pictures;
+    stitcher.fisheyePaths = set.pictures;
     stitcher.positioning.positioningDone = 0;
     for (int k = 1; k <= 3; ++k)
         if (!loadFisheyeIntoPart(stitcher, set.pictures[static_cast<size_t>(k - 1)], k))

@@ -141,7 +141,7 @@ int runAlign(Stitcher& stitcher, const AlignRequest& request)
     if (!setError.empty())
         return failWith(setError);
     if (!output.empty()) {
-        std::vector<std::string> inputs(fisheyePaths.begin(), fisheyePaths.end());
+        std::vector<std::string> inputs(stitcher.fisheyePaths.begin(), stitcher.fisheyePaths.end());
         inputs.push_back(request.settingsFile);
         const std::string input = sameFileAmong(output, inputs);
         if (!input.empty())

@@ -28,7 +28,6 @@
 #include "common/memory_room.h"
 #include "common/out_of_memory.h"
 #include "common/thread_pool.h"
-#include "engine/engine_state.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
 #include "tools/velmora_cli/batch_jobs.h"

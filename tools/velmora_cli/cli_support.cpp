@@ -100,8 +100,9 @@ std::string loadCliSettings(Stitcher& stitcher, const std::string& settingsFile)
     return std::string();
 }
 
-std::string setFisheyePaths(const std::string& firstFile)
+std::string setFisheyePaths(Stitcher& stitcher, const std::string& firstFile)
 {
+    std::array<std::string, 3>& fisheyePaths = stitcher.fisheyePaths;
     fisheyePaths = {firstFile, setMemberPath(firstFile, 1), setMemberPath(firstFile, 2)};
     for (const std::string& path : fisheyePaths) {
         const std::string reason = notAFileReason(path);
@@ -111,8 +112,9 @@ std::string setFisheyePaths(const std::string& firstFile)
     return std::string();
 }
 
-std::string setSizesRefusal()
+std::string setSizesRefusal(const Stitcher& stitcher)
 {
+    const std::array<std::string, 3>& fisheyePaths = stitcher.fisheyePaths;
     int32_t width[3] = {}, height[3] = {};
     for (size_t k = 0; k < 3; ++k)
         if (!readDeclaredSize(fisheyePaths[k], width[k], height[k]))
@@ -144,10 +146,10 @@ std::string openCliSet(Stitcher& stitcher, const std::string& firstFile, const s
     const std::string settingsError = loadCliSettings(stitcher, settingsFile);
     if (!settingsError.empty())
         return settingsError;
-    const std::string missing = setFisheyePaths(firstFile);
+    const std::string missing = setFisheyePaths(stitcher, firstFile);
     if (!missing.empty())
         return "cannot read the set member " + missing;
-    return setSizesRefusal();
+    return setSizesRefusal(stitcher);
 }
 
 std::string loadSetPicture(Stitcher& stitcher, int k)
@@ -158,7 +160,7 @@ std::string loadSetPicture(Stitcher& stitcher, int k)
         const char* what = refused.cause == SetRefusalCause::unreadable ? "cannot read" : "cannot take";
         refusal = std::string(what) + " the picture " + refused.picture + ": " + refused.reason;
     };
-    const bool loaded = loadFisheyeIntoPart(stitcher, fisheyePaths[static_cast<size_t>(k - 1)], k);
+    const bool loaded = loadFisheyeIntoPart(stitcher, stitcher.fisheyePaths[static_cast<size_t>(k - 1)], k);
     uiHooks.setRefused = nullptr;
     if (loaded)
         return std::string();

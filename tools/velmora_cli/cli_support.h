@@ -28,14 +28,14 @@ void tellVerbose(const std::string& message);
 // Returns an error message for a given file that cannot be read, else "".
 std::string loadCliSettings(Stitcher& stitcher, const std::string& settingsFile);
 
-// Sets fisheyePaths to the set that firstFile starts; returns the first
-// member that is not a file with the reason ("PATH: reason"), or "" when all
-// three are there.
-std::string setFisheyePaths(const std::string& firstFile);
+// Sets the stitcher's fisheyePaths to the set that firstFile starts; returns
+// the first member that is not a file with the reason ("PATH: reason"), or ""
+// when all three are there.
+std::string setFisheyePaths(Stitcher& stitcher, const std::string& firstFile);
 
-// Why the pictures of fisheyePaths cannot make one panorama (their headers
-// declare sizes that differ), or "".
-std::string setSizesRefusal();
+// Why the pictures of the stitcher's fisheyePaths cannot make one panorama
+// (their headers declare sizes that differ), or "".
+std::string setSizesRefusal(const Stitcher& stitcher);
 
 // The first of inputs that is the file output names (the same device and
 // inode, through links), or "" when output is none of them or does not exist.
@@ -46,6 +46,6 @@ std::string sameFileAmong(const std::string& output, const std::vector<std::stri
 // cannot go on, or "".
 std::string openCliSet(Stitcher& stitcher, const std::string& firstFile, const std::string& settingsFile);
 
-// Loads picture k (1 to 3) of fisheyePaths into its part, positioned without a
+// Loads picture k (1 to 3) of the stitcher's fisheyePaths into its part, positioned without a
 // dialog. Returns why the set was refused or abandoned, or "" when it loaded.
 std::string loadSetPicture(Stitcher& stitcher, int k);

@@ -8,7 +8,6 @@
 #include "acquisition/circle_detection.h"
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 #include "engine/stitcher.h"
 #include "tools/velmora_cli/cli_commands.h"
@@ -44,10 +43,10 @@ int runDetect(Stitcher& stitcher, const DetectRequest& request)
     if (!setError.empty())
         return failWith(setError);
     CircleDetection found;
-    const int unread = detectFisheyeCircle(stitcher.settings, stitcher.setPictures, stitcher.currentPicture,
-                                           stitcher.positioning, memoryRoom(), &found);
+    const int unread = detectFisheyeCircle(stitcher.settings, stitcher.fisheyePaths, stitcher.setPictures,
+                                           stitcher.currentPicture, stitcher.positioning, memoryRoom(), &found);
     if (unread != 0) {
-        const std::string& path = fisheyePaths[static_cast<size_t>(unread - 1)];
+        const std::string& path = stitcher.fisheyePaths[static_cast<size_t>(unread - 1)];
         std::string reason;
         PixelBuffer unreadable;
         loadPictureFile(unreadable, path, &reason);

@@ -227,7 +227,7 @@ std::string stitchSteps(Stitcher& stitcher, const StitchRequest& request, StepCl
         const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
         if (!setError.empty())
             return setError;
-        paths.assign(fisheyePaths.begin(), fisheyePaths.end());
+        paths.assign(stitcher.fisheyePaths.begin(), stitcher.fisheyePaths.end());
     }
     request.camera.applyTo(stitcher.settings);
     const std::string outputError = outputRefusal(request, paths);
