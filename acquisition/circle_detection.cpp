@@ -362,12 +362,21 @@ int detectFisheyeCircle(const SettingsRecord& settings, const std::array<std::st
                         SetPictures& setPictures, PixelBuffer& currentPicture, FisheyePositioning& positioning,
                         uint64_t memoryForPictures, CircleDetection* found)
 {
+    const bool setDecoded = decodeSetPictures(setPictures, fisheyePaths, memoryForPictures);
+    return detectFisheyeCircleAfterDecode(settings, fisheyePaths, setPictures, currentPicture, positioning, setDecoded,
+                                          found);
+}
+
+int detectFisheyeCircleAfterDecode(const SettingsRecord& settings, const std::array<std::string, 3>& fisheyePaths,
+                                   SetPictures& setPictures, PixelBuffer& currentPicture,
+                                   FisheyePositioning& positioning, bool setDecoded, CircleDetection* found)
+{
     // The first picture fixes the size. A picture that does not decode takes
     // part as the slot would then hold it, read one picture after the other:
     // as the last picture that did decode, or as the slot's picture.
     int unread = 0;
     TrialRowSet set;
-    if (decodeSetPictures(setPictures, fisheyePaths, memoryForPictures)) {
+    if (setDecoded) {
         const PixelBuffer* held = &currentPicture;
         for (size_t k = 0; k < 3; ++k) {
             if (setPictures[k].decoded)

@@ -46,6 +46,11 @@ struct CircleDetection {
 int detectFisheyeCircle(const SettingsRecord& settings, const std::array<std::string, 3>& fisheyePaths,
                         SetPictures& setPictures, PixelBuffer& currentPicture, FisheyePositioning& positioning,
                         uint64_t memoryForPictures = memoryRoom(), CircleDetection* found = nullptr);
+// The same after decodeSetPictures has run: setDecoded is its answer, and
+// when it is false the pictures are read one after the other.
+int detectFisheyeCircleAfterDecode(const SettingsRecord& settings, const std::array<std::string, 3>& fisheyePaths,
+                                   SetPictures& setPictures, PixelBuffer& currentPicture,
+                                   FisheyePositioning& positioning, bool setDecoded, CircleDetection* found = nullptr);
 
 // The detection on three pictures in memory; width and height are those of
 // p1, and p2 and p3 take part as if copied into pictures of that size

@@ -3,7 +3,8 @@
 // found from the start a set without camera data gets (an equidistant lens of
 // the standard field of view, even headings). Four shots too. Counters: the
 // residual, the smallest number of matches of an overlap and how far the
-// field of view found is from the truth.
+// field of view found is from the truth. Also the start geometry's circles
+// and the light's fit on the same pictures.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "common/thread_pool.h"
 #include "engine/rig/rig_align.h"
 #include "engine/rig/rig_photometry.h"
+#include "engine/rig/rig_start.h"
 #include "tools/synth/synth_rig.h"
 
 namespace {
@@ -83,6 +85,24 @@ void rigAlign(benchmark::State& state)
 // Wall time, and the CPU time of all threads: on a machine that other work
 // keeps busy the second tells what the alignment itself costs.
 BENCHMARK(rigAlign)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// The start geometry before the search: each picture's image circle found
+// and its rim measured to a fraction of a pixel.
+void rigStart(benchmark::State& state)
+{
+    const RenderedRig& rig = renderedRig(static_cast<int32_t>(state.range(0)));
+    std::vector<const PixelBuffer*> pictures;
+    for (const PixelBuffer& p : rig.pictures)
+        pictures.push_back(&p);
+    RigGeometry start;
+    std::string reason;
+    for (auto _ : state)
+        if (!startRigGeometry(pictures, {}, start, reason))
+            state.SkipWithError(reason.c_str());
+    state.counters["threads"] = workerThreadCount();
+}
+
+BENCHMARK(rigStart)->Arg(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // What the light adds to the alignment: the overlaps sampled on the true
 // geometry of the 4000 x 3000 pictures and the model fitted.

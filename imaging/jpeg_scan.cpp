@@ -181,27 +181,39 @@ size_t codeScan(const CoefficientStore& store, const HuffmanTable dc[2], const H
     // Every chunk but the first shares its first byte with the tail of the
     // chunk before: its lead bits are zero there, and a chunk codes to more
     // than a byte, so the two are joined by an or; the byte is stuffed when
-    // the join makes it 0xFF (alone it was below 0x80).
-    size_t total = 0;
-    for (const CodedChunk& c : coded)
-        total += c.bytes.size() + 1;
-    out.resize(position + total);
-    uint8_t* write = out.data() + position;
+    // the join makes it 0xFF (alone it was below 0x80). The places of the
+    // chunks follow from those bytes; the chunks are then copied to their
+    // places on the worker threads.
+    std::vector<size_t> place(count);
+    std::vector<uint8_t> joined(count, 0);
+    size_t end = position;
     uint32_t tail = 0;
-    for (const CodedChunk& c : coded) {
-        const uint8_t* read = c.bytes.data();
-        size_t left = c.bytes.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CodedChunk& c = coded[i];
+        place[i] = end;
+        end += c.bytes.size();
         if (c.leadBits > 0) {
-            const uint8_t joined = uint8_t(tail << (8 - c.leadBits) | *read);
-            *write++ = joined;
-            if (joined == 0xFF)
-                *write++ = 0x00;
-            ++read;
-            --left;
+            joined[i] = uint8_t(tail << (8 - c.leadBits) | c.bytes[0]);
+            end += joined[i] == 0xFF ? 1 : 0;
         }
-        std::memcpy(write, read, left);
-        write += left;
         tail = c.tail;
     }
-    return size_t(write - out.data());
+    out.resize(end);
+    parallelFor(int64_t(count), 1, [&](int64_t begin, int64_t stop) {
+        for (int64_t i = begin; i < stop; ++i) {
+            const CodedChunk& c = coded[size_t(i)];
+            uint8_t* write = out.data() + place[size_t(i)];
+            const uint8_t* read = c.bytes.data();
+            size_t left = c.bytes.size();
+            if (c.leadBits > 0) {
+                *write++ = joined[size_t(i)];
+                if (joined[size_t(i)] == 0xFF)
+                    *write++ = 0x00;
+                ++read;
+                --left;
+            }
+            std::memcpy(write, read, left);
+        }
+    });
+    return end;
 }

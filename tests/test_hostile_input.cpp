@@ -89,6 +89,27 @@ TEST_F(HostileInputTest, SetsWhosePanoramaCannotBeMadeAreRefusedBeforeTheBuffers
     expectRefusal("stitch text0001.jpg -o out.jpg", ": not a JPEG picture");
 }
 
+// A picture whose data break off after a sound header ends the set with the
+// same refusal whether the panorama's buffers are prepared beside the decodes
+// (threads to spare) or after them (one thread).
+TEST_F(HostileInputTest, APictureThatBreaksOffEndsTheSetWithOrWithoutThreadsToSpare)
+{
+    std::vector<uint8_t> rgb(size_t(320) * 240 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 2654435761u >> 24);
+    const std::vector<uint8_t> whole = compressRgbJpeg(rgb, 320, 240, 90);
+    const std::vector<uint8_t> broken(whole.begin(), whole.begin() + whole.size() / 2);
+    for (int damaged = 1; damaged <= 3; ++damaged) {
+        const std::string stem = "damaged" + std::to_string(damaged) + "_";
+        for (int k = 1; k <= 3; ++k)
+            writeBytes(folder.file(stem + "000" + std::to_string(k) + ".jpg"), k == damaged ? broken : whole);
+        for (const char* threads : {"1", "4"})
+            expectRefusal("stitch " + stem + "0001.jpg -o out.jpg --threads " + threads,
+                          "cannot read the picture " + stem + "000" + std::to_string(damaged) +
+                              ".jpg: truncated or damaged JPEG");
+    }
+}
+
 TEST(SetLimits, MemoryAndShape)
 {
     EXPECT_EQ(panoramaBufferBytes(1000), 4u * (10u * 1000 * 1100 + 1000 * 1000));

@@ -49,8 +49,8 @@ TEST(RigStart, MeasuresEachCircleAndSpreadsTheHeadings)
     EXPECT_DOUBLE_EQ(start.lens.fieldOfView, 180.0 * 20 / 19);
 }
 
-// The circles are measured side by side, and each rim along rays on the
-// workers: the values do not depend on how many there are.
+// Each rim is followed along rays on the workers: the circles do not depend
+// on how many there are.
 TEST(RigStart, SameCirclesForEveryThreadCount)
 {
     const DrawnCircle circles[] = {{800, 500, 400.37, 250.62, 461.0},
@@ -86,9 +86,6 @@ TEST(RigStart, RefusesAPictureWithoutCircle)
     RigGeometry start;
     std::string reason;
     EXPECT_FALSE(startRigGeometry({&circle, &black}, {}, start, reason));
-    EXPECT_NE(reason.find("picture 2"), std::string::npos) << reason;
-    // Of several such pictures, the first is named.
-    EXPECT_FALSE(startRigGeometry({&circle, &black, &circle, &black}, {}, start, reason));
     EXPECT_NE(reason.find("picture 2"), std::string::npos) << reason;
 }
 

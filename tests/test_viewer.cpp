@@ -43,6 +43,24 @@ struct Frame {
     }
 };
 
+// The vector loops the tests compare with the plain one; where the processor
+// lacks 512-bit vectors the second falls back to the first.
+struct VectorLoop {
+    const char* name;
+    bool widest;
+};
+constexpr VectorLoop kVectorLoops[] = {{"256-bit", false}, {"512-bit", true}};
+
+// Draws with the plain loop when loop is null.
+void drawWith(const VectorLoop* loop, const ViewerRotation& rotation, ViewerImage& image, const ViewerTables& tables,
+              const PixelBuffer& panorama)
+{
+    viewerWideVectors = loop != nullptr;
+    viewerWidestVectors = loop != nullptr && loop->widest;
+    drawViewerPixels(rotation, image, tables, panorama);
+    viewerWideVectors = viewerWidestVectors = true;
+}
+
 } // namespace
 
 TEST(ViewerTables, EndsAndQuarterTurn)
@@ -155,12 +173,15 @@ TEST(ViewerFrame, VectorLoopGivesThePlainLoopsPixels)
         {-135, 89.5f, 65, 640, 480}, {10, -45, 40, 8, 9},  {60, 30, 65, 7, 5},          {-179.9f, -30, 65, 72, 1},
     };
     for (const auto& pose : poses) {
-        Frame plain(pose.w, pose.h), wide(pose.w, pose.h);
-        viewerWideVectors = false;
-        plain.draw(panorama, pose.yaw, pose.pitch, pose.fov);
-        viewerWideVectors = true;
-        wide.draw(panorama, pose.yaw, pose.pitch, pose.fov);
-        EXPECT_EQ(plain.image.pixels, wide.image.pixels) << pose.yaw << " " << pose.pitch << " " << pose.fov;
+        const ViewerRotation rotation = buildViewerRotation(pose.yaw, pose.pitch, pose.fov, pose.w);
+        Frame plain(pose.w, pose.h);
+        drawWith(nullptr, rotation, plain.image, plain.tables, panorama);
+        for (const VectorLoop& loop : kVectorLoops) {
+            Frame wide(pose.w, pose.h);
+            drawWith(&loop, rotation, wide.image, wide.tables, panorama);
+            EXPECT_EQ(plain.image.pixels, wide.image.pixels)
+                << loop.name << ": " << pose.yaw << " " << pose.pitch << " " << pose.fov;
+        }
     }
 }
 
@@ -183,17 +204,18 @@ TEST(ViewerFrame, RaysOnAnAxisGiveExactlyAQuarterTurnAtEveryPanoramaWidth)
         EXPECT_EQ(fixedAtan2(tables, 0, 1000), tables.quarterTurn);
         EXPECT_EQ(fixedAtan2(tables, 0, -1000), -tables.quarterTurn);
         for (const float pitch : {-90.0f, 0.0f, 90.0f}) {
-            ViewerImage plain, wide;
-            for (ViewerImage* image : {&plain, &wide}) {
-                setViewerImageSize(*image, 640, 480);
-                image->pixels.assign(static_cast<size_t>(image->pixelCount), kMarker);
-            }
             const ViewerRotation rotation = buildViewerRotation(180.0f, pitch, 65.0f, 640);
-            viewerWideVectors = false;
-            drawViewerPixels(rotation, plain, tables, panorama);
-            viewerWideVectors = true;
-            drawViewerPixels(rotation, wide, tables, panorama);
-            EXPECT_EQ(plain.pixels, wide.pixels) << pitch;
+            const VectorLoop* loops[] = {nullptr, &kVectorLoops[0], &kVectorLoops[1]};
+            std::vector<uint32_t> frames[3];
+            for (int i = 0; i < 3; ++i) {
+                ViewerImage image;
+                setViewerImageSize(image, 640, 480);
+                image.pixels.assign(static_cast<size_t>(image.pixelCount), kMarker);
+                drawWith(loops[i], rotation, image, tables, panorama);
+                frames[i] = image.pixels;
+            }
+            EXPECT_EQ(frames[0], frames[1]) << "256-bit " << pitch;
+            EXPECT_EQ(frames[0], frames[2]) << "512-bit " << pitch;
         }
     }
 }
@@ -219,18 +241,23 @@ TEST(ViewerFrame, VectorQuotientIsExactNextToEveryStep)
                 u.push_back(static_cast<int32_t>(value));
                 d.push_back(divisor);
             }
-    while (u.size() % 8 != 0) {
+    while (u.size() % 16 != 0) {
         u.push_back(0);
         d.push_back(1);
     }
-    std::vector<int32_t> quotients(u.size());
-    viewerScaledQuotients(u.data(), d.data(), quotients.data(), static_cast<int32_t>(u.size()));
-    int failures = 0;
-    for (size_t i = 0; i < u.size() && failures < 10; ++i) {
-        const int64_t exact = (static_cast<int64_t>(u[i]) << 12) / d[i];
-        if (quotients[i] != exact) {
-            ++failures;
-            ADD_FAILURE() << u[i] << " / " << d[i] << ": " << quotients[i] << " instead of " << exact;
+    std::vector<decltype(&viewerScaledQuotients)> loops = {viewerScaledQuotients};
+    if (viewerHasWidestVectors())
+        loops.push_back(viewerScaledQuotientsWidest);
+    for (const auto quotientsOf : loops) {
+        std::vector<int32_t> quotients(u.size());
+        quotientsOf(u.data(), d.data(), quotients.data(), static_cast<int32_t>(u.size()));
+        int failures = 0;
+        for (size_t i = 0; i < u.size() && failures < 10; ++i) {
+            const int64_t exact = (static_cast<int64_t>(u[i]) << 12) / d[i];
+            if (quotients[i] != exact) {
+                ++failures;
+                ADD_FAILURE() << u[i] << " / " << d[i] << ": " << quotients[i] << " instead of " << exact;
+            }
         }
     }
 }

@@ -36,6 +36,11 @@ bool viewerHasWideVectors();
 // vectors; returns how many columns it drew (the rest is for the plain loop).
 int32_t drawViewerTilesWide(const ViewerFrame& frame, const ViewerRotation& rotation, ViewerImage& image);
 
-// The vector loop's floor(4096 u / d) for 0 <= u <= d < 2^24, for tests;
-// count is a multiple of eight.
+// The same with 512-bit vectors in groups of sixteen.
+bool viewerHasWidestVectors();
+int32_t drawViewerTilesWidest(const ViewerFrame& frame, const ViewerRotation& rotation, ViewerImage& image);
+
+// The vector loops' floor(4096 u / d) for 0 <= u <= d < 2^24, for tests;
+// count is a multiple of eight (of sixteen for the 512-bit loop).
 void viewerScaledQuotients(const int32_t* u, const int32_t* d, int32_t* quotients, int32_t count);
+void viewerScaledQuotientsWidest(const int32_t* u, const int32_t* d, int32_t* quotients, int32_t count);

@@ -130,6 +130,7 @@ void drawViewerRowPlain(const ViewerFrame& frame, const ViewerRotation& rotation
 }
 
 bool viewerWideVectors = true;
+bool viewerWidestVectors = true;
 
 void drawViewerPixels(const ViewerRotation& rotation, ViewerImage& image, const ViewerTables& tables,
                       const PixelBuffer& panorama)
@@ -150,7 +151,10 @@ void drawViewerPixels(const ViewerRotation& rotation, ViewerImage& image, const 
     // The vector loop addresses pixels with 32-bit signed indexes.
     const bool wide = viewerWideVectors && viewerHasWideVectors() &&
                       static_cast<uint64_t>(pw) * (static_cast<uint64_t>(ph) + 1) < (uint64_t(1) << 31);
-    const int32_t done = wide ? drawViewerTilesWide(frame, rotation, image) : 0;
+    const bool widest = wide && viewerWidestVectors && viewerHasWidestVectors();
+    const int32_t done = widest ? drawViewerTilesWidest(frame, rotation, image)
+                         : wide ? drawViewerTilesWide(frame, rotation, image)
+                                : 0;
     if (done == image.width)
         return;
     const auto& m = rotation.m;

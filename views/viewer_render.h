@@ -59,6 +59,8 @@ void drawViewerPixels(const ViewerRotation& rotation, ViewerImage& image, const 
 // The 256-bit tiled loop where the processor has it; false draws every pixel
 // with the plain loop (tests compare the two).
 extern bool viewerWideVectors;
+// The 512-bit loop where the processor has it; false leaves the 256-bit one.
+extern bool viewerWidestVectors;
 
 // One frame: the motion and zoom steps, then the picture. Returns true when
 // the zoom changed.

@@ -1,5 +1,6 @@
 #include "app/shell/general_set.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -21,19 +22,11 @@
 
 namespace {
 
-// The one general set of the program's windows.
-RigSession session;
-// The three-part panorama that Auto align turned into a general set, for
-// the undo that goes back past the alignment.
-std::unique_ptr<KeptPanorama> threePartPanorama;
-
 // Degrees per unit of the step multiplier.
 constexpr double kDegreesPerStep = 0.1;
 // The brightness slider's neutral level and its range.
-constexpr int32_t kNeutralLevel = 127;
+constexpr int32_t kNeutralLevel = GeneralSetState::kNeutralLevel;
 constexpr int32_t kHighestLevel = 254;
-// The slider's level of the chosen shot's previewed brightness.
-int32_t brightnessLevel = kNeutralLevel;
 
 RigWarpOptions warpOptions()
 {
@@ -52,76 +45,76 @@ std::string number(double value)
 }
 
 // The chosen shot's previewed pose in the value fields of the three dialogs.
-void showShotValues()
+void showShotValues(const GeneralSetState& state)
 {
-    if (!session.open())
+    if (!state.session.open())
         return;
-    const ShotPose& pose = session.preview.shots[size_t(session.shot)].pose;
+    const ShotPose& pose = state.session.preview.shots[size_t(state.session.shot)].pose;
     setToolsText(ToolsId::xPosValue, number(pose.yaw));
     setToolsText(ToolsId::yPosValue, number(pose.pitch));
     setToolsText(ToolsId::rotationValue, number(pose.roll));
-    setToolsText(ToolsId::singleMulti, session.allShots ? "multi" : "single");
-    callHook(viewHooks.setZentraCaption, " Zentra shot " + std::to_string(session.shot + 1) + " of " +
-                                             std::to_string(session.fixed.shots.size()));
+    setToolsText(ToolsId::singleMulti, state.session.allShots ? "multi" : "single");
+    callHook(viewHooks.setZentraCaption, " Zentra shot " + std::to_string(state.session.shot + 1) + " of " +
+                                             std::to_string(state.session.fixed.shots.size()));
 }
 
-void showPreview()
+void showPreview(const GeneralSetState& state)
 {
     std::string reason;
     callHook(viewHooks.showHourglass);
-    if (refreshRigPanorama(desktopStitcher(), session.set, session.preview, warpOptions(), reason))
+    if (refreshRigPanorama(desktopStitcher(), state.session.set, state.session.preview, warpOptions(), reason))
         refreshViews(desktopStitcher());
-    showShotValues();
+    showShotValues(state);
 }
 
-void previewBy(RigCorrection correction, double amount)
+void previewBy(GeneralSetState& state, RigCorrection correction, double amount)
 {
-    previewRigCorrection(session, correction, rigCorrectionValue(session, correction) + amount);
-    showPreview();
+    previewRigCorrection(state.session, correction, rigCorrectionValue(state.session, correction) + amount);
+    showPreview(state);
 }
 
-void resetBrightnessSlider()
+void resetBrightnessSlider(GeneralSetState& state)
 {
-    brightnessLevel = kNeutralLevel;
+    state.brightnessLevel = kNeutralLevel;
     moveToolsSlider(ToolsId::brightness1, kNeutralLevel);
 }
 
-void fix()
+void fix(GeneralSetState& state)
 {
     playDesktopCue("sound6", "ok");
-    fixRigCorrection(session);
-    resetBrightnessSlider();
-    showShotValues();
+    fixRigCorrection(state.session);
+    resetBrightnessSlider(state);
+    showShotValues(state);
 }
 
-void choose(int32_t step, bool first)
+void choose(GeneralSetState& state, int32_t step, bool first)
 {
-    fixRigCorrection(session); // a pending correction of the shot left behind is kept
+    fixRigCorrection(state.session); // a pending correction of the shot left behind is kept
     if (first)
-        session.shot = 0;
+        state.session.shot = 0;
     else
-        chooseRigShot(session, step);
-    resetBrightnessSlider();
-    showShotValues();
+        chooseRigShot(state.session, step);
+    resetBrightnessSlider(state);
+    showShotValues(state);
 }
 
-bool generalToolsCommand(const ToolsCommand& command)
+bool generalToolsCommand(GeneralSetState& state, const ToolsCommand& command)
 {
-    if (!session.open())
+    if (!state.session.open())
         return false;
     const double step = kDegreesPerStep * stepSize;
     const bool mainDialog = command.dialog == kMainTools;
     switch (command.id) {
-    case ToolsId::workArea1: choose(-1, false); return true;
-    case ToolsId::workArea2: choose(0, true); return true;
-    case ToolsId::workArea3: choose(1, false); return true;
+    case ToolsId::workArea1: choose(state, -1, false); return true;
+    case ToolsId::workArea2: choose(state, 0, true); return true;
+    case ToolsId::workArea3: choose(state, 1, false); return true;
     case ToolsId::singleMulti:
-        fixRigCorrection(session);
-        session.allShots = !session.allShots;
-        showShotValues();
+        fixRigCorrection(state.session);
+        state.session.allShots = !state.session.allShots;
+        showShotValues(state);
         return true;
-    case ToolsId::rotateRight: previewBy(RigCorrection::roll, step); return true;
-    case ToolsId::rotateLeft: previewBy(RigCorrection::roll, -step); return true;
+    case ToolsId::rotateRight: previewBy(state, RigCorrection::roll, step); return true;
+    case ToolsId::rotateLeft: previewBy(state, RigCorrection::roll, -step); return true;
     case ToolsId::moveLeft:
     case ToolsId::moveRight:
     case ToolsId::moveUp:
@@ -130,22 +123,22 @@ bool generalToolsCommand(const ToolsCommand& command)
         if (!mainDialog)
             return false;
         if (command.id == ToolsId::moveUp || command.id == ToolsId::moveDown)
-            previewBy(RigCorrection::pitch, command.id == ToolsId::moveUp ? step : -step);
+            previewBy(state, RigCorrection::pitch, command.id == ToolsId::moveUp ? step : -step);
         else
-            previewBy(RigCorrection::yaw, command.id == ToolsId::moveRight ? step : -step);
+            previewBy(state, RigCorrection::yaw, command.id == ToolsId::moveRight ? step : -step);
         return true;
     case ToolsId::resetBrightness1:
-        previewRigCorrection(session, RigCorrection::brightness, 1);
-        resetBrightnessSlider();
-        showPreview();
+        previewRigCorrection(state.session, RigCorrection::brightness, 1);
+        resetBrightnessSlider(state);
+        showPreview(state);
         return true;
     case ToolsId::fixRotation:
     case ToolsId::fixDistances:
     case ToolsId::fixBrightness:
-    case ToolsId::fixNormalisation: fix(); return true;
+    case ToolsId::fixNormalisation: fix(state); return true;
     case ToolsId::stitch:
         playDesktopCue("sound6", "ok");
-        showPreview();
+        showPreview(state);
         return true;
     case ToolsId::focusZentra:
     case ToolsId::focusViewer:
@@ -160,46 +153,46 @@ bool generalToolsCommand(const ToolsCommand& command)
     }
 }
 
-bool generalToolsScroll(int id, int code, int position)
+bool generalToolsScroll(GeneralSetState& state, int id, int code, int position)
 {
-    if (!session.open())
+    if (!state.session.open())
         return false;
     if (id != ToolsId::brightness1)
         return true;
     switch (code) {
-    case kPageUp: brightnessLevel -= stepSize; break;
-    case kPageDown: brightnessLevel += stepSize; break;
-    case kThumbTrack: brightnessLevel = position; return true;
+    case kPageUp: state.brightnessLevel -= stepSize; break;
+    case kPageDown: state.brightnessLevel += stepSize; break;
+    case kThumbTrack: state.brightnessLevel = position; return true;
     case kEndTrack: return true;
     default: break;
     }
-    brightnessLevel = brightnessLevel < 1 ? 1 : brightnessLevel > kHighestLevel ? kHighestLevel : brightnessLevel;
-    previewRigCorrection(session, RigCorrection::brightness, double(brightnessLevel) / kNeutralLevel);
-    showPreview();
+    state.brightnessLevel = std::clamp(state.brightnessLevel, 1, kHighestLevel);
+    previewRigCorrection(state.session, RigCorrection::brightness, double(state.brightnessLevel) / kNeutralLevel);
+    showPreview(state);
     return true;
 }
 
 } // namespace
 
-bool openGeneralSet(const std::vector<std::string>& paths, std::string& reason)
+bool openGeneralSet(GeneralSetState& state, const std::vector<std::string>& paths, std::string& reason)
 {
     RigSession opened;
     if (!openRigSession(desktopStitcher(), opened, paths, reason) || !showRigPanorama(desktopStitcher(), opened.set, opened.fixed, warpOptions(), reason))
         return false;
-    session = std::move(opened);
-    threePartPanorama.reset();
-    resetBrightnessSlider();
+    state.session = std::move(opened);
+    state.threePartPanorama.reset();
+    resetBrightnessSlider(state);
     // The size label names the first picture, as after a three-shot set.
-    const PixelBuffer& first = session.set.pictures.front();
+    const PixelBuffer& first = state.session.set.pictures.front();
     callHook(desktopStitcher().uiHooks.pictureSizeKnown, first.width, first.height);
     return true;
 }
 
-bool autoAlignGeneralSet(std::string& reason)
+bool autoAlignGeneralSet(GeneralSetState& state, std::string& reason)
 {
     desktopStitcher().project.busyFlag = true;
     callHook(desktopStitcher().uiHooks.processPendingMessages);
-    const bool fromThreeParts = !session.open() || !desktopStitcher().project.generalSet;
+    const bool fromThreeParts = !state.session.open() || !desktopStitcher().project.generalSet;
     RigSession aligned;
     if (fromThreeParts) {
         const std::array<std::string, 3>& shown = desktopStitcher().fisheyePaths;
@@ -209,8 +202,8 @@ bool autoAlignGeneralSet(std::string& reason)
             return false;
         }
     } else {
-        fixRigCorrection(session);
-        aligned = session;
+        fixRigCorrection(state.session);
+        aligned = state.session;
     }
     std::unique_ptr<KeptPanorama> kept;
     if (fromThreeParts)
@@ -226,42 +219,48 @@ bool autoAlignGeneralSet(std::string& reason)
     if (fromThreeParts) {
         // One undo goes back to the three-part set, not to its start geometry.
         aligned.undo.clear();
-        threePartPanorama = std::move(kept);
+        state.threePartPanorama = std::move(kept);
     }
-    session = std::move(aligned);
-    resetBrightnessSlider();
+    state.session = std::move(aligned);
+    resetBrightnessSlider(state);
+    // A new panorama replaced the three-part one: it is shown fitted, as a
+    // loaded set is, and the zoom field follows.
+    if (fromThreeParts)
+        callHook(desktopStitcher().uiHooks.fitZentraZoom);
     refreshViews(desktopStitcher());
-    showShotValues();
+    showShotValues(state);
     return true;
 }
 
-bool undoGeneralSet()
+bool undoGeneralSet(GeneralSetState& state)
 {
-    if (!session.open() || !desktopStitcher().project.generalSet)
+    if (!state.session.open() || !desktopStitcher().project.generalSet)
         return false;
-    if (undoRigCorrection(session)) {
-        resetBrightnessSlider();
-        showPreview();
-    } else if (threePartPanorama) {
+    if (undoRigCorrection(state.session)) {
+        resetBrightnessSlider(state);
+        showPreview(state);
+    } else if (state.threePartPanorama) {
         // Back past the alignment: the three-part set as it was before.
-        restorePanorama(desktopStitcher(), std::move(*threePartPanorama));
-        threePartPanorama.reset();
-        session = RigSession{};
+        restorePanorama(desktopStitcher(), std::move(*state.threePartPanorama));
+        state.threePartPanorama.reset();
+        state.session = RigSession{};
         refreshViews(desktopStitcher());
     }
     return true;
 }
 
-void forgetGeneralSetUnlessShown()
+void forgetGeneralSetUnlessShown(GeneralSetState& state)
 {
     if (!desktopStitcher().project.generalSet) {
-        session = RigSession{};
-        threePartPanorama.reset();
+        state.session = RigSession{};
+        state.threePartPanorama.reset();
     }
 }
 
-void installGeneralSetTools()
+void installGeneralSetTools(GeneralSetState& state)
 {
-    generalSetTools.command = generalToolsCommand;
-    generalSetTools.scroll = generalToolsScroll;
+    generalSetTools.command = [&state](const ToolsCommand& command) { return generalToolsCommand(state, command); };
+    generalSetTools.scroll = [&state](int id, int code, int position) {
+        return generalToolsScroll(state, id, code, position);
+    };
 }

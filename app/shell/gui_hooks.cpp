@@ -96,7 +96,7 @@ void installGuiHooks()
             mainWindow->repaint();
     };
     installViewHooks();
-    installGeneralSetTools();
+    installGeneralSetTools(desktopGeneralSet());
     installToolsViewHooks();
     viewHooks.syncModeMenus = [] { syncModeMenus(); };
     PlatformWindow::afterMessage = followBusyFlag;

@@ -23,6 +23,6 @@ void resetGuiState()
     setShots = kDefaultSetShots;
     stepSize = kStartStepSize;
     viewHooks = ViewHooks{};
-    forgetGeneralSetUnlessShown();
+    desktopGeneralSet() = GeneralSetState{};
     installGuiHooks();
 }

@@ -160,7 +160,7 @@ void openFisheyeSet(const std::string& selectItem)
     };
     owner.loadGeneralSet = [&refused](const std::vector<std::string>& paths) {
         std::string reason;
-        if (openGeneralSet(paths, reason)) {
+        if (openGeneralSet(desktopGeneralSet(), paths, reason)) {
             enablePanoramaMenus();
             return true;
         }
@@ -179,7 +179,7 @@ void openFisheyeSet(const std::string& selectItem)
         dialogOpen.setDialog = false;
         dropNadirLogo(desktopStitcher());
         forgetAlignmentUndo(desktopStitcher());
-        forgetGeneralSetUnlessShown();
+        forgetGeneralSetUnlessShown(desktopGeneralSet());
         if (!desktopStitcher().uiHooks.viewsCreated)
             createViews();
         // A general set is on screen already and only fits its view; a
@@ -473,7 +473,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoGeneralSet() && !undoAlignment(desktopStitcher()))
+        if (!undoGeneralSet(desktopGeneralSet()) && !undoAlignment(desktopStitcher()))
             undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
@@ -535,7 +535,7 @@ void mainCommand(int id, int)
         // The lens and a pose per shot found by the general alignment; undone
         // in one step.
         std::string reason;
-        if (!autoAlignGeneralSet(reason))
+        if (!autoAlignGeneralSet(desktopGeneralSet(), reason))
             messageBox(mainWindow, "Auto align found no geometry for the set: " + reason, "Auto align",
                        MessageButtons::ok, MessageIcon::information);
         break;

@@ -5,7 +5,6 @@
 
 #include "acquisition/circle_detection.h"
 #include "acquisition/circle_rim.h"
-#include "common/thread_pool.h"
 #include "engine/rig/rig_lens_lookup.h"
 
 namespace {
@@ -83,19 +82,12 @@ bool startRigGeometry(const std::vector<const PixelBuffer*>& pictures, const std
     }
     RigGeometry geometry;
     const size_t count = pictures.size();
-    // Each picture's circle on its own worker: the measurement itself runs on
-    // one thread.
-    std::vector<RigShot> shots(count);
-    std::vector<char> measured(count, 0);
-    parallelFor(static_cast<int64_t>(count), 1, [&](int64_t begin, int64_t end) {
-        for (int64_t k = begin; k < end; ++k)
-            measured[size_t(k)] = measureCircle(*pictures[size_t(k)], shots[size_t(k)].circle);
-    });
     for (size_t k = 0; k < count; ++k) {
-        RigShot& shot = shots[k];
-        shot.width = pictures[k]->width;
-        shot.height = pictures[k]->height;
-        if (!measured[k]) {
+        const PixelBuffer& picture = *pictures[k];
+        RigShot shot;
+        shot.width = picture.width;
+        shot.height = picture.height;
+        if (!measureCircle(picture, shot.circle)) {
             reason = "picture " + std::to_string(k + 1) + " shows no image circle";
             return false;
         }
