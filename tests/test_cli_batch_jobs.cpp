@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -106,11 +107,11 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    // Threads of the batch process that are stitching a set (by their name);
-    // 0 once the process has ended.
+    // Set threads of the batch process, by their names (velmora-setN, which
+    // the threads they start share); 0 once the process has ended.
     static int setThreadsOf(pid_t batch)
     {
-        int count = 0;
+        std::set<std::string> names;
         std::error_code error;
         const fs::path tasks = fs::path("/proc") / std::to_string(batch) / "task";
         for (fs::directory_iterator it(tasks, error), end; !error && it != end; it.increment(error)) {
@@ -120,9 +121,10 @@ protected:
                 name[std::fread(name, 1, sizeof name - 1, file)] = 0;
                 std::fclose(file);
             }
-            count += std::string(name) == std::string(kSetThreadName) + "\n" ? 1 : 0;
+            if (std::string(name).rfind(kSetThreadPrefix, 0) == 0)
+                names.insert(name);
         }
-        return count;
+        return static_cast<int>(names.size());
     }
 
     // Waits until the batch's set threads number `count`, or the time is up.

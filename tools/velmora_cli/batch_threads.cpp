@@ -49,7 +49,8 @@ void runOnThreads(size_t count, int atOnce, const std::function<std::string(size
     try {
         for (size_t i = 0; i < wanted; ++i) {
             threads.emplace_back(takeJobs, i);
-            pthread_setname_np(threads.back().native_handle(), kSetThreadName);
+            const std::string name = kSetThreadPrefix + std::to_string(i);
+            pthread_setname_np(threads.back().native_handle(), name.c_str());
         }
     } catch (const std::system_error&) {
         // Out of threads: the ones that started take every job.

@@ -5,9 +5,10 @@
 #include <functional>
 #include <string>
 
-// The name the set threads carry (/proc/PID/task/*/comm), so that the sets
-// running at a moment can be counted from outside.
-inline constexpr const char* kSetThreadName = "velmora-set";
+// The set threads are named velmora-setN (/proc/PID/task/*/comm), N the
+// thread's slot, so that the sets running at a moment can be counted from
+// outside: a thread that one of them starts carries the same name.
+inline constexpr const char* kSetThreadPrefix = "velmora-set";
 
 // Runs run(job, slot) for every job of [0, count) on at most atOnce threads,
 // each taking the next job as it finishes one; slot (0 to atOnce - 1) names
