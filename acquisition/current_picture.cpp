@@ -20,21 +20,6 @@ bool isTiffName(const std::string& trimmed)
     return ending == ".tif";
 }
 
-bool decodeFile(const std::string& trimmed, PixelBuffer& picture, std::string& reason)
-{
-    std::vector<uint8_t> bytes;
-    PixelStore pixels;
-    int32_t width = 0, height = 0;
-    if (!readFileBytes(trimmed.c_str(), bytes, &reason) ||
-        !decodePictureBytes(bytes.data(), bytes.size(), RowOrder::bottomUp, pixels, width, height, &reason))
-        return false;
-    picture.width = width;
-    picture.height = height;
-    picture.spareRows = 0;
-    picture.pixels.swap(pixels);
-    return true;
-}
-
 } // namespace
 
 bool decodePicture(PixelBuffer& currentPicture, const std::vector<uint8_t>& bytes, std::string* reason)
@@ -50,32 +35,23 @@ bool decodePicture(PixelBuffer& currentPicture, const std::vector<uint8_t>& byte
     return true;
 }
 
-int readTiffPicture(PixelBuffer& currentPicture, const std::string& path, std::string* reason)
+bool readTiffPicture(PixelBuffer& currentPicture, const std::string& path, std::string* reason)
 {
     std::vector<uint8_t> file;
     std::string why;
     const bool read = readFileBytes(path.c_str(), file, &why) && readTiffBytes(file, currentPicture, why);
     if (reason)
         *reason = why;
-    return read ? 1 : 0;
+    return read;
 }
 
 bool loadPictureFile(PixelBuffer& currentPicture, const std::string& path, std::string* reason)
 {
     const std::string trimmed = trimBlanks(path);
     if (isTiffName(trimmed))
-        return readTiffPicture(currentPicture, trimmed, reason) == 1;
+        return readTiffPicture(currentPicture, trimmed, reason);
     std::vector<uint8_t> bytes;
     return readFileBytes(trimmed.c_str(), bytes, reason) && decodePicture(currentPicture, bytes, reason);
-}
-
-bool readPictureFile(const std::string& path, PixelBuffer& picture, std::string& reason)
-{
-    const std::string trimmed = trimBlanks(path);
-    if (!isTiffName(trimmed))
-        return decodeFile(trimmed, picture, reason);
-    std::vector<uint8_t> file;
-    return readFileBytes(trimmed.c_str(), file, &reason) && readTiffBytes(file, picture, reason);
 }
 
 bool readDeclaredSize(const std::string& path, int32_t& width, int32_t& height)
@@ -114,7 +90,7 @@ bool decodeSetPictures(SetPictures& setPictures, const std::array<std::string, 3
         for (int64_t k = begin; k < end; ++k) {
             SetPicture& entry = setPictures[static_cast<size_t>(k)];
             entry.path = trimBlanks(paths[static_cast<size_t>(k)]);
-            entry.decoded = decodeFile(entry.path, entry.picture, entry.reason);
+            entry.decoded = loadPictureFile(entry.picture, entry.path, &entry.reason);
         }
     });
     return true;

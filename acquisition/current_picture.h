@@ -15,18 +15,14 @@
 // Returns whether it did; no caller of the stitcher needs the answer.
 bool decodePicture(PixelBuffer& currentPicture, const std::vector<uint8_t>& bytes, std::string* reason = nullptr);
 
-// TIFF files: 1 when currentPicture was set up, 0 when the file was refused.
-int readTiffPicture(PixelBuffer& currentPicture, const std::string& path, std::string* reason = nullptr);
+// TIFF files: whether currentPicture was set up (false when the file was refused).
+bool readTiffPicture(PixelBuffer& currentPicture, const std::string& path, std::string* reason = nullptr);
 
 // Chooses the reader by the trimmed name: ".tif" (any case) goes to the TIFF
 // reader, everything else to the JPEG decoder. Returns whether currentPicture
-// now holds the file's picture.
+// (the slot or any picture of the caller's) now holds the file's picture,
+// bottom row first; it is untouched when the file cannot be read.
 bool loadPictureFile(PixelBuffer& currentPicture, const std::string& path, std::string* reason = nullptr);
-
-// The same readers into a picture of the caller's, bottom row first; the slot
-// is left alone. False, with the reason and picture untouched, when the file
-// cannot be read.
-bool readPictureFile(const std::string& path, PixelBuffer& picture, std::string& reason);
 
 // The three JPEG pictures of a set, decoded side by side on the worker
 // threads before the detection reads them. Each is then handed to

@@ -1,5 +1,6 @@
 #include "common/thread_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
@@ -16,6 +17,9 @@
 namespace {
 
 using PieceBody = std::function<void(int64_t, int64_t)>;
+
+// The name the workers carry (/proc/PID/task/*/comm).
+constexpr const char* kWorkerThreadName = "velmora-worker";
 
 // Set on the workers and on a caller while it runs pieces: a loop started
 // there runs inline instead of waiting for threads that are all busy.
@@ -121,8 +125,11 @@ struct Pool {
             return;
         stopWorkers();
         try {
-            for (size_t i = 0; i < wanted; ++i)
+            // Named at once: a thread carries its creator's name otherwise.
+            for (size_t i = 0; i < wanted; ++i) {
                 workers.emplace_back([this] { workerLoop(); });
+                pthread_setname_np(workers.back().native_handle(), kWorkerThreadName);
+            }
         } catch (const std::system_error&) {
             // Out of threads or of memory for their stacks: the loops run on
             // the workers that did start, and the calling thread.

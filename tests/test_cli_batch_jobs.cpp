@@ -1,5 +1,6 @@
-// velmora-cli batch --jobs: how many sets run at once, that no more do, and
-// that the sets' processes end with the batch however it ends.
+// velmora-cli batch --jobs: how many sets run at once, that no more do, that
+// sets side by side give the bytes of one set after another, and that nothing
+// is written after the batch ends, however it ends.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -12,7 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "engine/set_limits.h"
 #include "tests/test_support.h"
 #include "tools/velmora_cli/batch_jobs.h"
+#include "tools/velmora_cli/batch_threads.h"
 
 extern char** environ;
 
@@ -82,8 +84,19 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // Ctrl-C and kill reach the batch even where the tests run with them
+        // ignored (as a background job), which a program inherits.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t endingSignals;
+        sigemptyset(&endingSignals);
+        sigaddset(&endingSignals, SIGINT);
+        sigaddset(&endingSignals, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &endingSignals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, VELMORA_CLI, &actions, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, VELMORA_CLI, &actions, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
@@ -94,56 +107,31 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    // Processes stitching a set into the folder `name`, not counting the
-    // helper tasks a sanitizer starts inside them (whose parent is one).
-    int stitchesInto(const std::string& name) const
+    // Set threads of the batch process, by their names (velmora-setN, which
+    // the threads they start share); 0 once the process has ended.
+    static int setThreadsOf(pid_t batch)
     {
-        const std::string target = out(name).string() + "/";
-        std::map<pid_t, pid_t> parentOfStitch;
+        std::set<std::string> names;
         std::error_code error;
-        for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-            const std::string pid = it->path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            // A process may end while it is read: what could be read counts.
-            std::string line;
-            if (FILE* file = std::fopen((it->path() / "cmdline").c_str(), "rb")) {
-                char buffer[4096];
-                line.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+        const fs::path tasks = fs::path("/proc") / std::to_string(batch) / "task";
+        for (fs::directory_iterator it(tasks, error), end; !error && it != end; it.increment(error)) {
+            // A thread may end while it is read: what could be read counts.
+            char name[64] = {};
+            if (FILE* file = std::fopen((it->path() / "comm").c_str(), "rb")) {
+                name[std::fread(name, 1, sizeof name - 1, file)] = 0;
                 std::fclose(file);
             }
-            std::replace(line.begin(), line.end(), '\0', ' ');
-            if (line.find(" stitch ") != std::string::npos && line.find(target) != std::string::npos) {
-                parentOfStitch[pid_t(std::stol(pid))] = parentOf(it->path());
-            }
+            if (std::string(name).rfind(kSetThreadPrefix, 0) == 0)
+                names.insert(name);
         }
-        int count = 0;
-        for (const auto& [stitch, parent] : parentOfStitch)
-            count += parentOfStitch.count(parent) == 0 ? 1 : 0;
-        return count;
+        return static_cast<int>(names.size());
     }
 
-    // The parent process of /proc/PID; 0 when it cannot be read.
-    static pid_t parentOf(const fs::path& process)
-    {
-        pid_t parent = 0;
-        if (FILE* file = std::fopen((process / "stat").c_str(), "rb")) {
-            char buffer[512];
-            const std::string stat(buffer, std::fread(buffer, 1, sizeof buffer - 1, file));
-            std::fclose(file);
-            // "pid (name) state ppid ...": the name may hold blanks, not ')'.
-            const size_t after = stat.rfind(')');
-            if (after != std::string::npos)
-                std::sscanf(stat.c_str() + after + 1, " %*c %d", &parent);
-        }
-        return parent;
-    }
-
-    // Waits until the stitches into `name` number `count`, or the time is up.
-    bool waitForStitches(const std::string& name, int count, std::chrono::seconds limit) const
+    // Waits until the batch's set threads number `count`, or the time is up.
+    static bool waitForSetThreads(pid_t batch, int count, std::chrono::seconds limit)
     {
         const auto until = std::chrono::steady_clock::now() + limit;
-        while (stitchesInto(name) != count) {
+        while (setThreadsOf(batch) != count) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -180,7 +168,7 @@ TEST_F(BatchJobsTest, RunsNoMoreSetsAtOnceThanTheCoresTake)
 
     int most = 0, status = 0;
     while (waitpid(batch, &status, WNOHANG) == 0) {
-        most = std::max(most, stitchesInto("paired"));
+        most = std::max(most, setThreadsOf(batch));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << outputOf("paired");
@@ -197,18 +185,53 @@ TEST_F(BatchJobsTest, RunsNoMoreSetsAtOnceThanTheCoresTake)
     }
 }
 
-// However the batch is ended (Ctrl-C, kill, kill -9), the sets it was
-// stitching end with it and nothing is written after it.
+// Distinct sets (two picture sizes, five exposures) with a damaged one in the
+// middle, stitched three at a time: each panorama has the bytes the batch
+// gives one set at a time, on both ways through the engine, and the damaged
+// set fails alone, named in the report.
+TEST(BatchSideBySide, GivesTheBytesOfOneSetAtATime)
+{
+    ScratchFolder folder;
+    const char* const sets[] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string command = std::string("synth --size ") + (i % 2 ? "800x600" : "640x480") +
+                                    " --supersampling 1 --no-truth --out in --name " + sets[i] +
+                                    "0001.jpg --exposure 0." + std::to_string(2 * i);
+        ASSERT_EQ(runCli(folder.path(), command).status, 0) << command;
+    }
+    writeBytes(folder.file("in/c0002.jpg"), {0xFF, 0xD8, 0x12, 0x34});
+
+    for (const std::string way : {"", " --align"}) {
+        const CommandResult oneByOne = runCli(folder.path(), "batch in -o one --overwrite --jobs 1" + way);
+        const CommandResult sideBySide = runCli(folder.path(), "batch in -o three --overwrite --jobs 3" + way);
+        for (const CommandResult* batch : {&oneByOne, &sideBySide}) {
+            EXPECT_EQ(batch->status, 1) << way << batch->errors;
+            EXPECT_NE(batch->output.find("batch: 4 stitched, 1 failed, 0 skipped, "), std::string::npos)
+                << way << batch->output;
+            EXPECT_NE(batch->errors.find("velmora-cli: c0001.jpg: "), std::string::npos) << way << batch->errors;
+        }
+        for (const char* set : {"a", "b", "d", "e"}) {
+            const std::string name = std::string(set) + "0001.jpg";
+            const std::vector<uint8_t> expected = readBytes(folder.file("one/" + name));
+            EXPECT_FALSE(expected.empty()) << way << name;
+            EXPECT_TRUE(readBytes(folder.file("three/" + name)) == expected) << way << name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "three/c0001.jpg")) << way;
+    }
+}
+
+// However the batch is ended (Ctrl-C, kill, kill -9) while it stitches two
+// sets, nothing is written after it: no panorama is left half made.
 TEST_F(BatchJobsTest, SetsEndWithTheBatch)
 {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGKILL}) {
         const std::string name = "ended" + std::to_string(signalNumber);
         const pid_t batch = startBatch(name, "2");
-        ASSERT_TRUE(waitForStitches(name, 2, std::chrono::seconds(20))) << name;
+        ASSERT_TRUE(waitForSetThreads(batch, 2, std::chrono::seconds(20))) << name;
         kill(batch, signalNumber);
         int status = 0;
         waitpid(batch, &status, 0);
-        EXPECT_TRUE(waitForStitches(name, 0, std::chrono::seconds(5))) << name << ": stitches left running";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << name;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(out(name), error))
             EXPECT_NE(entry.path().extension(), ".jpg") << entry.path();

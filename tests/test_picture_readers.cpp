@@ -140,7 +140,7 @@ TEST_F(PictureReadersTest, TiffInBothByteOrders)
             TiffLayout layout;
             layout.bigEndian = bigEndian;
             layout.directoryAfterPixels = directoryAfterPixels;
-            ASSERT_EQ(readTiffPicture(currentPicture, save("p.tif", makeTiff(layout))), 1);
+            ASSERT_TRUE(readTiffPicture(currentPicture, save("p.tif", makeTiff(layout))));
             ASSERT_EQ(currentPicture.width, 3);
             ASSERT_EQ(currentPicture.height, 2);
             // The file's top row is the store's last row.
@@ -171,7 +171,7 @@ TEST_F(PictureReadersTest, RefusedTiffsLeaveThePreviousPictureAndSayWhy)
         if (std::string(c.what) == "directory past the end")
             bytes[4] = bytes[5] = 0x7F;
         std::string reason;
-        EXPECT_EQ(readTiffPicture(currentPicture, save("bad.tif", bytes), &reason), 0) << c.what;
+        EXPECT_FALSE(readTiffPicture(currentPicture, save("bad.tif", bytes), &reason)) << c.what;
         EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << c.what << ": " << reason;
         expectPreviousPicture();
     }
@@ -183,12 +183,12 @@ TEST_F(PictureReadersTest, RefusedTiffsLeaveThePreviousPictureAndSayWhy)
     };
     for (const auto& [header, why] : headers) {
         std::string reason;
-        EXPECT_EQ(readTiffPicture(currentPicture, save("bad.tif", header), &reason), 0);
+        EXPECT_FALSE(readTiffPicture(currentPicture, save("bad.tif", header), &reason));
         EXPECT_EQ(reason, why);
         expectPreviousPicture();
     }
     std::string reason;
-    EXPECT_EQ(readTiffPicture(currentPicture, folder.file("missing.tif"), &reason), 0);
+    EXPECT_FALSE(readTiffPicture(currentPicture, folder.file("missing.tif"), &reason));
     EXPECT_EQ(reason, "No such file or directory");
     expectPreviousPicture();
 }
@@ -200,7 +200,7 @@ TEST_F(PictureReadersTest, TiffOfAnotherColourSpaceIsConvertedOrRefused)
     TiffLayout layout;
     layout.photometric = 6; // YCbCr, stored as if it were RGB triples
     std::string reason;
-    EXPECT_EQ(readTiffPicture(currentPicture, save("ycc.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_FALSE(readTiffPicture(currentPicture, save("ycc.tif", makeTiff(layout)), &reason));
     EXPECT_EQ(reason, "damaged TIFF: Invalid td_samplesperpixel value");
     expectPreviousPicture();
 
@@ -209,7 +209,7 @@ TEST_F(PictureReadersTest, TiffOfAnotherColourSpaceIsConvertedOrRefused)
     cmyk.photometric = PHOTOMETRIC_SEPARATED;
     cmyk.compression = COMPRESSION_LZW;
     ASSERT_TRUE(writeLibraryTiff(folder.file("cmyk.tif"), cmyk));
-    ASSERT_EQ(readTiffPicture(currentPicture, folder.file("cmyk.tif"), &reason), 1) << reason;
+    ASSERT_TRUE(readTiffPicture(currentPicture, folder.file("cmyk.tif"), &reason)) << reason;
     ASSERT_EQ(currentPicture.width, int32_t(cmyk.width));
     ASSERT_EQ(currentPicture.height, int32_t(cmyk.height));
     for (uint32_t y = 0; y < cmyk.height; ++y)
@@ -230,19 +230,19 @@ TEST_F(PictureReadersTest, TiffWhoseRowsAreMissingIsRefusedBeforeItIsSized)
     TiffLayout layout;
     layout.truncateRowsTo = 1; // only the top row is in the file
     std::string reason;
-    EXPECT_EQ(readTiffPicture(currentPicture, save("short.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_FALSE(readTiffPicture(currentPicture, save("short.tif", makeTiff(layout)), &reason));
     EXPECT_EQ(reason, "truncated TIFF: its pixel rows run past the end of the file");
     expectPreviousPicture();
 
     layout = TiffLayout{};
     layout.stripOffsetShift = 1 << 30;
-    EXPECT_EQ(readTiffPicture(currentPicture, save("far.tif", makeTiff(layout)), &reason), 0);
+    EXPECT_FALSE(readTiffPicture(currentPicture, save("far.tif", makeTiff(layout)), &reason));
     expectPreviousPicture();
 
     // 2.4 KB that claim 12 x 65560 pixels.
     const std::string regression =
         std::string(VELMORA_SOURCE_DIR) + "/tests/fuzz/regression/fuzz_tiff_reader/rows_missing_65560.tif";
-    EXPECT_EQ(readTiffPicture(currentPicture, regression, &reason), 0);
+    EXPECT_FALSE(readTiffPicture(currentPicture, regression, &reason));
     EXPECT_EQ(reason, "truncated TIFF: its pixel rows run past the end of the file");
     expectPreviousPicture();
 }
@@ -252,10 +252,10 @@ TEST_F(PictureReadersTest, TiffWhoseRowsAreMissingIsRefusedBeforeItIsSized)
 TEST_F(PictureReadersTest, TilesFarBeyondThePictureAreRefused)
 {
     std::string reason;
-    EXPECT_EQ(readTiffPicture(currentPicture, std::string(VELMORA_SOURCE_DIR) +
-                                  "/tests/fuzz/regression/fuzz_tiff_reader/tiles_65520_for_64x48.tif",
-                              &reason),
-              0);
+    EXPECT_FALSE(readTiffPicture(currentPicture,
+                                 std::string(VELMORA_SOURCE_DIR) +
+                                     "/tests/fuzz/regression/fuzz_tiff_reader/tiles_65520_for_64x48.tif",
+                                 &reason));
     EXPECT_EQ(reason, "damaged TIFF: tiles of 65520 x 65520 pixels for a picture of 64 x 48");
     expectPreviousPicture();
 
@@ -265,7 +265,7 @@ TEST_F(PictureReadersTest, TilesFarBeyondThePictureAreRefused)
     small.width = 20;
     small.height = 10;
     ASSERT_TRUE(writeLibraryTiff(folder.file("small.tif"), small));
-    EXPECT_EQ(readTiffPicture(currentPicture, folder.file("small.tif"), &reason), 1) << reason;
+    EXPECT_TRUE(readTiffPicture(currentPicture, folder.file("small.tif"), &reason)) << reason;
     EXPECT_EQ(currentPicture.width, 20);
 }
 
@@ -399,7 +399,7 @@ TEST_F(PictureReadersTest, LibraryTiffsOfEveryCommonLayout)
         const std::string path = folder.file("lib.tif");
         ASSERT_TRUE(writeLibraryTiff(path, c.layout)) << c.what;
         std::string reason;
-        ASSERT_EQ(readTiffPicture(currentPicture, path, &reason), 1) << c.what << ": " << reason;
+        ASSERT_TRUE(readTiffPicture(currentPicture, path, &reason)) << c.what << ": " << reason;
         const LibraryTiff& t = c.layout;
         ASSERT_EQ(currentPicture.width, int32_t(t.width)) << c.what;
         ASSERT_EQ(currentPicture.height, int32_t(t.height)) << c.what;
@@ -429,7 +429,7 @@ TEST_F(PictureReadersTest, TiffsNeitherReaderTakesAreRefusedWithTheReason)
         const std::string path = folder.file("odd.tif");
         ASSERT_TRUE(writeLibraryTiff(path, c.layout)) << c.what;
         std::string reason;
-        EXPECT_EQ(readTiffPicture(currentPicture, path, &reason), 0) << c.what;
+        EXPECT_FALSE(readTiffPicture(currentPicture, path, &reason)) << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
         expectPreviousPicture();
     }
@@ -439,7 +439,7 @@ TEST_F(PictureReadersTest, TiffsNeitherReaderTakesAreRefusedWithTheReason)
     ASSERT_TRUE(writeLibraryTiff(folder.file("lzw.tif"), layout));
     std::vector<uint8_t> bytes = readBytes(folder.file("lzw.tif"));
     std::string reason;
-    EXPECT_EQ(readTiffPicture(currentPicture, save("cut.tif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), &reason), 0);
+    EXPECT_FALSE(readTiffPicture(currentPicture, save("cut.tif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), &reason));
     EXPECT_EQ(reason.rfind("truncated or damaged TIFF", 0), 0u) << reason;
     expectPreviousPicture();
 }

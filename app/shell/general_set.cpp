@@ -223,6 +223,10 @@ bool autoAlignGeneralSet(GeneralSetState& state, std::string& reason)
     }
     state.session = std::move(aligned);
     resetBrightnessSlider(state);
+    // A new panorama replaced the three-part one: it is shown fitted, as a
+    // loaded set is, and the zoom field follows.
+    if (fromThreeParts)
+        callHook(desktopStitcher().uiHooks.fitZentraZoom);
     refreshViews(desktopStitcher());
     showShotValues(state);
     return true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <tuple>
 
 #include <opencv2/core.hpp>
@@ -277,7 +278,15 @@ std::vector<RigPairMatches> matchRigOverlaps(const std::vector<RigGreyPicture>& 
                                              double marginDegrees)
 {
     // OpenCV's own threads stay idle: all work runs on the pool's threads.
-    cv::setNumThreads(0);
+    // The count is OpenCV's process-wide state, set once for every set; the
+    // singleton behind Mat::zeros, which OpenCV makes on first use without a
+    // barrier that readers on other threads pass, is made here too, before
+    // sets aligned side by side reach it.
+    static std::once_flag openCvReady;
+    std::call_once(openCvReady, [] {
+        cv::setNumThreads(0);
+        const cv::Mat made = cv::Mat::zeros(1, 1, CV_8UC1);
+    });
     const int32_t shots = static_cast<int32_t>(g.shots.size());
     double workRadius = 0;
     for (int32_t k = 0; k < shots; ++k)

@@ -22,7 +22,7 @@ bool readRigPictures(Stitcher& stitcher, const std::vector<std::string>& paths, 
     std::vector<char> read(count, 0);
     parallelFor(static_cast<int64_t>(count), 1, [&](int64_t begin, int64_t end) {
         for (int64_t k = begin; k < end; ++k)
-            read[size_t(k)] = readPictureFile(paths[size_t(k)], pictures[size_t(k)], reasons[size_t(k)]);
+            read[size_t(k)] = loadPictureFile(pictures[size_t(k)], paths[size_t(k)], &reasons[size_t(k)]);
     });
     int32_t tallest = 0, widest = 0;
     for (size_t k = 0; k < count; ++k) {

@@ -14,6 +14,11 @@
 #include "platform/menus.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
+#include "app/views/tools_ids.h"
+#include "app/views/window_set.h"
+#include "app/views/zentra_window.h"
+#include "platform/controls.h"
+#include "views/zentra_view.h"
 #include "tests/app/gui_test_support.h"
 #include "tools/synth/synth_trial.h"
 
@@ -84,6 +89,12 @@ private slots:
         QVERIFY2(aligned.wholePsnr > autoLock.wholePsnr + 4,
                  qPrintable(QString("%1 -> %2 dB").arg(autoLock.wholePsnr).arg(aligned.wholePsnr)));
         desktopStitcher().uiHooks.processPendingMessages = processPending;
+        // The new panorama is shown fitted, and the zoom field says so.
+        const float fitted = zentraView.zoomFactor;
+        fitZentraZoom();
+        QCOMPARE(zentraView.zoomFactor, fitted);
+        QCOMPARE(QString::fromStdString(controlText(windowSet.toolsDialogs[kZentraIndex], ToolsId::zoomValue)),
+                 QString::fromStdString(zentraZoomText(fitted)));
 
         mainCommand(MenuId::undo, 0);
         QVERIFY(!desktopStitcher().project.generalSet);

@@ -1,16 +1,13 @@
 // velmora-cli batch FOLDER -o OUTFOLDER: every fisheye set of a folder stitched
-// into a panorama of its own, one set after another or several at once.
+// into a panorama of its own, one set after another or several at once on
+// threads of this process.
 
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,18 +23,16 @@
 #include "acquisition/current_picture.h"
 #include "acquisition/set_naming.h"
 #include "common/memory_room.h"
-#include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "engine/panorama_project.h"
 #include "engine/stitcher.h"
 #include "tools/velmora_cli/batch_jobs.h"
 #include "tools/velmora_cli/batch_progress_line.h"
+#include "tools/velmora_cli/batch_threads.h"
 #include "tools/velmora_cli/cli_commands.h"
 #include "tools/velmora_cli/cli_parser.h"
 #include "tools/velmora_cli/cli_support.h"
 #include "tools/velmora_cli/stitch_set.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -169,8 +164,23 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// Back to the state at program start with a fresh stitcher, but with the
-// engine's big buffers kept for the next set: one of the same size reuses them.
+// What velmora-cli stitch does for the set of a job.
+StitchRequest setRequest(const SetJob& job, const BatchOptions& options)
+{
+    StitchRequest request;
+    request.firstFile = job.first.string();
+    request.output = job.output.string();
+    request.settingsFile = options.settingsFile;
+    request.camera = options.camera;
+    request.align = options.align;
+    request.shots = options.shots;
+    request.blend = options.blend;
+    request.stepLines = false;
+    return request;
+}
+
+// A fresh stitcher, but with the engine's big buffers kept for the next set:
+// one of the same size reuses them.
 void resetKeepingBuffers(Stitcher& stitcher)
 {
     const auto buffersOf = [](PanoramaProject& p) {
@@ -184,168 +194,6 @@ void resetKeepingBuffers(Stitcher& stitcher)
     for (size_t i = 0; i < kept.size(); ++i)
         *next[i] = std::move(*kept[i]);
     stitcher = std::move(fresh);
-}
-
-// A child velmora-cli stitching one set, its error line going to a file of its own.
-struct RunningStitch {
-    size_t job = 0;
-    FILE* errors = nullptr;
-};
-
-std::string readAll(FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[512];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    return text;
-}
-
-// The child's message without the program prefix and the final line break.
-std::string childMessage(const std::string& errors, int status)
-{
-    std::string message = errors;
-    const std::string prefix = "velmora-cli: ";
-    if (message.rfind(prefix, 0) == 0)
-        message.erase(0, prefix.size());
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    if (message.empty())
-        message = WIFEXITED(status) ? "failed with status " + std::to_string(WEXITSTATUS(status))
-                                    : "ended by signal " + std::to_string(WTERMSIG(status));
-    return message;
-}
-
-// The process groups of the running children, for the signal handler: a
-// SIGINT or SIGTERM of the batch ends them before the batch itself ends.
-std::array<std::atomic<pid_t>, kMostWorkerThreads> childGroups{};
-
-extern "C" void endChildrenAndBatch(int signalNumber)
-{
-    for (std::atomic<pid_t>& group : childGroups) {
-        const pid_t pid = group.load();
-        if (pid > 0)
-            kill(-pid, SIGTERM);
-    }
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-}
-
-// SIGINT and SIGTERM end the children too while the object lives.
-class ChildrenEndWithBatch {
-public:
-    ChildrenEndWithBatch()
-    {
-        struct sigaction action {};
-        action.sa_handler = endChildrenAndBatch;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInterrupt_);
-        sigaction(SIGTERM, &action, &previousTerminate_);
-    }
-    ~ChildrenEndWithBatch()
-    {
-        sigaction(SIGINT, &previousInterrupt_, nullptr);
-        sigaction(SIGTERM, &previousTerminate_, nullptr);
-    }
-    ChildrenEndWithBatch(const ChildrenEndWithBatch&) = delete;
-    ChildrenEndWithBatch& operator=(const ChildrenEndWithBatch&) = delete;
-
-private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
-};
-
-// Notes a child's group where the signal handler finds it (from 0 to pid) or
-// forgets it (from pid to 0).
-void noteChildGroup(pid_t from, pid_t to)
-{
-    for (std::atomic<pid_t>& group : childGroups) {
-        pid_t expected = from;
-        if (group.compare_exchange_strong(expected, to))
-            return;
-    }
-}
-
-// Starts velmora-cli stitch for a set in a process group of its own, which
-// the kernel ends when the batch ends, however it ends. The arguments go to
-// the program as they are, without a shell. Returns 0 when it could not be
-// started.
-pid_t startStitch(const SetJob& job, const BatchOptions& options, int threads, FILE* errors)
-{
-    std::vector<std::string> args = {"velmora-cli", "stitch", job.first.string(), "-o", job.output.string()};
-    if (!options.settingsFile.empty())
-        args.insert(args.end(), {"--settings", options.settingsFile});
-    args.insert(args.end(), options.camera.arguments.begin(), options.camera.arguments.end());
-    if (options.align)
-        args.push_back("--align");
-    args.insert(args.end(), {"--shots", std::to_string(options.shots)});
-    if (options.blend == kBlendMultiBand)
-        args.insert(args.end(), {"--blend", "multiband"});
-    args.insert(args.end(), {"--threads", std::to_string(threads)});
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t batch = getpid();
-    const int errorsFile = fileno(errors);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Between fork and exec only calls that are safe in the child of a
-        // process with threads.
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != batch) // the batch ended before the line above
-            _exit(127);
-        dup2(errorsFile, STDERR_FILENO);
-        execve("/proc/self/exe", argv.data(), environ);
-        _exit(127);
-    }
-    if (pid < 0)
-        return 0;
-    setpgid(pid, pid); // also from here, so that a signal sent now reaches the group
-    return pid;
-}
-
-// Stitches the jobs in child processes, at most atOnce at a time; calls
-// done(job, error) as each ends.
-template <typename Done>
-void stitchInChildren(const std::vector<SetJob>& jobs, const BatchOptions& options, int atOnce, Done done)
-{
-    const ChildrenEndWithBatch endTogether;
-    const int threads = std::max(1, workerThreadCount() / atOnce);
-    std::map<pid_t, RunningStitch> running;
-    size_t next = 0;
-    while (next < jobs.size() || !running.empty()) {
-        while (next < jobs.size() && running.size() < size_t(atOnce)) {
-            FILE* errors = std::tmpfile();
-            const pid_t pid = errors ? startStitch(jobs[next], options, threads, errors) : 0;
-            if (pid == 0) {
-                if (errors)
-                    std::fclose(errors);
-                done(next++, std::string("cannot start velmora-cli"));
-                continue;
-            }
-            noteChildGroup(0, pid);
-            running[pid] = {next++, errors};
-        }
-        if (running.empty())
-            continue;
-        int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
-        const auto child = running.find(pid);
-        if (child == running.end())
-            continue;
-        noteChildGroup(pid, 0);
-        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        const std::string message = ok ? std::string() : childMessage(readAll(child->second.errors), status);
-        std::fclose(child->second.errors);
-        const size_t job = child->second.job;
-        running.erase(child);
-        done(job, message);
-    }
 }
 
 // The memory the largest set needs while it is stitched, from the size its
@@ -398,8 +246,9 @@ int runBatch(const BatchOptions& options)
     if (!collision.empty())
         return failWith(collision);
 
-    // Each child checks the memory on its own, all at the same moment, so the
-    // batch starts no more of them than the cores and the memory can take.
+    // Each set checks the memory on its own as it starts, the first ones all
+    // at the same moment, so the batch runs no more of them at once than the
+    // cores and the memory can take.
     int atOnce = 1;
     if (options.jobs > 1 && jobs.size() > 1) {
         const uint64_t setBytes = largestSetBytes(jobs), room = memoryRoom();
@@ -427,32 +276,17 @@ int runBatch(const BatchOptions& options)
         progress.setDone(stitched + failed);
     };
     progress.setDone(0);
-    if (atOnce == 1) {
-        Stitcher stitcher;
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            StitchRequest request;
-            request.firstFile = jobs[i].first.string();
-            request.output = jobs[i].output.string();
-            request.settingsFile = options.settingsFile;
-            request.camera = options.camera;
-            request.align = options.align;
-            request.shots = options.shots;
-            request.blend = options.blend;
-            request.stepLines = false;
-            std::string message;
-            try {
-                resetKeepingBuffers(stitcher);
-                message = stitchSet(stitcher, request);
-            } catch (const std::bad_alloc& failure) {
-                message = outOfMemoryMessage("starting the set", failure);
-            } catch (const std::exception& e) {
-                message = std::string("stopped: ") + e.what();
-            }
-            done(i, message);
-        }
-    } else {
-        stitchInChildren(jobs, options, atOnce, done);
-    }
+    // One stitcher per thread: a set of the size of the thread's last one
+    // reuses its buffers.
+    std::vector<std::unique_ptr<Stitcher>> stitchers(static_cast<size_t>(atOnce));
+    const auto stitchJob = [&](size_t job, size_t slot) {
+        if (!stitchers[slot])
+            stitchers[slot] = std::make_unique<Stitcher>();
+        Stitcher& stitcher = *stitchers[slot];
+        resetKeepingBuffers(stitcher);
+        return stitchSet(stitcher, setRequest(jobs[job], options));
+    };
+    runOnThreads(jobs.size(), atOnce, stitchJob, done);
     progress.finish();
 
     std::printf("batch: %zu stitched, %zu failed, %zu skipped, %.1f s\n", stitched, failed, skipped, progress.seconds());
