@@ -263,4 +263,5 @@ void installGeneralSetTools(GeneralSetState& state)
     generalSetTools.scroll = [&state](int id, int code, int position) {
         return generalToolsScroll(state, id, code, position);
     };
+    generalSetTools.showValues = [&state] { showShotValues(state); };
 }

@@ -233,6 +233,10 @@ bool toolsIdle(Stitcher& stitcher)
 void showPartValues(Stitcher& stitcher, int dialog)
 {
     PanoramaProject& project = stitcher.project;
+    if (project.generalSet && generalSetTools.showValues) {
+        generalSetTools.showValues();
+        return;
+    }
     const int area = project.workArea;
     if (area < kWorkAreaPart1 || area > kWorkAreaPart3)
         return;

@@ -35,6 +35,8 @@ struct ToolsCommand {
 struct GeneralSetTools {
     std::function<bool(const ToolsCommand&)> command;
     std::function<bool(int id, int code, int position)> scroll;
+    // Shows the chosen shot's pose where a three-part set shows its part's values.
+    std::function<void()> showValues;
 };
 extern GeneralSetTools generalSetTools;
 

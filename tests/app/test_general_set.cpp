@@ -11,11 +11,14 @@
 #include "app/acquisition/set_dialog.h"
 #include "app/common/desktop_stitcher.h"
 #include "app/common/menu_ids.h"
+#include "app/shell/general_set.h"
 #include "app/shell/gui_state.h"
 #include "app/shell/main_window.h"
 #include "common/control_codes.h"
 #include "common/settings_record.h"
 #include "app/views/tools_ids.h"
+#include "app/views/window_set.h"
+#include "engine/ui_hooks.h"
 #include "engine/panorama_project.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
@@ -106,6 +109,13 @@ private slots:
         tools(ToolsId::rotateRight);
         tools(ToolsId::fixRotation);
         const PixelStore rolled = desktopStitcher().project.panorama.pixels;
+        // The Zentra view gaining focus shows the chosen shot's roll, not a part's rotation.
+        callHook(desktopStitcher().uiHooks.partValuesChanged);
+        char roll[16];
+        std::snprintf(roll, sizeof roll, "%.2f", desktopGeneralSet().session.fixed.shots[size_t(desktopGeneralSet().session.shot)].pose.roll);
+        QCOMPARE(QString::fromStdString(controlText(windowSet.toolsDialogs[kZentraIndex], ToolsId::rotationValue)),
+                 QString(roll));
+        QVERIFY(QString(roll) != "0.00");
         QVERIFY(rolled != alignedPixels);
         // The three-part corrections leave the panorama alone.
         tools(ToolsId::horizontalAdd);
