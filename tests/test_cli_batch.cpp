@@ -90,7 +90,7 @@ TEST_F(CliBatchTest, StitchesEverySetAndReportsTheFailedOnes)
     for (const char* none : {"set0007.jpg", "set0008.jpg", "set0010.jpg", "set0011.jpg"})
         EXPECT_FALSE(fs::exists(out / none)) << none;
 
-    // Two at once in child processes: the same files, and the same report.
+    // Two at once on set threads: the same files, and the same report.
     const std::vector<uint8_t> oneByOne = readBytes((out / "set0001.jpg").string());
     const CommandResult again = runCli(folder->path(), "batch shoot -o out --overwrite --jobs 2");
     EXPECT_EQ(again.status, 1) << again.errors;
@@ -147,8 +147,8 @@ TEST_F(CliBatchTest, CameraFlagsOverrideTheSettingsFile)
     }
 }
 
-// batch --align aligns each set as stitch --align does, in one process and in
-// child processes.
+// batch --align aligns each set as stitch --align does, one set at a time and
+// several at once.
 TEST_F(CliBatchTest, AlignsEachSetAsStitchDoes)
 {
     const fs::path in = folder->path() / "to_align";
