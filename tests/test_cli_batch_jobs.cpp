@@ -154,13 +154,7 @@ TEST_F(BatchJobsTest, RunsNoMoreSetsAtOnceThanTheCoresTake)
     ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
     if (CPU_COUNT(&saved) < 2)
         GTEST_SKIP() << "needs two cores";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &saved)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
+    const cpu_set_t two = firstCores(saved, 2);
     // The batch takes this thread's affinity, as under taskset.
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
     const pid_t batch = startBatch("paired", "6");

@@ -31,6 +31,18 @@ CurrentDirectory::~CurrentDirectory()
     std::filesystem::current_path(previous_);
 }
 
+cpu_set_t firstCores(const cpu_set_t& mask, int count)
+{
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &mask)) {
+            CPU_SET(cpu, &first);
+            ++taken;
+        }
+    return first;
+}
+
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the test suites.
 
+#include <sched.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,9 @@ public:
 private:
     std::filesystem::path previous_;
 };
+
+// The first `count` cores of an affinity mask, as `taskset -c` would give them.
+cpu_set_t firstCores(const cpu_set_t& mask, int count);
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/thread_pool.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -131,13 +132,7 @@ TEST_F(ThreadPoolTest, EveryCoreMeansTheCoresOfTheAffinityMask)
     if (CPU_COUNT(&saved) < 2)
         GTEST_SKIP() << "needs two cores";
     // The first two cores this thread may use, as `taskset -c 0,1` would give.
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &saved)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
+    const cpu_set_t two = firstCores(saved, 2);
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
     setWorkerThreadCount(0);
     const int cores = usableCores(), threads = workerThreadCount();
