@@ -88,11 +88,6 @@ void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictu
     project.panorama.allocate(2 * n, n, kSpareRows);
     project.impositionMask.allocate(2 * n, n, kSpareRows);
     project.fisheyeFrame.allocate(n, n);
-    // Every stitch writes all of these; the mask is only drawn on by hand.
-    // A part's buffers are made real when its picture is loaded, after the
-    // pictures before it have been let go.
-    project.panorama.touchPages();
-    project.fisheyeFrame.touchPages();
 
     project.workArea = kWorkAreaPart1;
     resetPanoramaState(stitcher);
@@ -101,6 +96,14 @@ void preparePanorama(Stitcher& stitcher, int32_t /*pictureWidth*/, int32_t pictu
     project.panoramaHeader = BitmapInfoHeader{};
     project.panoramaHeader.width = project.panoramaWidth;
     project.panoramaHeader.height = project.panoramaHeight;
+}
+
+void makeStitchBuffersReal(PanoramaProject& project)
+{
+    // A part's buffers are made real when its picture is loaded, after the
+    // pictures before it have been let go; the mask is only drawn on by hand.
+    project.panorama.touchPages();
+    project.fisheyeFrame.touchPages();
 }
 
 void clearAllBuffers(Stitcher& stitcher)

@@ -86,6 +86,9 @@ struct PanoramaProject {
 inline int workAreaPart(const PanoramaProject& project) { return project.workArea - kWorkAreaPart1; }
 
 void preparePanorama(Stitcher& stitcher, int32_t pictureWidth, int32_t pictureHeight);
+// Makes the panorama and the fisheye frame real ahead of a three-part
+// stitch, which writes both; a general set warps into a store of its own.
+void makeStitchBuffersReal(PanoramaProject& project);
 void resetPanoramaState(Stitcher& stitcher);
 void clearAllBuffers(Stitcher& stitcher);
 void resetColourLevels(Stitcher& stitcher);

@@ -60,6 +60,7 @@ bool prepareWhileDecoding(Stitcher& stitcher, int32_t width, int32_t height, uin
     // The future's end waits for the decodes, should the preparation throw.
     PanoramaProject& project = stitcher.project;
     preparePanorama(stitcher, width, height);
+    makeStitchBuffersReal(project);
     project.partSource[kFirstPicturePart].touchPages();
     project.partImage[kFirstPicturePart].touchPages();
     return decoded.get();
@@ -133,8 +134,10 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
             callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, reason});
             return false;
         }
-        if (w != preparedWidth || h != preparedHeight)
+        if (w != preparedWidth || h != preparedHeight) {
             preparePanorama(stitcher, w, h);
+            makeStitchBuffersReal(stitcher.project);
+        }
         callHook(uiHooks.pictureSizeKnown, w, h);
         positioning.displayHeader = BitmapInfoHeader{};
         positioning.displayHeader.width = w;
