@@ -50,6 +50,6 @@ bool findSetAlignment(Stitcher& stitcher, SetAlignment& alignment);
 // rebuilt from the pictures.
 void applySetAlignment(Stitcher& stitcher, SetAlignment& alignment);
 
-// Both, busy and with the progress bar. True when the set was aligned, false
+// Both, as a busy step that reports its progress. True when the set was aligned, false
 // when it was left as it was.
 bool alignSet(Stitcher& stitcher, SetAlignment* result = nullptr);

@@ -23,7 +23,7 @@ void stageSwitch(Stitcher& stitcher);
 // warp into the part images, which are committed to the sources. Then
 // reassembles the panorama and puts the corrections back to neutral
 // (resetCorrections). Another work area turns nothing for one part
-// and all parts by 0 degrees. Runs as a busy step (" transform").
+// and all parts by 0 degrees. Runs as a busy step (the transforming stage).
 void transformStep(Stitcher& stitcher, int workArea, bool allParts);
 
 // The fast preview of a rotation while its slider moves: the image of the
@@ -50,7 +50,7 @@ void restitch(Stitcher& stitcher);
 // The fix of the stitch: warps every part source with the full cubic stitch
 // into its image, commits it and lays it into the panorama; then puts the
 // corrections back to neutral and recomposes the seams (which refreshes the
-// views). Runs as a busy step (" Stitching").
+// views). Runs as a busy step (the stitching stage).
 void stitchFix(Stitcher& stitcher);
 
 // Puts the corrections back to neutral after a fix: no rotation, distances

@@ -5,5 +5,5 @@ enum class EngineStage {
     loading,      // a fisheye set is read
     stitching,    // the stitch is fixed
     transforming, // a rotation is fixed
-    aligning,     // a general set is aligned
+    aligning,     // the set's pictures are aligned
 };

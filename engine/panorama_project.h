@@ -48,7 +48,7 @@ struct PanoramaProject {
     bool generalSet = false;
     int32_t stageCode = kStageNone; // a StageCode
     int32_t previousStage = kStageNone;
-    int32_t warpProgressRows = 0; // rows warped since the progress bar last moved
+    int32_t warpProgressRows = 0; // rows warped since the progress was last reported
 
     std::array<float, 3> partRotation{}; // degrees, parts 1, 2, 3
     double previewAngle = 0.0; // radians of the last rotation preview of a part

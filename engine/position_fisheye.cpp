@@ -99,7 +99,7 @@ bool positionFisheye(Stitcher& stitcher, const std::string& path, int /*pictureN
                 callHook(uiHooks.setRefused, SetRefusal{trimmed, SetRefusalCause::unfit, refusal});
                 return false;
             }
-            const uint64_t setBytes = panoramaBufferBytes(declaredHeight) + panoramaSaveBytes(declaredHeight);
+            const uint64_t setBytes = setBytesNeeded(declaredHeight);
             forPictures = total - std::min(total, setBytes);
             if (canPrepareWhileDecoding(stitcher)) {
                 setDecoded = prepareWhileDecoding(stitcher, declaredWidth, declaredHeight, forPictures);

@@ -48,6 +48,11 @@ uint64_t panoramaSaveBytes(int32_t partWidth)
     return kSaveBytesPerPixel * 2 * n * n;
 }
 
+uint64_t setBytesNeeded(int32_t partWidth)
+{
+    return panoramaBufferBytes(partWidth) + panoramaSaveBytes(partWidth);
+}
+
 uint64_t memoryAvailableForSet(Stitcher& stitcher)
 {
     return memoryRoom() + heldBufferBytes(stitcher);
@@ -56,7 +61,7 @@ uint64_t memoryAvailableForSet(Stitcher& stitcher)
 std::string setSizeRefusal(int32_t width, int32_t height, uint64_t available)
 {
     const std::string picture = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    const uint64_t needed = panoramaBufferBytes(height) + panoramaSaveBytes(height);
+    const uint64_t needed = setBytesNeeded(height);
     const std::string panorama = "its panorama of " + std::to_string(2 * int64_t(height)) + " x " +
                                  std::to_string(height) + " pixels would need " + megabytes(needed) + " of memory";
     if (height > kMaxPartWidth)

@@ -23,6 +23,9 @@ uint64_t panoramaBufferBytes(int32_t partWidth);
 // encoder's coefficients and the file.
 uint64_t panoramaSaveBytes(int32_t partWidth);
 
+// Both: what a set of pictures N high needs beside its pictures.
+uint64_t setBytesNeeded(int32_t partWidth);
+
 // Bytes the machine can give a new set now: available memory and swap,
 // within the process's and its control group's limits, plus what the buffers
 // of the current set hold (they are released first).

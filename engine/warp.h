@@ -60,7 +60,7 @@ WarpJob wholeBufferJob(PixelBuffer& destination, const PixelBuffer& source);
 // Pixels whose stencil would leave the source keep their value (but see
 // previewCentre), and so does the fourth byte of every pixel. Afterwards the job holds the destination's
 // last column and row index (width - 1, height - 1). Every 64 rows, counted
-// on across warps in project.warpProgressRows, move the progress bar. The
+// on across warps in project.warpProgressRows, the progress is reported. The
 // rows are computed on the worker threads; the hooks are called on the
 // calling thread only.
 void warpImage(Stitcher& stitcher, WarpJob& job);

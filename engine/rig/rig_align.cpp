@@ -175,6 +175,14 @@ void normaliseHeadings(RigGeometry& g)
     }
 }
 
+// Every alignment ends the same way: the rig levelled with the first shot at
+// its start heading, the headings in 0 to 360 degrees.
+void levelAndNormalise(RigGeometry& g, const RigGeometry& start)
+{
+    levelRig(g, start.shots[0].pose.yaw);
+    normaliseHeadings(g);
+}
+
 } // namespace
 
 bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry& start, RigAlignResult& result,
@@ -245,8 +253,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
     if (chosen < 0) {
         double residual = 0;
         result.geometry = searchRigPhotometric(pictures, start, residual);
-        levelRig(result.geometry, start.shots[0].pose.yaw);
-        normaliseHeadings(result.geometry);
+        levelAndNormalise(result.geometry, start);
         result.method = RigAlignMethod::photometric;
         result.residualPixels = 0;
         result.greyResidual = residual;
@@ -313,8 +320,7 @@ bool alignRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry
         best = withCentres;
 
     result.geometry = best.geometry;
-    levelRig(result.geometry, start.shots[0].pose.yaw);
-    normaliseHeadings(result.geometry);
+    levelAndNormalise(result.geometry, start);
     result.method = RigAlignMethod::features;
     result.residualPixels = best.rmsPixels;
     result.overlaps.clear();

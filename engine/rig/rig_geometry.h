@@ -20,6 +20,7 @@
 // looks at heading 2 pi (x + 0.5) / W and elevation pi / 2 - pi (y + 0.5) / H.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -103,6 +104,8 @@ struct RigGeometry {
 };
 
 constexpr double kRigPi = 3.14159265358979323846;
+// Shots a set may hold: eight around and a zenith and a nadir shot.
+constexpr size_t kRigMostShots = 10;
 
 // Camera-to-world rotation of a pose.
 RigRotation cameraToWorld(const ShotPose& pose);

@@ -3,15 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "engine/set_limits.h"
 
 namespace {
 
-// Shots a geometry may hold: eight around and a zenith and a nadir shot.
-constexpr size_t kMostShots = 10;
 // Objects and arrays inside each other; a geometry needs four.
 constexpr int kDeepestNesting = 16;
 // Pixels of a circle's centre beyond the picture, either side.
@@ -199,9 +196,10 @@ private:
             value.kind = Value::text;
             return parseString(value.string);
         }
-        if (word("true") || word("false")) {
+        const bool isTrue = word("true");
+        if (isTrue || word("false")) {
             value.kind = Value::boolean;
-            value.number = text_[at_ - 1] == 'e' && text_[at_ - 2] == 'u';
+            value.number = isTrue;
             return true;
         }
         if (word("null"))
@@ -249,7 +247,7 @@ public:
             return fallback;
         }
         if (!(v.number >= low && v.number <= high)) {
-            fail(std::string("\"") + key + "\" lies outside " + trimmed(low) + " to " + trimmed(high));
+            fail(std::string("\"") + key + "\" lies outside " + ::number(low) + " to " + ::number(high));
             return fallback;
         }
         return v.number;
@@ -270,14 +268,6 @@ public:
         if (reason.empty())
             reason = "the geometry file cannot be used: " + why;
     }
-
-private:
-    static std::string trimmed(double v)
-    {
-        char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, v);
-        return std::string(text, result.ptr);
-    }
 };
 
 bool readLens(Reader& r, const Value& root, LensModel& lens)
@@ -285,8 +275,7 @@ bool readLens(Reader& r, const Value& root, LensModel& lens)
     const Value* object = r.member(root, "lens", Value::object, true);
     if (!object)
         return false;
-    const double projection = r.whole(*object, "projection", 0, 3);
-    lens.projection = static_cast<LensProjection>(static_cast<int32_t>(projection));
+    lens.projection = static_cast<LensProjection>(r.whole(*object, "projection", 0, 3));
     lens.fieldOfView = r.number(*object, "fieldOfView", 1, 360, true);
     // Correction and fall-off terms far beyond any lens's.
     constexpr double kLargestTerm = 100;
@@ -364,7 +353,7 @@ bool readRigGeometryJson(const std::string& text, RigGeometry& geometry, std::st
     const Value* shots = nullptr;
     if (readLens(r, root, read.lens))
         shots = r.member(root, "shots", Value::array, true);
-    if (shots && (shots->items.empty() || shots->items.size() > kMostShots))
+    if (shots && (shots->items.empty() || shots->items.size() > kRigMostShots))
         r.fail("\"shots\" holds " + std::to_string(shots->items.size()) + " shots, not 1 to 10");
     for (size_t k = 0; shots && r.ok() && k < shots->items.size(); ++k) {
         RigShot shot;

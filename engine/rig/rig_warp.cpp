@@ -15,8 +15,6 @@ namespace {
 constexpr double kDegree = kRigPi / 180.0;
 // Panorama rows per piece of work.
 constexpr int64_t kRowsPerPiece = 4;
-// Shots a set may hold: eight around and a zenith and a nadir shot.
-constexpr size_t kMostShots = 10;
 // Pixels between the circle's rim and the furthest sample.
 constexpr double kRimInset = 3.0;
 // What the coverage of a panorama pixel records for the fill of the caps.
@@ -315,7 +313,7 @@ int32_t rigPanoramaHeight(const RigGeometry& geometry)
 bool warpRig(const std::vector<const PixelBuffer*>& pictures, const RigGeometry& geometry,
              const RigWarpOptions& options, PixelBuffer& panorama, std::string& reason)
 {
-    if (pictures.size() != geometry.shots.size() || pictures.empty() || pictures.size() > kMostShots) {
+    if (pictures.size() != geometry.shots.size() || pictures.empty() || pictures.size() > kRigMostShots) {
         reason = "the set needs one picture per shot, 1 to 10 shots";
         return false;
     }
