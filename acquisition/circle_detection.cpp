@@ -6,7 +6,6 @@
 
 #include "acquisition/current_picture.h"
 #include "acquisition/fisheye_positioning.h"
-#include "acquisition/set_naming.h"
 #include "common/settings_record.h"
 
 namespace {

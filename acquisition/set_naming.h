@@ -3,7 +3,6 @@
 // rule that proposes members 2 and 3 from member 1, and the filter that
 // decides which files the set list shows.
 
-#include <array>
 #include <string>
 #include <vector>
 

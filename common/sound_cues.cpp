@@ -18,8 +18,7 @@ void playSoundCue(const SoundOutput& soundOutput, const std::string& type, const
 
 void playSplashLoop(const SoundOutput& soundOutput)
 {
-    if (soundOutput.play)
-        soundOutput.play("sound0", "ocean0", SoundMode::looped);
+    playSoundCue(soundOutput, "sound0", "ocean0", SoundMode::looped);
 }
 
 void stopSound(const SoundOutput& soundOutput)

@@ -9,6 +9,7 @@
 #include <exception>
 #include <list>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
@@ -133,6 +134,8 @@ struct Pool {
         } catch (const std::system_error&) {
             // Out of threads or of memory for their stacks: the loops run on
             // the workers that did start, and the calling thread.
+        } catch (const std::bad_alloc&) {
+            // No room to record another worker: the same.
         }
         workerCount = workers.size();
         requestedWorkers = wanted;

@@ -51,9 +51,6 @@ struct ScanChunk {
 constexpr size_t kScanChunkBlocks = 4096;
 constexpr size_t kSmallestScanChunk = 2; // two MCUs code to at least 12 bits
 
-// The quantised coefficients of each component (Y, Cb, Cr): its blocks in
-// raster order, 64 coefficients in zigzag order each, and the chunks they are
-// worked in.
 // Gives a component's coefficients of `bytes` back; lent memory stays the
 // lender's.
 struct CoefficientRelease {
@@ -66,6 +63,9 @@ struct CoefficientRelease {
     }
 };
 
+// The quantised coefficients of each component (Y, Cb, Cr): its blocks in
+// raster order, 64 coefficients in zigzag order each, and the chunks they are
+// worked in.
 struct CoefficientStore {
     using Release = CoefficientRelease;
     int32_t blocksWide = 0;

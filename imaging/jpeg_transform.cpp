@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
-#include "common/out_of_memory.h"
 #include "common/thread_pool.h"
 #include "common/zeroed_pages.h"
 #include "imaging/jpeg_blocks.h"
@@ -174,13 +172,7 @@ inline void countBlock(const int16_t* zz, int& predictor, uint64_t* dc, uint64_t
 // as the DCT.
 int16_t* allocateStore(size_t count)
 {
-    if (count > SIZE_MAX / sizeof(int16_t))
-        throw std::bad_array_new_length();
-    const size_t bytes = count * sizeof(int16_t);
-    void* store = allocateZeroedBytes(bytes);
-    if (store == nullptr)
-        throw OutOfMemory(bytes);
-    return static_cast<int16_t*>(store);
+    return ZeroedPageAllocator<int16_t>{}.allocate(count);
 }
 
 bool holdsComponent(const LentMemory& memory, size_t componentBytes)
