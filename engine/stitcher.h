@@ -1,7 +1,7 @@
 #pragma once
 // The state of one panorama in the making: the project with its buffers, the
-// decoded pictures of its set and their positioning, the nadir logo, the kept
-// alignment, the hooks to the windows that show it, the sound player, the
+// decoded pictures of its set and their positioning, the nadir logo, the
+// hooks to the windows that show it, the sound player, the
 // settings in use with the folders the program works in, and the warp's
 // vector switch. Every engine step takes the stitcher it works on, so several
 // panoramas can be made at once: the desktop program keeps one, velmora-cli
@@ -15,7 +15,6 @@
 #include "acquisition/fisheye_positioning.h"
 #include "common/settings_record.h"
 #include "common/sound_cues.h"
-#include "engine/align_undo.h"
 #include "engine/nadir_logo.h"
 #include "engine/panorama_project.h"
 #include "engine/ui_hooks.h"
@@ -33,7 +32,6 @@ struct Stitcher {
     FisheyePositioning positioning;
     NadirLogoPicture nadirLogoPicture;
     NadirStrip nadirStrip;
-    AlignmentUndo alignmentUndo;
     UiHooks uiHooks; // none installed: the engine runs without windows
     SoundOutput soundOutput; // unset: the cues are silent
     // The settings in use, and the defaults that the options dialog restores.

@@ -10,9 +10,7 @@
 #include "common/settings_record.h"
 #include "app/common/desktop_sound.h"
 #include "app/views/tools_ids.h"
-#include "engine/align_set.h"
 #include "app/shell/general_set.h"
-#include "engine/align_undo.h"
 #include "engine/assembly.h"
 #include "engine/compile_driver.h"
 #include "engine/kept_panorama.h"
@@ -178,7 +176,6 @@ void openFisheyeSet(const std::string& selectItem)
     } else if (result == -1) {
         dialogOpen.setDialog = false;
         dropNadirLogo(desktopStitcher());
-        forgetAlignmentUndo(desktopStitcher());
         forgetGeneralSetUnlessShown(desktopGeneralSet());
         if (!desktopStitcher().uiHooks.viewsCreated)
             createViews();
@@ -473,7 +470,7 @@ void mainCommand(int id, int)
         break;
     case MenuId::undo:
         repaintTopWindows();
-        if (!undoGeneralSet(desktopGeneralSet()) && !undoAlignment(desktopStitcher()))
+        if (!undoGeneralSet(desktopGeneralSet()))
             undoPreview(desktopStitcher());
         break;
     case MenuId::addLogo:
