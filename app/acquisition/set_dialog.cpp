@@ -7,7 +7,9 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "acquisition/current_picture.h"
 #include "acquisition/frame_cutting.h"
@@ -132,21 +134,33 @@ void setMemberColour(PlatformWindow* window, int id, Colour text)
     setControlColours(window, id, text, kMemberBack);
 }
 
-// What keeps the Open button from loading the set.
+// Names joined as a sentence lists them: "a, b and c".
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t k = 0; k < names.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    return text;
+}
+
+// What keeps the Open button from loading the set: the members of a set of
+// setShots pictures that are not in the folder.
 std::string incompleteSetText(PlatformWindow* window)
 {
     if (autoSetMode == 0)
         return "Choose all three pictures of the set: select each in the list and press \"Pic.1\", \"Pic.2\" "
                "and \"Pic.3\".";
+    static constexpr const char* kCountWords[] = {"two", "three", "four", "five", "six", "seven", "eight"};
+    static_assert(std::size(kCountWords) == kMostSetShots - kFewestSetShots + 1, "a word for every set size");
     const std::string first = pathInFolder(desktopStitcher().fisheyeFolder, selectedName(window));
+    const std::vector<std::string> members = setMemberPaths(first, setShots);
     std::string missing;
-    for (int k = 1; k <= 2; ++k) {
-        const std::string member = setMemberPath(first, k);
-        if (!fileExists(actualFilePath(member)))
-            missing += (missing.empty() ? "" : " and ") + fileNamePart(member);
-    }
-    return "The set is not complete: " + missing + " is not in the folder.\nA set is three pictures whose "
-           "numbers follow each other, such as dscn0041.jpg, dscn0042.jpg and dscn0043.jpg.";
+    for (size_t k = 1; k < members.size(); ++k)
+        if (!fileExists(actualFilePath(members[k])))
+            missing += (missing.empty() ? "" : " and ") + fileNamePart(members[k]);
+    return "The set is not complete: " + missing + " is not in the folder.\nA set is " +
+           kCountWords[setShots - kFewestSetShots] + " pictures whose numbers follow each other, such as " +
+           listed(setMemberPaths("dscn0041.jpg", setShots)) + ".";
 }
 
 void pressOpen(PlatformWindow* window)

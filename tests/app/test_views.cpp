@@ -118,8 +118,9 @@ private slots:
             answerNextMessageBox(QMessageBox::Ok, &refusal);
             dialog->command(setdlg::kOpen, kClicked);
             QCOMPARE(setDialogState, 0);
-            QVERIFY2(refusal.text.contains("dscn0043.jpg") && !refusal.text.contains("dscn0042.jpg is"),
-                     qPrintable(refusal.text));
+            QCOMPARE(refusal.text, QString("The set is not complete: dscn0043.jpg is not in the folder.\nA set is "
+                                           "three pictures whose numbers follow each other, such as "
+                                           "dscn0041.jpg, dscn0042.jpg and dscn0043.jpg."));
             QCOMPARE(lastListIndex, 1);
 
             // Manual: the Open button waits until all three members are picked.
@@ -138,6 +139,27 @@ private slots:
             QCOMPARE(text(dialog, setdlg::kMember1 + 2), QString("dscn0041.jpg"));
         });
         QCOMPARE(result, 1);
+    }
+
+    // A set of four names the members it lacks by the running number at the
+    // end of the name, not by the three-shot rule.
+    void setDialogNamesTheMissingMembersOfALargerSet()
+    {
+        QTemporaryDir folder;
+        for (const char* name : {"set1_1.jpg", "set1_2.jpg", "set1_3.jpg"})
+            writePicture(folder.filePath(name), 64, 48);
+        withSetDialog(folder.path(), [](PlatformWindow* dialog) {
+            selectItem(dialog, setdlg::kShots, 1);
+            dialog->command(setdlg::kShots, kSelectionChange);
+            QCOMPARE(setIncomplete, 1);
+            SeenMessageBox refusal;
+            answerNextMessageBox(QMessageBox::Ok, &refusal);
+            dialog->command(setdlg::kOpen, kClicked);
+            QCOMPARE(setDialogState, 0);
+            QCOMPARE(refusal.text, QString("The set is not complete: set1_4.jpg is not in the folder.\nA set is "
+                                           "four pictures whose numbers follow each other, such as "
+                                           "dscn0041.jpg, dscn0042.jpg, dscn0043.jpg and dscn0044.jpg."));
+        });
     }
 
     void setDialogSaysWhenAPictureCannotBeRead()
