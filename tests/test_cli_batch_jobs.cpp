@@ -51,8 +51,9 @@ TEST(BatchJobLimit, CoresAndMemoryLowerWhatIsAsked)
     for (const Case& c : cases)
         EXPECT_EQ(batchJobLimit(c.requested, c.cores, c.room, c.setBytes), c.limit)
             << c.requested << " asked, " << c.cores << " cores, room " << c.room;
-    // A set of 2048 x 1536 pictures: the engine's buffers and three pictures.
-    EXPECT_EQ(setStitchBytes(2048, 1536), panoramaBufferBytes(1536) + 3ull * 2048 * 1536 * 4);
+    // A set of 2048 x 1536 pictures: the engine's buffers and its pictures.
+    EXPECT_EQ(setStitchBytes(2048, 1536, 3), panoramaBufferBytes(1536) + 3ull * 2048 * 1536 * 4);
+    EXPECT_EQ(setStitchBytes(2048, 1536, 8), panoramaBufferBytes(1536) + 8ull * 2048 * 1536 * 4);
 }
 
 // Four copies of the sample set, each stitched in about a second on one thread.

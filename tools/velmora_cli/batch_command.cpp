@@ -196,15 +196,15 @@ void resetKeepingBuffers(Stitcher& stitcher)
     stitcher = std::move(fresh);
 }
 
-// The memory the largest set needs while it is stitched, from the size its
-// first picture declares; 0 when no picture says.
-uint64_t largestSetBytes(const std::vector<SetJob>& jobs)
+// The memory the largest set of `shots` pictures needs while it is
+// stitched, from the size its first picture declares; 0 when no picture says.
+uint64_t largestSetBytes(const std::vector<SetJob>& jobs, int shots)
 {
     uint64_t largest = 0;
     for (const SetJob& job : jobs) {
         int32_t width = 0, height = 0;
         if (readDeclaredSize(job.first.string(), width, height))
-            largest = std::max(largest, setStitchBytes(width, height));
+            largest = std::max(largest, setStitchBytes(width, height, shots));
     }
     return largest;
 }
@@ -251,7 +251,7 @@ int runBatch(const BatchOptions& options)
     // cores and the memory can take.
     int atOnce = 1;
     if (options.jobs > 1 && jobs.size() > 1) {
-        const uint64_t setBytes = largestSetBytes(jobs), room = memoryRoom();
+        const uint64_t setBytes = largestSetBytes(jobs, options.shots), room = memoryRoom();
         atOnce = batchJobLimit(options.jobs, usableCores(), room, setBytes);
         std::string why;
         if (atOnce < options.jobs) {

@@ -12,8 +12,9 @@ int batchJobLimit(int requested, int cores, uint64_t memoryRoom, uint64_t bytesP
     return int(limit);
 }
 
-uint64_t setStitchBytes(int32_t width, int32_t height)
+uint64_t setStitchBytes(int32_t width, int32_t height, int shots)
 {
-    const uint64_t pictures = 3 * uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4;
+    const uint64_t pictures =
+        uint64_t(std::max(shots, 0)) * uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4;
     return panoramaBufferBytes(height) + pictures;
 }
