@@ -22,6 +22,14 @@ struct SetRefusal {
     std::string reason;
 };
 
+// The refusal as one line: "cannot read the picture P: reason" (or "cannot
+// take"), as the main window and velmora-cli report it.
+inline std::string setRefusalText(const SetRefusal& refusal)
+{
+    const char* what = refusal.cause == SetRefusalCause::unreadable ? "cannot read" : "cannot take";
+    return std::string(what) + " the picture " + refusal.picture + ": " + refusal.reason;
+}
+
 struct UiHooks {
     // Repaint the Zentra view and the [360] viewer after a change of the
     // panorama (called by refreshViews once the nadir strip is laid).

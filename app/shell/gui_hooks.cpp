@@ -26,13 +26,6 @@
 
 namespace {
 
-// The message of a refused set names the picture and the reason.
-std::string setRefusalText(const SetRefusal& refusal)
-{
-    const char* what = refusal.cause == SetRefusalCause::unreadable ? "cannot read" : "cannot take";
-    return std::string(what) + " the picture " + refusal.picture + ": " + refusal.reason;
-}
-
 void followBusyFlag()
 {
     setBusyCursor(desktopStitcher().project.busyFlag);

@@ -35,10 +35,6 @@ struct AlignRequest {
     int shots = 0; // 0: the three-part set
 };
 
-constexpr int kFewestShots = 2;
-constexpr int kMostShots = 8;
-constexpr int kDefaultShots = 3;
-
 std::string lowerCased(std::string text)
 {
     for (char& c : text)
@@ -135,7 +131,7 @@ int runAlign(Stitcher& stitcher, const AlignRequest& request)
     if (request.shots != 0 || geometryFile) {
         if (!output.empty() && !geometryFile)
             return refuseUsage("-o with --shots writes a geometry file: give it a name ending in .json");
-        return runRigAlign(stitcher, request, request.shots != 0 ? request.shots : kDefaultShots);
+        return runRigAlign(stitcher, request, request.shots != 0 ? request.shots : kDefaultSetShots);
     }
     const std::string setError = openCliSet(stitcher, request.firstFile, request.settingsFile);
     if (!setError.empty())
@@ -188,7 +184,7 @@ CommandRun addAlignCommand(CLI::App& cli)
     command->add_option("--shots", request->shots,
                         "align a general set of K shots (2 to 8) and print its lens, poses and matches")
         ->type_name("K")
-        ->check(CLI::Range(kFewestShots, kMostShots));
+        ->check(CLI::Range(kFewestSetShots, kMostSetShots));
     return [request] {
         Stitcher stitcher;
         return runAlign(stitcher, *request);

@@ -156,10 +156,7 @@ std::string loadSetPicture(Stitcher& stitcher, int k)
 {
     UiHooks& uiHooks = stitcher.uiHooks;
     std::string refusal;
-    uiHooks.setRefused = [&refusal](const SetRefusal& refused) {
-        const char* what = refused.cause == SetRefusalCause::unreadable ? "cannot read" : "cannot take";
-        refusal = std::string(what) + " the picture " + refused.picture + ": " + refused.reason;
-    };
+    uiHooks.setRefused = [&refusal](const SetRefusal& refused) { refusal = setRefusalText(refused); };
     const bool loaded = loadFisheyeIntoPart(stitcher, stitcher.fisheyePaths[static_cast<size_t>(k - 1)], k);
     uiHooks.setRefused = nullptr;
     if (loaded)
